@@ -1,0 +1,248 @@
+#include "app/file_commands.h"
+
+#include "app/settings.h"
+#include "ifo/ifo_commands.h"
+#include "platform/format.h"
+#include "platform/numbers.h"
+#include "stream/details.h"
+#include "stream/hex_display.h"
+#include "stream/record_listing.h"
+#include "stream/sup_listing.h"
+
+namespace quillon {
+
+namespace {
+
+void show_message(Session& s, const std::string& text, const char* caption) {
+  s.shell.message_box(text, caption, MessageType::ok);
+}
+
+// Where a program stream's scroll bar ends: one page per 16 records, at least one.
+std::int32_t last_page(std::uint32_t record_count) {
+  std::int32_t pages = static_cast<std::int32_t>(record_count / kPageRecords);
+  return pages < 1 ? 1 : pages;
+}
+
+// Back from the hex or details view to the page listing, so that the record
+// last shown becomes the bottom line of the page.
+void return_to_page(Session& s) {
+  FileContext& f = s.app.file;
+  if (f.kind == FileKind::ifo) {
+    f.current_record = 0;
+    list_page(s, 0, kPageRecords);
+    return;
+  }
+  if (!f.is_stream()) return;
+  if (f.current_record < kPageRecords) {
+    f.current_record = kPageRecords;
+    list_page(s, 0, kPageRecords);
+  } else {
+    ++f.current_record;
+    list_page(s, f.current_record - kPageRecords, f.current_record);
+  }
+}
+
+bool selected_line(Session& s, std::string& line) {
+  int sel = s.app.listing.selected();
+  if (sel < 0) return false;
+  auto text = s.app.listing.text(sel);
+  if (!text) return false;
+  line = *text;
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t record_of_line(const std::string& line) {
+  return static_cast<std::uint32_t>(parse_decimal(std::string_view(line).substr(0, 6)));
+}
+
+void close_file(Session& s) {
+  FileContext& f = s.app.file;
+  if (f.is_open()) {
+    f.handle.close();
+    s.app.listing.clear();
+  }
+}
+
+void open_file_command(Session& s) {
+  FileContext& f = s.app.file;
+  close_file(s);
+  f.directory = s.app.config.default_dir;
+  read_setting(s, kPathKey, f.directory);
+  FileDialogRecord rec;
+  rec.flags = dialog_flags::hide_read_only | dialog_flags::file_must_exist;
+  rec.filter = kOpenFilter;
+  rec.initial_dir = f.directory;
+  if (!s.shell.open_file_dialog(rec)) return;
+  open_path(s, rec.file_name, true);
+}
+
+void open_path(Session& s, const std::string& path, bool remember) {
+  FileContext& f = s.app.file;
+  close_file(s);
+  if (remember) write_setting(s, path, kPathKey);
+  f.path = path;
+  f.directory = path_directory(path);
+  f.file_name = path_file_name(path);
+  load_file(s);
+}
+
+void load_file(Session& s) {
+  FileContext& f = s.app.file;
+  f.kind = kind_of_path(f.path);
+  f.handle = File::open_read(f.path);
+  if (!f.is_open()) {
+    show_message(s, format("Can not open %s", f.path.c_str()), "File selection error!");
+    return;
+  }
+  switch (f.kind) {
+    case FileKind::none:
+      show_message(
+          s, format("This file type, %s, is unknown or not currently supported", f.path.c_str()),
+          "File selection error!");
+      return;
+    case FileKind::vob:
+    case FileKind::m2p: {
+      std::uint64_t length = f.handle.length();
+      std::uint64_t records = length / kRecordSize;
+      f.record_count = records > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(records);
+      if (length % kRecordSize != 0)
+        show_message(s, format("Selected VOB file %s has illegal length", f.path.c_str()),
+                     "File format error!");
+      list_page(s, 0, kPageRecords);
+      s.app.scroll.shown = true;
+      s.app.scroll.set_range(1, last_page(f.record_count));
+      f.current_record = kPageRecords;
+      f.thumb_position = 1;
+      s.app.scroll.set_thumb(1);
+      return;
+    }
+    case FileKind::ifo:
+      list_page(s, 0, kPageRecords);
+      s.app.scroll.shown = true;
+      s.app.scroll.set_range(1, 1);
+      f.current_record = kPageRecords;
+      return;
+    case FileKind::sup:
+      list_sup_file(s);
+      s.app.scroll.shown = true;
+      s.app.scroll.set_range(1, 1);
+      f.current_record = kPageRecords;
+      return;
+  }
+}
+
+void list_page(Session& s, std::uint32_t first, std::uint32_t last) {
+  if (s.app.file.kind == FileKind::ifo) {
+    s.app.file.handle.seek(0);
+    s.app.listing.clear();
+    if (last > first) show_ifo_contents(s);
+    return;
+  }
+  list_stream_records(s, first, last);
+}
+
+void show_current_view(Session& s) {
+  FileContext& f = s.app.file;
+  if (f.hex_mode)
+    hex_display(s, false);
+  else if (f.details_mode)
+    show_details(s);
+  else
+    list_page(s, f.current_record - kPageRecords, f.current_record);
+  s.app.scroll.set_thumb(f.thumb_position);
+}
+
+void on_vertical_scroll(Session& s, int code, std::int32_t position) {
+  FileContext& f = s.app.file;
+  ScrollBar& bar = s.app.scroll;
+  switch (code) {
+    case scroll_thumb_position:
+      f.thumb_position = position & 0xFFFF;
+      bar.set_thumb(f.thumb_position);
+      f.thumb_moved = true;
+      return;
+    case scroll_end: {
+      if (!f.thumb_moved) return;
+      f.thumb_moved = false;
+      std::int64_t rec = std::int64_t{16} * f.thumb_position;
+      f.current_record = rec < 16 ? 16u : static_cast<std::uint32_t>(rec);
+      show_current_view(s);
+      return;
+    }
+    case scroll_line_down:
+      if (f.current_record >= f.record_count) return;
+      // The hex and details views step onto the next record only where the file has bytes.
+      if ((f.hex_mode || f.details_mode) &&
+          record_address(f, f.current_record + 1) >= f.handle.length())
+        return;
+      f.thumb_position = bar.thumb;
+      ++f.current_record;
+      if (f.current_record % kPageRecords == 0) ++f.thumb_position;
+      show_current_view(s);
+      return;
+    case scroll_line_up:
+      if (f.current_record <= kPageRecords) return;
+      f.thumb_position = bar.thumb;
+      --f.current_record;
+      if (f.current_record % kPageRecords == 0) --f.thumb_position;
+      show_current_view(s);
+      return;
+    case scroll_page_down:
+      if (std::uint64_t{f.current_record} + kPageRecords >= f.record_count) return;
+      f.thumb_position = bar.thumb + 1;
+      f.current_record = static_cast<std::uint32_t>(16 * f.thumb_position);
+      show_current_view(s);
+      return;
+    case scroll_page_up:
+      if (f.current_record <= kPageRecords) return;
+      f.thumb_position = bar.thumb - 1 < 1 ? 1 : bar.thumb - 1;
+      f.current_record = static_cast<std::uint32_t>(16 * f.thumb_position);
+      show_current_view(s);
+      return;
+    default:
+      return;
+  }
+}
+
+void hex_command(Session& s) {
+  FileContext& f = s.app.file;
+  if (f.details_mode) return;
+  if (!f.hex_mode) {
+    std::string line;
+    if (!selected_line(s, line)) return;
+    f.current_record = record_of_line(line);
+    hex_display(s, false);
+    f.hex_mode = true;
+    return;
+  }
+  f.hex_mode = false;
+  if (f.is_stream()) return_to_page(s);
+}
+
+void details_command(Session& s) {
+  FileContext& f = s.app.file;
+  if (f.hex_mode) return;
+  if (f.details_mode) {
+    f.details_mode = false;
+    return_to_page(s);
+    return;
+  }
+  std::string line;
+  if (!selected_line(s, line)) return;
+  if (line.size() > 127) line.resize(127);
+  if (f.kind == FileKind::ifo) {
+    if (show_ifo_table_details(s, line)) f.details_mode = true;
+    return;
+  }
+  f.current_record = record_of_line(line);
+  show_details(s);
+  f.details_mode = true;
+}
+
+void clear_command(Session& s) {
+  s.app.listing.clear();
+}
+
+}  // namespace quillon

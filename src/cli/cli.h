@@ -1,0 +1,65 @@
+#pragma once
+// The command line: subcommands that print the listing, one line per line,
+// and messages on standard error. Exit status 0 done, 1 error reported, 2 usage.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+#include "cli/terminal_shell.h"
+
+namespace quillon {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 1;
+inline constexpr int kExitUsage = 2;
+
+struct CliArgs {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> values;  // options with a value
+  std::set<std::string> flags;                // options without one
+  bool has(const std::string& f) const { return flags.count(f) != 0; }
+  std::optional<std::string> value(const std::string& o) const {
+    auto it = values.find(o);
+    return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+};
+
+struct CliRun {
+  CliRun() : session(shell) {}
+  TerminalShell shell;
+  Session session;
+  std::string command;
+};
+
+struct CliCommand {
+  const char* name;
+  const char* usage;  // arguments after the name
+  const char* summary;
+  std::vector<std::string> value_options;
+  std::vector<std::string> flag_options;
+  std::size_t min_positional;
+  std::size_t max_positional;
+  int (*run)(CliRun& run, const CliArgs& args);
+};
+
+// Every subcommand, in the order --help lists them.
+std::span<const CliCommand> cli_commands();
+
+int run_cli(int argc, char** argv);
+int usage_error(const std::string& command, const std::string& what);
+// Prints the listing to standard output.
+void print_listing(const Listing& listing);
+// Reads a non-negative decimal number; nullopt when the text is not one.
+std::optional<std::uint32_t> parse_count(const std::string& text);
+// 1 when any message was shown, else 0.
+int exit_status(const CliRun& run);
+// Opens FILE as the Open command would (without remembering its directory);
+// false (after the message) when it could not be opened or is of no known kind.
+bool open_input(CliRun& run, const std::string& path);
+
+}  // namespace quillon

@@ -1,0 +1,99 @@
+#pragma once
+// Bounded big-endian readers and a mirror writer. A read past the end yields 0
+// and sets a sticky "short" flag; no caller ever touches memory outside its span.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+using Bytes = std::span<const std::uint8_t>;
+
+class ByteReader {
+ public:
+  ByteReader() = default;
+  explicit ByteReader(Bytes data) : data_(data) {}
+
+  // Sequential reads from the cursor.
+  std::uint8_t u8();
+  std::uint16_t u16();
+  std::uint32_t u32();
+  Bytes bytes(std::size_t n);  // empty and short when fewer than n remain
+  void skip(std::size_t n);
+  ByteReader sub(std::size_t n);  // a reader bounded to the next n bytes
+
+  // Absolute reads at an offset within the span; they do not move the cursor.
+  std::uint8_t u8_at(std::size_t off) const;
+  std::uint16_t u16_at(std::size_t off) const;
+  std::uint32_t u24_at(std::size_t off) const;
+  std::uint32_t u32_at(std::size_t off) const;
+  Bytes bytes_at(std::size_t off, std::size_t n) const;
+  bool has(std::size_t off, std::size_t n) const {
+    return off <= data_.size() && n <= data_.size() - off;
+  }
+
+  void seek(std::size_t pos);
+  std::size_t pos() const { return pos_; }
+  std::size_t size() const { return data_.size(); }
+  std::size_t remaining() const { return pos_ <= data_.size() ? data_.size() - pos_ : 0; }
+  Bytes data() const { return data_; }
+
+  // True once any read went past the end.
+  bool short_read() const { return short_; }
+
+ private:
+  Bytes data_;
+  std::size_t pos_ = 0;
+  mutable bool short_ = false;
+};
+
+// Reads packed fields most significant bit first, bounded like ByteReader.
+class BitReader {
+ public:
+  explicit BitReader(Bytes data) : data_(data) {}
+  std::uint32_t bits(unsigned n);  // n <= 32
+  void skip_bits(std::size_t n) { bit_ += n; }
+  std::size_t bit_pos() const { return bit_; }
+  bool short_read() const { return short_; }
+
+ private:
+  Bytes data_;
+  std::size_t bit_ = 0;
+  bool short_ = false;
+};
+
+// Mirror of ByteReader for assembly: appends big-endian fields, or patches them.
+class ByteWriter {
+ public:
+  void u8(std::uint8_t v) { out_.push_back(v); }
+  void u16(std::uint16_t v);
+  void u32(std::uint32_t v);
+  void bytes(Bytes b) { out_.insert(out_.end(), b.begin(), b.end()); }
+  void zeros(std::size_t n) { out_.insert(out_.end(), n, 0); }
+  void pad_to(std::size_t multiple);  // zero-fill up to the next multiple
+
+  void put_u8(std::size_t off, std::uint8_t v);
+  void put_u16(std::size_t off, std::uint16_t v);
+  void put_u32(std::size_t off, std::uint32_t v);
+
+  std::size_t size() const { return out_.size(); }
+  const std::vector<std::uint8_t>& data() const { return out_; }
+  std::vector<std::uint8_t>& data() { return out_; }
+
+ private:
+  void ensure(std::size_t end) {
+    if (out_.size() < end) out_.resize(end, 0);
+  }
+  std::vector<std::uint8_t> out_;
+};
+
+// Big-endian field access on a fixed buffer (bounded: out of range reads 0,
+// writes are dropped). For the management-table buffers of fixed size.
+std::uint16_t get_be16(Bytes b, std::size_t off);
+std::uint32_t get_be32(Bytes b, std::size_t off);
+void put_be16(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v);
+void put_be32(std::span<std::uint8_t> b, std::size_t off, std::uint32_t v);
+
+}  // namespace quillon

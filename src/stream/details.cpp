@@ -1,0 +1,176 @@
+#include "stream/details.h"
+
+#include <array>
+
+#include "app/file_context.h"
+#include "stream/decoders.h"
+#include "stream/hex_display.h"
+#include "stream/sector.h"
+
+namespace quillon {
+
+namespace {
+long as_long(std::uint32_t v) {
+  return static_cast<long>(static_cast<std::int32_t>(v));
+}
+
+void show_buffer_bound(Listing& out, const ByteReader& r, std::size_t off, long unit) {
+  int b = r.u16_at(off) & 0x1FFF;
+  out.add_linef("      PSTD_buf_bound = %d, %ld bytes", b, b * unit);
+}
+}  // namespace
+
+void show_pack_header(Listing& out, Bytes record) {
+  ByteReader r(record);
+  out.add_linef("pack_start_code %lx", static_cast<unsigned long>(r.u32_at(0)));
+  Bytes scr = r.bytes_at(4, 6);
+  out.add_linef("   SCR = %08ld.%03ld", as_long(scr_base(scr)), as_long(scr_extension(scr)));
+  std::uint32_t m = r.u32_at(10) >> 10;
+  out.add_linef("    program_mux_rate = %ld, %ld BPS %ld bps", as_long(m), as_long(m * 50),
+                as_long(m * 400));
+  out.add_line(" ");
+}
+
+void show_system_header(Listing& out, Bytes record) {
+  ByteReader r(record);
+  out.add_linef("system_header_start_code %lx", static_cast<unsigned long>(r.u32_at(14)));
+  out.add_linef("    header_length %ld", static_cast<long>(r.u16_at(18)));
+  std::uint32_t rate = (r.u32_at(20) >> 9) & 0x3FFFFF;
+  out.add_linef("    rate_bound = %ld, %ld BPS %ld bps", as_long(rate), as_long(rate * 50),
+                as_long(rate * 400));
+  std::uint8_t b23 = r.u8_at(23), b24 = r.u8_at(24), b25 = r.u8_at(25);
+  out.add_linef("    audio_bound = %d", b23 >> 2);
+  out.add_linef("    fixed_flag = %x", (b23 >> 1) & 1u);
+  out.add_linef("    CSPS_flag = %x", b23 & 1u);
+  out.add_linef("    system_audio_lock_flag = %x", (b24 >> 7) & 1u);
+  out.add_linef("    system_video_lock_flag = %x", (b24 >> 6) & 1u);
+  out.add_linef("    video_bound = %d", b24 & 0x1F);
+  out.add_linef("    packet_rate_restriction_flag = %x", (b25 >> 7) & 1u);
+  out.add_linef("    video_stream_id = %x", r.u8_at(26));
+  show_buffer_bound(out, r, 27, 1024);
+  out.add_linef("    audio_stream_id = %x", r.u8_at(29));
+  show_buffer_bound(out, r, 30, 128);
+  out.add_linef("    private_stream_1_id = %x", r.u8_at(32));
+  show_buffer_bound(out, r, 33, 1024);
+  out.add_linef("    private_stream_2_id = %x", r.u8_at(35));
+  show_buffer_bound(out, r, 36, 1024);
+  out.add_line(" ");
+}
+
+std::size_t show_pes_header(Listing& out, Bytes record) {
+  ByteReader r(record);
+  out.add_linef("packet_start_code %lx", static_cast<unsigned long>(r.u32_at(14)));
+  out.add_linef("    packet_length %d", r.u16_at(18));
+  std::uint8_t f1 = r.u8_at(20), f2 = r.u8_at(21);
+  out.add_linef("    scrambling_control %x", (f1 >> 4) & 3u);
+  out.add_linef("    priority %x", (f1 >> 3) & 1u);
+  out.add_linef("    data_alignment_indicator %x", (f1 >> 2) & 1u);
+  out.add_linef("    copyright %x", (f1 >> 1) & 1u);
+  out.add_linef("    original_or_copy %x", f1 & 1u);
+  unsigned pts_dts = (f2 >> 6) & 3u;
+  out.add_linef("    pts_dts_flags %x", pts_dts);
+  out.add_linef("    escr_flag %x", (f2 >> 5) & 1u);
+  out.add_linef("    es_rate_flag %x", (f2 >> 4) & 1u);
+  out.add_linef("    dsm_tick_mode_flag %x", (f2 >> 3) & 1u);
+  out.add_linef("    additional_copy_info_flag %x", (f2 >> 2) & 1u);
+  out.add_linef("    pes_crc_flag %x", (f2 >> 1) & 1u);
+  unsigned extension = f2 & 1u;
+  out.add_linef("    pes_extension_flag %x", extension);
+  out.add_linef("    header_data_length %d", r.u8_at(22));
+  std::size_t o = 23;
+  if (pts_dts == 2 || pts_dts == 3) {
+    out.add_linef("    PTS %ld", as_long(decode_timestamp(r.bytes_at(23, 5))));
+    o = 28;
+  }
+  if (pts_dts == 3) {
+    out.add_linef("    DTS %ld", as_long(decode_timestamp(r.bytes_at(28, 5))));
+    o = 33;
+  }
+  if (extension) {
+    std::uint8_t f = r.u8_at(o);
+    out.add_linef("    private_data_flag %x", (f >> 7) & 1u);
+    out.add_linef("    pack_header_field_flag %x", (f >> 6) & 1u);
+    out.add_linef("    program_packet_sequuence_counter_flag %x", (f >> 5) & 1u);
+    out.add_linef("    p-std_buffer_flag %x", (f >> 4) & 1u);
+    out.add_linef("    extension_flag_2 %x", f & 1u);
+    std::uint8_t a = r.u8_at(o + 1), b = r.u8_at(o + 2);
+    int size = (a & 0x1F) << 8 | b;
+    out.add_linef("    p-std_buffer_scale %x", (a >> 5) & 1u);
+    out.add_linef("    p-std_buffer_size %d, %d bytes", size, size * 1024);
+    o += 3;
+  }
+  while (o < record.size() && record[o] == 0xFF) ++o;
+  out.add_line(" ");
+  return o;
+}
+
+void show_details(Session& s) {
+  FileContext& f = s.app.file;
+  std::array<std::uint8_t, kRecordSize> buf{};
+  std::uint64_t a = record_address(f, f.current_record);
+  read_record(f, f.current_record, buf);
+  s.app.listing.clear();
+  s.app.listing.add_linef("Details display of record %ld at file address %ld",
+                          as_long(f.current_record), as_long(static_cast<std::uint32_t>(a)));
+  show_record_details(s, buf, a, get_sector_type(buf, s.stream));
+}
+
+void show_record_details(Session& s, Bytes rec, std::uint64_t a, std::uint32_t t) {
+  FileContext& f = s.app.file;
+  Listing& out = s.app.listing;
+  switch (t) {
+    case sector_video:
+      out.add_line("  VOB Video Pack Details");
+      out.add_line(" ");
+      show_video_details(s, rec);
+      return;
+    case sector_navigation:
+      out.add_line("  VOB Navigations Pack Details");
+      out.add_line(" ");
+      show_nav_details(s, rec);
+      return;
+    case sector_subpicture:
+      out.add_line("  VOB Sub-Picture Pack Details");
+      out.add_line(" ");
+      show_subpicture_details(s, rec);
+      return;
+    case sector_ac3:
+      out.add_line("  VOB AC3 Audio Pack Details");
+      out.add_line(" ");
+      show_audio_details(s, rec, a);
+      return;
+    case sector_dts:
+      out.add_line("  VOB DTS Audio Pack Details ** NOT SUPPORTED");
+      out.add_line(" ");
+      return;
+    case sector_sdds:
+      out.add_line("  VOB SDDS Audio Pack Details ** NOT SUPPORTED");
+      out.add_line(" ");
+      return;
+    case sector_pcm:
+      out.add_line("  VOB PCM Audio Pack Details");
+      out.add_line(" ");
+      show_audio_details(s, rec, a);
+      return;
+    case sector_mpeg_audio:
+      out.add_line("  VOB MPEG Audio Pack Details");
+      out.add_line(" ");
+      show_audio_details(s, rec, a);
+      return;
+    case sector_padding:
+      return;
+    default: {
+      std::uint32_t p = static_cast<std::uint32_t>(a);
+      out.add_line("Illegal sector type, no details available!");
+      out.add_linef("Error at: offset %d sector number %d", static_cast<int>(p),
+                    static_cast<int>(p / kRecordSize));
+      out.add_linef("Sector type found by get_sector_type: %02x %d", t, static_cast<int>(t));
+      out.add_line("Sector data:");
+      f.current_record = p / kRecordSize;
+      hex_display(s, true);
+      return;
+    }
+  }
+}
+
+}  // namespace quillon

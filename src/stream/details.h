@@ -1,0 +1,19 @@
+#pragma once
+// The details view of one record and the header blocks every decoder starts with.
+#include <cstddef>
+
+#include "app/session.h"
+#include "platform/bytes.h"
+
+namespace quillon {
+
+void show_details(Session& s);
+// The lines after the title: the decoder of sector type t over record rec read at address a.
+void show_record_details(Session& s, Bytes rec, std::uint64_t address, std::uint32_t t);
+
+void show_pack_header(Listing& out, Bytes record);
+void show_system_header(Listing& out, Bytes record);
+// The PES header block of the packet at record byte 14; returns the payload offset.
+std::size_t show_pes_header(Listing& out, Bytes record);
+
+}  // namespace quillon

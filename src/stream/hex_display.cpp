@@ -1,0 +1,47 @@
+#include "stream/hex_display.h"
+
+#include <array>
+
+#include "app/file_context.h"
+
+namespace quillon {
+
+void hex_dump_lines(Listing& out, std::uint32_t record, std::uint64_t address, Bytes data) {
+  out.add_linef("Hex display of record %ld at file address %ld",
+                static_cast<long>(static_cast<std::int32_t>(record)),
+                static_cast<long>(static_cast<std::int32_t>(address)));
+  out.add_line(" ");
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (std::size_t k = 0; k < kRecordSize / 16; ++k) {
+    char line[64];
+    int off = static_cast<int>(16 * k);
+    line[0] = static_cast<char>('0' + off / 1000);
+    line[1] = static_cast<char>('0' + off / 100 % 10);
+    line[2] = static_cast<char>('0' + off / 10 % 10);
+    line[3] = static_cast<char>('0' + off % 10);
+    line[4] = ' ';
+    line[5] = '-';
+    line[6] = '>';
+    line[7] = ' ';
+    char* p = line + 8;
+    for (std::size_t j = 0; j < 16; ++j) {
+      std::size_t i = 16 * k + j;
+      std::uint8_t b = i < data.size() ? data[i] : 0;
+      *p++ = kDigits[b >> 4];
+      *p++ = kDigits[b & 15];
+      *p++ = ' ';
+    }
+    out.add_line(std::string(line, static_cast<std::size_t>(p - line)));
+  }
+}
+
+void hex_display(Session& s, bool append) {
+  FileContext& f = s.app.file;
+  std::array<std::uint8_t, kRecordSize> buf{};
+  std::uint64_t a = record_address(f, f.current_record);
+  read_record(f, f.current_record, buf);
+  if (!append) s.app.listing.clear();
+  hex_dump_lines(s.app.listing, f.current_record, a, buf);
+}
+
+}  // namespace quillon

@@ -1,0 +1,116 @@
+#include "stream/record_listing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/file_context.h"
+#include "platform/format.h"
+#include "stream/sector.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::uint32_t kBlockRecords = 512;  // 1 MiB a read when listing many records
+
+const char* kind_word(std::uint32_t t) {
+  switch (t) {
+    case sector_illegal:
+      return " Illegal ";
+    case sector_video:
+      return " Video ";
+    case sector_navigation:
+      return " Navigations ";
+    case sector_subpicture:
+      return " Subpicture ";
+    case sector_ac3:
+      return " AC-3 Audio ";
+    case sector_dts:
+      return " DTS Audio ";
+    case sector_sdds:
+      return " SDDS Audio ";
+    case sector_pcm:
+      return " PCM Audio ";
+    default:
+      return "";
+  }
+}
+
+long as_long(std::uint32_t v) {
+  return static_cast<long>(static_cast<std::int32_t>(v));
+}
+
+}  // namespace
+
+void list_one_record(Listing& out, StreamState& state, std::uint32_t n, Bytes rec_and_next) {
+  Bytes rec = rec_and_next.first(std::min<std::size_t>(rec_and_next.size(), kRecordSize));
+  ByteReader r(rec);
+  std::string line = format("%06d", static_cast<int>(n));
+  std::uint32_t start = r.u32_at(0);
+  if (start != kPackStartCode) {
+    append_format(line, "Illegal pack_start_code %lx", static_cast<unsigned long>(start));
+    out.add_line(std::move(line));
+    return;
+  }
+  PictureInfo pic;
+  std::uint32_t pts = 0, dts = 0;
+  std::uint32_t t = get_sector_type(rec, state);
+  if (t == sector_mpeg_audio)
+    append_format(line, " MPEG Audio channel %d Pack",
+                  static_cast<int>(state.last_stream_id & 0x1F));
+  else
+    line += kind_word(t);
+  if (t == sector_video) pic = find_picture_header(rec_and_next);
+  if (t == sector_video || (t >= sector_subpicture && t <= sector_mpeg_audio)) {
+    pts = record_pts(rec);
+    dts = record_dts(rec);
+  }
+  Bytes scr = r.bytes_at(4, 6);
+  std::uint32_t base = scr_base(scr), ext = scr_extension(scr);
+  if (ext > 300) out.add_line("****** SCR Clock Error on next, SCR remainder error!");
+  if (pts == 0)
+    append_format(line, " SCR %ld.%03ld", as_long(base), as_long(ext));
+  else if (dts == 0)
+    append_format(line, " SCR %ld.%03ld PTS %ld", as_long(base), as_long(ext), as_long(pts));
+  else
+    append_format(line, " SCR %ld.%03ld PTS %ld DTS %ld", as_long(base), as_long(ext), as_long(pts),
+                  as_long(dts));
+  out.add_line(std::move(line));
+  std::string second;
+  if (pic.frame_number != -1)
+    second = format(" -> Video: Frame number %d Frame type %d", pic.frame_number, pic.frame_type);
+  if (pic.gop != -1) second += " GOP";
+  if (!second.empty()) out.add_line(std::move(second));
+}
+
+void list_stream_records(Session& s, std::uint32_t first, std::uint32_t last) {
+  FileContext& f = s.app.file;
+  s.app.listing.clear();
+  if (!f.is_open()) return;
+  std::uint64_t length = f.handle.length();
+  // Records from first up to last - 1, no further than the record count, and
+  // only those the file holds at least one byte of.
+  std::uint64_t end = std::min<std::uint64_t>(last, std::uint64_t{f.record_count} + 1);
+  std::uint64_t have = (length + kRecordSize - 1) / kRecordSize;
+  end = std::min(end, have);
+  if (first >= end) return;
+  std::uint32_t block =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockRecords, end - first));
+  std::vector<std::uint8_t> buf((block + 1) * std::size_t{kRecordSize});
+  for (std::uint64_t n = first; n < end;) {
+    std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(block, end - n));
+    // One read for the block and the record after it (a video record looks into the next one).
+    std::size_t want = (count + 1) * std::size_t{kRecordSize};
+    long long got = f.handle.read_at(n * kRecordSize, std::span<std::uint8_t>(buf.data(), want));
+    std::size_t g = got > 0 ? static_cast<std::size_t>(got) : 0;
+    std::fill(buf.begin() + static_cast<std::ptrdiff_t>(g),
+              buf.begin() + static_cast<std::ptrdiff_t>(want), std::uint8_t{0});
+    for (std::uint32_t i = 0; i < count; ++i) {
+      Bytes pair(buf.data() + std::size_t{i} * kRecordSize, 2 * std::size_t{kRecordSize});
+      list_one_record(s.app.listing, s.stream, static_cast<std::uint32_t>(n + i), pair);
+    }
+    n += count;
+  }
+}
+
+}  // namespace quillon

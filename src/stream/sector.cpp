@@ -1,0 +1,139 @@
+#include "stream/sector.h"
+
+#include <cstring>
+
+namespace quillon {
+
+namespace {
+
+std::uint32_t classify_substream(std::uint8_t id, StreamState& state) {
+  if (id == 0x48 || id == 0xFF) return sector_illegal;
+  state.last_stream_id = id;
+  if (id >= 0x20 && id <= 0x2F) return sector_subpicture;
+  if (id >= 0x80 && id <= 0x87) return sector_ac3;
+  if (id == 0x88) return sector_dts;
+  if (id == 0x90) return sector_sdds;
+  if (id >= 0xA0 && id <= 0xA7) return sector_pcm;
+  state.last_stream_id = 0;
+  return sector_illegal;
+}
+
+}  // namespace
+
+std::uint8_t find_substream_id(Bytes packet) {
+  ByteReader p(packet);
+  std::size_t i = 9;
+  if ((p.u8_at(7) & 0xC0) != 0) {
+    if ((p.u8_at(9) & 0xF0) == 0x20) i = 14;
+    if ((p.u8_at(i) & 0xE0) == 0x00) i += 1;
+    if ((p.u8_at(i) & 0xC0) == 0x40) i += 2;
+  }
+  for (int seen = 0; p.u8_at(i) == 0xFF;) {
+    if (++seen == 8) break;
+    ++i;
+  }
+  return p.u8_at(i);
+}
+
+std::uint32_t get_sector_type(Bytes record, StreamState& state) {
+  ByteReader r(record);
+  std::uint32_t c = r.u32_at(14);
+  if (c == kSystemHeaderCode) {
+    c = r.u32_at(38);
+    if (c == 0x000001BE) return sector_padding;
+    if (c >= 0x000001E0 && c <= 0x000001EF) {
+      state.last_stream_id = c & 0xFF;
+      return sector_video;
+    }
+    if (c >= 0x000001C0 && c <= 0x000001DF) {
+      state.last_stream_id = c & 0xFF;
+      return sector_mpeg_audio;
+    }
+    if (c == 0x000001BF) {
+      state.last_stream_id = 0;
+      std::uint8_t first = r.u8_at(44);
+      return first <= 1 ? sector_navigation : sector_illegal;
+    }
+    if (c == 0x000001BD)
+      return classify_substream(
+          find_substream_id(record.size() > 38 ? record.subspan(38) : Bytes()), state);
+    return sector_illegal;
+  }
+  if (c == 0x000001BD)
+    return classify_substream(find_substream_id(record.size() > 14 ? record.subspan(14) : Bytes()),
+                              state);
+  if (c == 0x000001BE) return sector_padding;
+  if (c >= 0x000001E0 && c <= 0x000001EF) {
+    state.last_stream_id = c & 0xFF;
+    return sector_video;
+  }
+  if (c == 0x000001BF) return r.u8_at(20) <= 1 ? sector_navigation : sector_illegal;
+  if (c >= 0x000001C0 && c <= 0x000001DF) {
+    state.last_stream_id = c & 0xFF;
+    return sector_mpeg_audio;
+  }
+  return sector_illegal;
+}
+
+std::uint32_t scr_base(Bytes scr) {
+  ByteReader f(scr);
+  std::uint64_t b0 = f.u8_at(0), b1 = f.u8_at(1), b2 = f.u8_at(2), b3 = f.u8_at(3), b4 = f.u8_at(4);
+  std::uint64_t v = ((b0 >> 3) & 0x07) << 30 | (b0 & 0x03) << 28 | b1 << 20 |
+                    ((b2 >> 3) & 0x1F) << 15 | (b2 & 0x03) << 13 | b3 << 5 | ((b4 >> 3) & 0x1F);
+  return static_cast<std::uint32_t>(v);
+}
+
+std::uint32_t scr_extension(Bytes scr) {
+  ByteReader f(scr);
+  return (std::uint32_t{f.u8_at(4)} & 0x03) << 7 | (std::uint32_t{f.u8_at(5)} >> 1);
+}
+
+std::uint32_t decode_timestamp(Bytes field) {
+  ByteReader t(field);
+  std::uint64_t v = (std::uint64_t{t.u8_at(0)} >> 1 & 0x07) << 30 |
+                    std::uint64_t{t.u8_at(1)} << 22 | (std::uint64_t{t.u8_at(2)} >> 1) << 15 |
+                    std::uint64_t{t.u8_at(3)} << 7 | (std::uint64_t{t.u8_at(4)} >> 1);
+  return static_cast<std::uint32_t>(v);
+}
+
+std::uint32_t record_pts(Bytes record) {
+  ByteReader r(record);
+  if ((r.u8_at(21) & 0x80) == 0) return 0;
+  return decode_timestamp(r.bytes_at(23, 5));
+}
+
+std::uint32_t record_dts(Bytes record) {
+  ByteReader r(record);
+  if ((r.u8_at(21) & 0xC0) != 0xC0) return 0;
+  return decode_timestamp(r.bytes_at(28, 5));
+}
+
+PictureInfo find_picture_header(Bytes b) {
+  PictureInfo info;
+  // Start codes begin 00 00 01; look for the 01 and check around it.
+  std::size_t limit = b.size() < 2048 ? (b.size() >= 4 ? b.size() - 3 : 0) : 2045;
+  const std::uint8_t* data = b.data();
+  std::size_t i = 0;
+  while (i < limit) {
+    const void* hit = std::memchr(data + i + 2, 0x01, limit - i);
+    if (!hit) break;
+    std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) - 2;
+    if (at >= limit) break;
+    if (data[at] == 0 && data[at + 1] == 0) {
+      std::uint8_t code = data[at + 3];
+      if (code == 0xB8) {
+        info.gop = 1;
+      } else if (code == 0x00) {
+        ByteReader r(b);
+        std::uint8_t b4 = r.u8_at(at + 4), b5 = r.u8_at(at + 5);
+        info.frame_number = b4 * 4 + (b5 >> 6);
+        info.frame_type = (b5 >> 3) & 0x07;
+        break;
+      }
+    }
+    i = at + 1;
+  }
+  return info;
+}
+
+}  // namespace quillon

@@ -1,0 +1,47 @@
+#pragma once
+// Classification of a 2048-byte record by what its pack carries, and the clocks.
+#include <cstdint>
+
+#include "platform/bytes.h"
+#include "stream/stream_state.h"
+
+namespace quillon {
+
+enum SectorType : std::uint32_t {
+  sector_illegal = 0,
+  sector_video = 1,
+  sector_navigation = 2,
+  sector_subpicture = 3,
+  sector_ac3 = 4,
+  sector_dts = 5,
+  sector_sdds = 6,
+  sector_pcm = 7,
+  sector_mpeg_audio = 8,
+  sector_padding = 9,
+};
+
+inline constexpr std::uint32_t kPackStartCode = 0x000001BA;
+inline constexpr std::uint32_t kSystemHeaderCode = 0x000001BB;
+
+std::uint32_t get_sector_type(Bytes record, StreamState& state);
+// The sub-stream id byte of a private stream 1 packet starting at packet[0]; 0 past the end.
+std::uint8_t find_substream_id(Bytes packet);
+
+// Low 32 bits of the 33-bit SCR base of the 6-byte SCR field, and its 9-bit extension.
+std::uint32_t scr_base(Bytes scr);
+std::uint32_t scr_extension(Bytes scr);
+// Low 32 bits of a 33-bit PTS or DTS in a 5-byte field.
+std::uint32_t decode_timestamp(Bytes field);
+// PTS and DTS of the PES packet at record byte 14, or 0.
+std::uint32_t record_pts(Bytes record);
+std::uint32_t record_dts(Bytes record);
+
+struct PictureInfo {
+  int frame_number = -1;
+  int frame_type = -1;
+  int gop = -1;
+};
+// Scans a record and the record after it for a GOP header and the first picture header.
+PictureInfo find_picture_header(Bytes two_records);
+
+}  // namespace quillon
