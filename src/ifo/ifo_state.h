@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "ifo/chains/pgc_assembly.h"
+#include "platform/profile_file.h"
+
 namespace quillon {
 
 struct IfoState {
@@ -11,6 +14,10 @@ struct IfoState {
   std::array<std::uint8_t, 2048> vtsi_mat{};
   std::string list_file_path;
   std::string object_file_path;
+  // The list file of the command in hand, in memory (ifo/list_file.h).
+  ProfileFile list_file;
+  // The program chain under assembly (ifo/chains/pgc.h).
+  PgcAssembly pgc_assembly;
 };
 
 }  // namespace quillon

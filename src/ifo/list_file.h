@@ -1,0 +1,56 @@
+#pragma once
+// The IFO list file of the command in hand. It lives in memory in
+// session.ifo.list_file (a ProfileFile: case-insensitive sections and keys in
+// the order first written, a rewrite replaces in place, values cut to 255
+// characters) and on disk at session.ifo.list_file_path.
+//
+// Life of one command:
+//   disassembly:  start_list_file(s, path); disassemble_<t>... ; save_list_file(s)
+//   assembly:     load_list_file(s, path);  assemble_<t>...    (nothing saved)
+// A list file is loaded once and saved once, atomically, so a disassembly that
+// stops part way leaves no half-written file under the chosen name.
+//
+// Lookups: a key that is absent, or whose value begins with "$", is missing
+// (nullopt). The readers report a missing key with report_missing: a message
+// box whose text is the key as looked up and whose caption names the table.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/session.h"
+#include "platform/profile_file.h"
+
+namespace quillon {
+
+// The default a lookup starts from; a value beginning with it counts as missing.
+inline constexpr std::string_view kMissingMarker = "$";
+
+// Sets the list file path and empties the in-memory file, as a disassembly
+// that begins by deleting the old file. Nothing touches the disk until save.
+void start_list_file(Session& s, const std::string& path);
+// Sets the list file path and reads it. A file that does not exist loads as
+// empty (every key then reads as missing); false only when it exists but
+// cannot be read.
+bool load_list_file(Session& s, const std::string& path);
+// Writes the in-memory file to the list file path atomically; false on failure.
+bool save_list_file(Session& s);
+
+// Appends the section and key when new, else replaces the value in place.
+void put_value(Session& s, std::string_view section, std::string_view key, std::string_view value);
+void put_valuef(Session& s, std::string_view section, std::string_view key, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// The value (at most 255 characters), or nullopt when the key is missing.
+std::optional<std::string> lookup_value(const ProfileFile& list, std::string_view section,
+                                        std::string_view key);
+std::optional<std::string> lookup_value(const Session& s, std::string_view section,
+                                        std::string_view key);
+
+// The message box for a missing key: the key as text, the table's caption
+// ("Statement missing in vtsi_mat", ...), an OK button.
+void report_missing(Session& s, std::string_view key, std::string_view caption);
+// lookup_value, reporting the key with the caption when it is missing.
+std::optional<std::string> lookup_or_report(Session& s, std::string_view section,
+                                            std::string_view key, std::string_view caption);
+
+}  // namespace quillon

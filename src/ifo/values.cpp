@@ -1,0 +1,106 @@
+#include "ifo/values.h"
+
+#include <algorithm>
+
+#include "platform/format.h"
+#include "platform/numbers.h"
+
+namespace quillon {
+
+bool is_letter_or_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::uint8_t hex_digit_value(char c) {
+  int code = static_cast<unsigned char>(c);
+  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(code & 15);
+  if (c >= 'A' && c <= 'Z') code += 'a' - 'A';
+  return static_cast<std::uint8_t>((code - 87) & 15);
+}
+
+std::uint32_t parse_hex_number(std::string_view text) {
+  std::size_t start = !text.empty() && text[0] == 'x' ? 1 : 0;
+  if (text.size() <= start) return 0;
+  std::uint32_t result = 0;
+  for (std::size_t i = start; i < text.size() && is_letter_or_digit(text[i]); ++i)
+    result = (result << 4) + hex_digit_value(text[i]);
+  return result;
+}
+
+namespace {
+std::uint32_t parse_hex_positions(std::string_view text, std::size_t start, int count) {
+  std::uint32_t result = 0;
+  for (int k = 0; k < count; ++k) {
+    result <<= 4;
+    std::size_t i = start + static_cast<std::size_t>(k);
+    if (i < text.size() && is_letter_or_digit(text[i])) result += hex_digit_value(text[i]);
+  }
+  return result;
+}
+
+std::size_t skip_x(std::string_view text) {
+  return !text.empty() && text[0] == 'x' ? 1 : 0;
+}
+}  // namespace
+
+std::uint8_t parse_hex_pair(std::string_view text, std::size_t start) {
+  return static_cast<std::uint8_t>(parse_hex_positions(text, start, 2));
+}
+
+std::uint16_t parse_hex_quad(std::string_view text, std::size_t start) {
+  return static_cast<std::uint16_t>(parse_hex_positions(text, start, 4));
+}
+
+void read_hex_bytes(std::string_view text, std::span<std::uint8_t> out) {
+  std::size_t start = skip_x(text);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = parse_hex_pair(text, start + 2 * i);
+}
+
+void read_hex_groups(std::string_view text, std::span<std::uint8_t> out) {
+  std::size_t start = skip_x(text);
+  for (std::size_t g = 0; 2 * g + 1 < out.size(); ++g) {
+    std::uint16_t v = parse_hex_quad(text, start + 4 * g);
+    out[2 * g] = static_cast<std::uint8_t>(v >> 8);
+    out[2 * g + 1] = static_cast<std::uint8_t>(v);
+  }
+}
+
+std::string hex_bytes_text(Bytes bytes, bool leading_x) {
+  std::string out = leading_x ? "x" : "";
+  for (std::uint8_t b : bytes) append_format(out, "%02x", b);
+  return out;
+}
+
+std::string hex_groups_text(Bytes bytes, bool leading_x) {
+  std::string out = leading_x ? "x" : "";
+  for (std::size_t g = 0; 2 * g + 1 < bytes.size(); ++g)
+    append_format(out, "%04x", static_cast<unsigned>(get_be16(bytes, 2 * g)));
+  return out;
+}
+
+std::int64_t read_decimal(std::string_view text) {
+  return parse_decimal(text);
+}
+
+std::string version_text(std::uint8_t version) {
+  return format("%d.%d", version >> 4, version & 15);
+}
+
+std::uint8_t read_version(std::string_view text) {
+  std::int64_t major = read_decimal(text.substr(0, 1));
+  std::int64_t minor = text.size() > 2 ? read_decimal(text.substr(2)) : 0;
+  return static_cast<std::uint8_t>(major * 16 + (minor & 15));
+}
+
+std::string field_string_text(Bytes field) {
+  auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+  return std::string(field.begin(), end);
+}
+
+void read_field_string(std::string_view text, std::span<std::uint8_t> field) {
+  std::fill(field.begin(), field.end(), std::uint8_t{0});
+  std::size_t n = std::min(text.size(), field.size());
+  std::copy_n(text.begin(), n, field.begin());
+}
+
+}  // namespace quillon
