@@ -1,0 +1,68 @@
+#include "app/save_listing.h"
+
+#include "platform/file.h"
+#include "platform/format.h"
+
+namespace quillon {
+
+namespace {
+
+// Lines go out in blocks so a listing of any length costs one write per block.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+bool write_lines(File& out, const std::vector<std::string>& lines) {
+  std::string block;
+  block.reserve(kBlockBytes + 1024);
+  for (const std::string& line : lines) {
+    block += line;
+    block += "\r\n";
+    if (block.size() >= kBlockBytes) {
+      if (!out.write(block)) return false;
+      block.clear();
+    }
+  }
+  return block.empty() || out.write(block);
+}
+
+}  // namespace
+
+void save_listing_command(Session& s) {
+  FileDialogRecord rec;
+  rec.flags = dialog_flags::hide_read_only | dialog_flags::path_must_exist;
+  rec.filter = kTextFilter;
+  rec.initial_dir = s.app.config.default_dir;
+  // An open dialog that allows new names; the question about replacing is ours.
+  if (!s.shell.open_file_dialog(rec)) return;
+  const std::string path = rec.file_name;
+  if (path.empty()) return;
+  if (is_directory(path)) {
+    s.shell.message_box(format("Can not create %s", path.c_str()), "File system error!",
+                        MessageType::ok);
+    return;
+  }
+
+  if (file_exists(path) && s.shell.message_box("Overwrite this file?", "File exists!",
+                                               MessageType::yes_no) != Answer::yes)
+    return;
+
+  Listing& listing = s.app.listing;
+  const std::vector<std::string>& lines = listing.lines();
+
+  // Written beside the target and renamed over it, so a failure part way
+  // leaves an existing file as it was.
+  AtomicOutput out(path);
+  if (!out.is_open()) {
+    s.shell.message_box(format("Can not create %s", path.c_str()), "File system error!",
+                        MessageType::ok);
+    return;
+  }
+  if (!write_lines(out.file(), lines) || !out.commit()) {
+    out.abandon();
+    s.shell.message_box(format("Can not write %s", path.c_str()), "File system error!",
+                        MessageType::ok);
+    return;
+  }
+  if (!lines.empty()) listing.select(static_cast<int>(lines.size()) - 1);
+}
+
+}  // namespace quillon
