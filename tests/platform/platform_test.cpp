@@ -1,0 +1,223 @@
+// The platform layer: INI files, bounded byte readers, atomic outputs, line formatting.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/bytes.h"
+#include "platform/file.h"
+#include "platform/format.h"
+#include "platform/listing.h"
+#include "platform/numbers.h"
+#include "platform/profile_file.h"
+#include "platform/shell.h"
+#include "support/temp_dir.h"
+
+namespace quillon {
+namespace {
+
+TEST(ProfileFile, KeepsOrderReplacesInPlaceIgnoresCase) {
+  ProfileFile f;
+  f.set("vmgi_mat", "vmg_id", "DVDVIDEO-VMG");
+  f.set("vmgi_mat", "vern", "1.1");
+  f.set("fp_pgci", "pgc_nb_prg", "0");
+  f.set("VMGI_MAT", "VERN", "1.0");
+  f.set("vmgi_mat", "last", "x");
+  EXPECT_EQ(f.serialize(),
+            "[vmgi_mat]\nvmg_id=DVDVIDEO-VMG\nvern=1.0\nlast=x\n[fp_pgci]\npgc_nb_prg=0\n");
+  EXPECT_EQ(f.get("Vmgi_Mat", "Vmg_Id", "$"), "DVDVIDEO-VMG");
+  EXPECT_EQ(f.get("vmgi_mat", "absent", "$"), "$");
+  EXPECT_EQ(f.get("absent", "vern", "$"), "$");
+}
+
+TEST(ProfileFile, ValuesAreCutTo255Characters) {
+  ProfileFile f;
+  f.set("s", "k", std::string(300, 'a'));
+  EXPECT_EQ(f.get("s", "k", "").size(), 255u);
+  // A value with a line break cannot split the file into two keys.
+  f.set("s", "n", "a\nb=c");
+  ProfileFile g;
+  g.parse(f.serialize());
+  EXPECT_FALSE(g.has("s", "b"));
+}
+
+TEST(ProfileFile, LoadsWhatItSavesAndToleratesOddText) {
+  test::TempDir dir;
+  std::string path = dir.file("list.ini");
+  ProfileFile missing;
+  EXPECT_TRUE(missing.load(path));
+  EXPECT_TRUE(missing.empty());
+  ProfileFile f;
+  for (int i = 0; i < 50; ++i)
+    f.set("sec" + std::to_string(i % 3), "key" + std::to_string(i), std::to_string(i));
+  ASSERT_TRUE(f.save(path));
+  ProfileFile g;
+  ASSERT_TRUE(g.load(path));
+  EXPECT_EQ(g.serialize(), f.serialize());
+
+  ProfileFile odd;
+  odd.parse(
+      "stray=before any section\r\n; comment\n[ a ]\r\n  k1 = v1  \r\nno equals "
+      "sign\n=novalue\nk1=second\n[b\nk=v\n");
+  EXPECT_EQ(odd.get("a", "k1", "$"), "v1");
+  EXPECT_EQ(odd.get("b", "k", "$"), "v");
+  EXPECT_EQ(odd.keys("a"), std::vector<std::string>{"k1"});
+  EXPECT_EQ(odd.section_count(), 2u);
+}
+
+TEST(ByteReader, ReadsBigEndianAndFlagsShortReads) {
+  const std::uint8_t data[] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x12};
+  ByteReader r(data);
+  EXPECT_EQ(r.u32(), 0x000001BAu);
+  EXPECT_EQ(r.u16(), 0x4412);
+  EXPECT_FALSE(r.short_read());
+  EXPECT_EQ(r.u8(), 0);
+  EXPECT_TRUE(r.short_read());
+
+  ByteReader a(data);
+  EXPECT_EQ(a.u16_at(4), 0x4412);
+  EXPECT_EQ(a.u16_at(5), 0);
+  EXPECT_TRUE(a.short_read());
+  EXPECT_EQ(ByteReader(data).u24_at(1), 0x0001BAu);
+  EXPECT_TRUE(ByteReader(data).bytes_at(2, 5).empty());
+  EXPECT_EQ(ByteReader(data).bytes_at(2, 4).size(), 4u);
+  EXPECT_EQ(ByteReader(data).u32_at(SIZE_MAX - 1), 0u);
+
+  ByteReader s(data);
+  s.skip(2);
+  ByteReader sub = s.sub(3);
+  EXPECT_EQ(sub.size(), 3u);
+  EXPECT_EQ(sub.u8(), 0x01);
+  EXPECT_EQ(s.u8(), 0x12);
+  ByteReader over(data);
+  ByteReader big = over.sub(10);
+  EXPECT_EQ(big.size(), 6u);
+  EXPECT_TRUE(big.short_read());
+}
+
+TEST(BitReader, ReadsMostSignificantBitFirst) {
+  const std::uint8_t data[] = {0b10110010, 0xFF};
+  BitReader b(data);
+  EXPECT_EQ(b.bits(1), 1u);
+  EXPECT_EQ(b.bits(3), 0b011u);
+  EXPECT_EQ(b.bits(8), 0b00101111u);
+  EXPECT_FALSE(b.short_read());
+  EXPECT_EQ(b.bits(8), 0b11110000u);
+  EXPECT_TRUE(b.short_read());
+}
+
+TEST(ByteWriter, MirrorsTheReader) {
+  ByteWriter w;
+  w.u32(0x44564456);
+  w.u16(0x1234);
+  w.u8(7);
+  w.put_u16(10, 0xBEEF);
+  EXPECT_EQ(w.size(), 12u);
+  ByteReader r(w.data());
+  EXPECT_EQ(r.u32(), 0x44564456u);
+  EXPECT_EQ(r.u16(), 0x1234);
+  EXPECT_EQ(r.u8(), 7);
+  EXPECT_EQ(r.u16_at(10), 0xBEEF);
+  w.pad_to(2048);
+  EXPECT_EQ(w.size(), 2048u);
+  w.pad_to(2048);
+  EXPECT_EQ(w.size(), 2048u);
+}
+
+TEST(AtomicOutput, ReplacesOnlyWhenCommitted) {
+  test::TempDir dir;
+  std::string target = dir.file("out.ifo");
+  test::write_text(target, "old");
+  {
+    AtomicOutput out(target);
+    ASSERT_TRUE(out.is_open());
+    out.file().write(std::string("half"));
+    // Dropped without commit: the old file stays, the temporary goes.
+  }
+  EXPECT_EQ(test::read_text(target), "old");
+  {
+    AtomicOutput out(target);
+    out.file().write(std::string("new"));
+    EXPECT_TRUE(out.commit());
+  }
+  EXPECT_EQ(test::read_text(target), "new");
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1);
+  AtomicOutput nowhere(dir.file("no/such/dir/x"));
+  EXPECT_FALSE(nowhere.is_open());
+  EXPECT_FALSE(nowhere.commit());
+}
+
+TEST(File, PositionedReadsAndPaths) {
+  test::TempDir dir;
+  std::string p = dir.file("f");
+  test::write_text(p, "0123456789");
+  File f = File::open_read(p);
+  ASSERT_TRUE(f.is_open());
+  EXPECT_EQ(f.length(), 10u);
+  std::uint8_t buf[4];
+  EXPECT_EQ(f.read_at(8, buf), 2);
+  EXPECT_EQ(buf[0], '8');
+  EXPECT_EQ(f.read_at(20, buf), 0);
+  EXPECT_FALSE(File::open_read(dir.path()).is_open()) << "a directory is no file to read";
+  EXPECT_EQ(path_directory("/a/b/c.vob"), "/a/b");
+  EXPECT_EQ(path_file_name("/a/b/c.vob"), "c.vob");
+  EXPECT_EQ(path_directory("c.vob"), "");
+  EXPECT_EQ(path_file_name("c.vob"), "c.vob");
+  EXPECT_EQ(path_directory("/c.vob"), "/");
+}
+
+TEST(Format, PrintsAndAppends) {
+  EXPECT_EQ(format("%06d", 37), "000037");
+  std::string long_line = format("%s", std::string(1000, 'x').c_str());
+  EXPECT_EQ(long_line.size(), 1000u);
+  std::string line = "a";
+  append_format(line, " %ld.%03ld", 5L, 7L);
+  EXPECT_EQ(line, "a 5.007");
+}
+
+TEST(ParseDecimal, ReadsAsAtolDoes) {
+  struct Case {
+    const char* text;
+    std::int64_t value;
+  } cases[] = {{"000037", 37}, {"  -12x", -12}, {"+5", 5}, {"VTSI_M", 0},
+               {"", 0},        {" -> V", 0},    {"\t9", 9}};
+  for (const Case& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;
+  // Far too many digits wraps instead of being undefined.
+  EXPECT_NO_FATAL_FAILURE(parse_decimal("99999999999999999999999999"));
+}
+
+TEST(Listing, SelectionAndSink) {
+  Listing l;
+  EXPECT_EQ(l.selected(), -1);
+  EXPECT_FALSE(l.select(0));
+  l.add_line("one");
+  l.add_linef("%s", "two");
+  EXPECT_TRUE(l.select(1));
+  EXPECT_EQ(l.selected(), 1);
+  EXPECT_EQ(l.text(1), "two");
+  EXPECT_FALSE(l.text(2));
+  l.clear();
+  EXPECT_EQ(l.selected(), -1);
+  struct Collect : LineSink {
+    std::vector<std::string> got;
+    void line(std::string_view t) override { got.emplace_back(t); }
+  } sink;
+  l.set_sink(&sink);
+  l.add_line("streamed");
+  EXPECT_TRUE(l.empty());
+  EXPECT_EQ(sink.got, std::vector<std::string>{"streamed"});
+}
+
+TEST(Shell, FilterTextsSplitIntoEntries) {
+  auto f = parse_filter("MPEG Files(*.VOB;*.M2P)|*.VOB;*.M2P|Text File(*.TXT)|*.TXT|");
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0].description, "MPEG Files(*.VOB;*.M2P)");
+  EXPECT_EQ(f[0].patterns, (std::vector<std::string>{"*.VOB", "*.M2P"}));
+  EXPECT_EQ(f[1].patterns, std::vector<std::string>{"*.TXT"});
+}
+
+}  // namespace
+}  // namespace quillon
