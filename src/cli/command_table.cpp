@@ -17,6 +17,7 @@ std::span<const CliCommand> cli_commands() {
        cli_list},
       {"hex", "FILE RECORD", "hexadecimal dump of one record", {}, {}, 2, 2, cli_hex},
       {"details", "FILE RECORD", "decode one record field by field", {}, {}, 2, 2, cli_details},
+      {"sup", "FILE.SUP", "list the sub-picture unit of a .SUP file", {}, {}, 1, 1, cli_sup},
   };
   return table;
 }

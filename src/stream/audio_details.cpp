@@ -1,12 +1,207 @@
+// Audio pack details: the private-stream header and first AC-3 frame, the LPCM
+// header, or an MPEG audio frame header.
+#include <array>
+
 #include "stream/decoders.h"
 #include "stream/details.h"
+#include "stream/pes_header_forms.h"
 
 namespace quillon {
 
-// Header blocks only; the audio frame headers follow them once decoded.
-void show_audio_details(Session& s, Bytes record, std::uint64_t /*address*/) {
-  show_pack_header(s.app.listing, record);
-  show_pes_header(s.app.listing, record);
+namespace {
+
+long as_long(std::uint32_t v) {
+  return static_cast<long>(static_cast<std::int32_t>(v));
+}
+
+// Nominal AC-3 rates in kbit/s; two consecutive frame size codes share one.
+constexpr std::array<int, 19> kAc3Rates = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                                           192, 224, 256, 320, 384, 448, 512, 576, 640};
+
+// MPEG-1 audio bit rates in kbit/s by bit rate index; -1 free format, -2 forbidden.
+constexpr std::array<std::array<int, 16>, 3> kMpegRates = {{
+    {-1, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, -2},  // Layer I
+    {-1, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, -2},     // Layer II
+    {-1, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, -2},      // Layer III
+}};
+
+// True when n bytes at record byte at are inside the record; otherwise says
+// which header runs out, so no line shows a byte from beyond the record.
+bool inside(Listing& out, const ByteReader& r, std::size_t at, std::size_t n, const char* what) {
+  if (r.has(at, n)) return true;
+  out.add_linef("**** %s runs out at the end of the record (byte %ld)", what,
+                static_cast<long>(r.size()));
+  return false;
+}
+
+// The sub-stream id, frame count and first access unit pointer that AC-3 and
+// LPCM packs share; returns false when the record ends inside them.
+bool show_private_header(Listing& out, const ByteReader& r, std::size_t s, std::uint32_t id,
+                         std::uint64_t address, const char* what, std::uint16_t& pointer) {
+  out.add_linef("    stream_id %x sub_stream_id %x", id, r.u8_at(s));
+  if (!inside(out, r, s + 1, 1, what)) return false;
+  out.add_linef("    number_of_frame_headers %d", r.u8_at(s + 1));
+  if (!inside(out, r, s + 2, 2, what)) return false;
+  pointer = r.u16_at(s + 2);
+  std::uint64_t at = address + s + 2 + pointer;
+  out.add_linef("    first_access_unit_pointer %ld At %ld", static_cast<long>(pointer),
+                as_long(static_cast<std::uint32_t>(at)));
+  return true;
+}
+
+void show_ac3_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint32_t id,
+                    std::uint64_t address) {
+  std::uint16_t pointer = 0;
+  if (!show_private_header(out, r, s, id, address, "AC-3 private stream header", pointer)) return;
+  if (pointer == 0) {
+    out.add_line("**** Illegal audio sector offset size of 0");
+    return;
+  }
+  std::size_t frame = s + 3 + pointer;
+  if (frame >= r.size()) {
+    out.add_linef("**** AC-3 frame header at record byte %ld lies beyond the end of the record",
+                  static_cast<long>(frame));
+    return;
+  }
+  show_ac3_frame_header(out, r.data().subspan(frame));
+}
+
+void show_lpcm_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint32_t id,
+                     std::uint64_t address) {
+  const char* what = "LPCM private stream header";
+  std::uint16_t pointer = 0;
+  if (!show_private_header(out, r, s, id, address, what, pointer)) return;
+  if (!inside(out, r, s + 4, 1, what)) return;
+  std::uint8_t b4 = r.u8_at(s + 4);
+  out.add_linef("    audio_emphasis_flag %x", (b4 >> 7) & 1u);
+  out.add_linef("    audio_mute_flag %x", (b4 >> 6) & 1u);
+  out.add_linef("    audio_frame_number %d", b4 & 0x1F);
+  if (!inside(out, r, s + 5, 1, what)) return;
+  std::uint8_t b5 = r.u8_at(s + 5);
+  int quantization = b5 >> 6;
+  switch (quantization) {
+    case 0:
+      out.add_linef("    quantization_word_length %d, 16 bits", quantization);
+      break;
+    case 1:
+      out.add_linef("    quantization_word_length %d, 20 bits", quantization);
+      break;
+    case 2:
+      out.add_linef("    quantization_word_length %d, 24 bits", quantization);
+      break;
+    default:
+      out.add_linef("    quantization_word_length %d, Illegal", quantization);
+      break;
+  }
+  int frequency = (b5 >> 4) & 3;
+  switch (frequency) {
+    case 0:
+      out.add_linef("    audio_sameple_frequency %d, 48kHz", frequency);
+      break;
+    case 1:
+      out.add_linef("    audio_sameple_frequency %d, 96kHz", frequency);
+      break;
+    default:
+      out.add_linef("    audio_sameple_frequency %d, Illegal", frequency);
+      break;
+  }
+  int channels = b5 & 7;
+  if (channels == 0)
+    out.add_linef("    number_of_audio_channels %d, 1 channel Mono", channels);
+  else if (channels == 1)
+    out.add_linef("    number_of_audio_channels %d, 2 channel Stereo", channels);
+  else
+    out.add_linef("    number_of_audio_channels %d, %d channel Multi", channels, channels + 1);
+  if (!inside(out, r, s + 6, 1, what)) return;
+  out.add_linef("    dynamic_range %d", r.u8_at(s + 6));
+  if (!inside(out, r, s + 7, 4, "LPCM first sample")) return;
+  out.add_linef("    first sample: %02x%02x %02x%02x", r.u8_at(s + 7), r.u8_at(s + 8),
+                r.u8_at(s + 9), r.u8_at(s + 10));
+}
+
+void show_mpeg_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint32_t id) {
+  out.add_linef("    stream_id %x ", id);
+  // The stuffing skip has passed any 0xFF at s, so this finds the next frame after it.
+  std::size_t q = s;
+  while (q + 1 < r.size() && !(r.u8_at(q) == 0xFF && (r.u8_at(q + 1) & 0xF0) == 0xF0)) ++q;
+  if (q + 1 >= r.size()) {
+    out.add_line("**** No MPEG audio frame header found before the end of the record");
+    return;
+  }
+  if (!r.has(q + 2, 1)) {
+    out.add_linef(
+        "**** MPEG audio frame header at record byte %ld runs out at the end of the "
+        "record",
+        static_cast<long>(q));
+    return;
+  }
+  std::uint8_t b1 = r.u8_at(q + 1), b2 = r.u8_at(q + 2);
+  unsigned layer = (b1 >> 1) & 3;
+  int index = b2 >> 4;
+  out.add_linef("    ID %x ", (b1 >> 3) & 1u);
+  out.add_linef("    Layer %x ", layer);
+  out.add_linef("    Protection bit %x ", b1 & 1u);
+  out.add_linef("    Bitrate index %d ", index);
+  // Layer codes 3, 2, 1 name Layers I, II, III; code 0 is reserved.
+  int rate = layer == 0 ? -1 : kMpegRates[3 - layer][index];
+  if (rate == -1)
+    out.add_line("    Illegal audio bit rate index value");
+  else
+    out.add_linef("    Bitrate %dK", rate);
+  int selector = (b2 >> 2) & 3;
+  out.add_linef("    sample_frequency selector %d ", selector);
+  switch (selector) {
+    case 0:
+      out.add_line("    sample_frequency 44.1K");
+      break;
+    case 1:
+      out.add_line("    sample_frequency 48K");
+      break;
+    case 2:
+      out.add_line("    sample_frequency 32K");
+      break;
+    default:
+      out.add_line("    Illegal sample_frequency selection");
+      break;
+  }
+}
+
+}  // namespace
+
+void show_ac3_frame_header(Listing& out, Bytes frame) {
+  ByteReader r(frame);
+  if (!r.has(0, 5)) {
+    out.add_linef("**** AC-3 frame header runs out at the end of the record after %ld bytes",
+                  static_cast<long>(r.size()));
+    return;
+  }
+  if (r.u16_at(0) != 0x0B77) out.add_line("**** No Sync Word at offset location in sector");
+  std::uint8_t b4 = r.u8_at(4);
+  static constexpr int kSampleRates[4] = {48, 44, 32, 3};
+  int sample_rate = kSampleRates[b4 >> 6];
+  unsigned code = b4 & 0x3F;
+  if (code < 2 * kAc3Rates.size())
+    out.add_linef("    Sample rate %dK, Bit rate %dK", sample_rate, kAc3Rates[code / 2]);
+  else
+    out.add_linef("    Sample rate %dK, Bit rate Illegal", sample_rate);
+}
+
+void show_audio_details(Session& s, Bytes record, std::uint64_t address) {
+  Listing& out = s.app.listing;
+  show_pack_header(out, record);
+  std::size_t at = show_pes_header_form(out, record, PesForm::audio);
+  out.add_line(" ");
+  ByteReader r(record);
+  std::uint32_t id = s.stream.last_stream_id;
+  bool has_byte = at < record.size();
+  std::uint8_t b = has_byte ? record[at] : 0;
+  if (has_byte && b >= 0x80 && b <= 0x87)
+    show_ac3_lines(out, r, at, id, address);
+  else if (has_byte && b >= 0xA0 && b <= 0xA7)
+    show_lpcm_lines(out, r, at, id, address);
+  else if (id >= 0xC0 && id <= 0xC7)
+    show_mpeg_lines(out, r, at, id);
+  out.add_line(" ");
 }
 
 }  // namespace quillon

@@ -12,4 +12,10 @@ void show_video_details(Session& s, Bytes record);
 void show_audio_details(Session& s, Bytes record, std::uint64_t address);
 void show_subpicture_details(Session& s, Bytes record);
 
+// The MPEG-2 video headers of a video pack's payload (payload[0] is the first
+// byte after the PES header); reads nothing beyond the span.
+void show_video_es(Listing& out, Bytes payload);
+// The sample rate and bit rate line of the AC-3 frame whose sync word is frame[0].
+void show_ac3_frame_header(Listing& out, Bytes frame);
+
 }  // namespace quillon

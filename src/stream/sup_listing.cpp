@@ -1,11 +1,113 @@
+// What Open shows for a .SUP file: the unit header and its first display control sequence.
 #include "stream/sup_listing.h"
+
+#include <array>
+
+#include "app/file_context.h"
+#include "platform/bytes.h"
 
 namespace quillon {
 
+namespace {
+
+// Parameter bytes of each display control command; 0x07 carries a length of
+// its own that is not decoded, so the walk stops after it.
+std::size_t parameter_bytes(std::uint8_t code) {
+  switch (code) {
+    case 0x03:
+    case 0x04:
+      return 2;
+    case 0x05:
+      return 6;
+    case 0x06:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+void show_command(Listing& out, std::uint8_t code, Bytes p) {
+  switch (code) {
+    case 0x00:
+      out.add_line("Forcedly start display of this sub-picture");
+      break;
+    case 0x01:
+      out.add_line("Set display start timing of pixel data.");
+      break;
+    case 0x02:
+      out.add_line("Set display stop timing of pixel data.");
+      break;
+    case 0x03:
+      out.add_linef("Set color code of pixel data to: %02x%02x", p[0], p[1]);
+      break;
+    case 0x04:
+      out.add_linef("Set pixel mix ratio to: %02x%02x", p[0], p[1]);
+      break;
+    case 0x05:
+      out.add_linef("Set display area to: %02x%02x%02x%02x%02x%02x", p[0], p[1], p[2], p[3], p[4],
+                    p[5]);
+      break;
+    case 0x06:
+      out.add_linef("Set display address to: %02x%02x%02x%02x", p[0], p[1], p[2], p[3]);
+      break;
+    case 0x07:
+      out.add_line("Change color and contrast to: decoding break");
+      break;
+    default:
+      break;  // unknown codes are passed over without a line
+  }
+}
+
+}  // namespace
+
 void list_sup_file(Session& s) {
-  s.app.listing.clear();
-  s.shell.message_box("SUP files are not supported yet: " + s.app.file.path,
-                      "File selection error!", MessageType::ok);
+  Listing& out = s.app.listing;
+  const File& file = s.app.file.handle;
+  out.clear();
+
+  std::array<std::uint8_t, kRecordSize> head{};
+  long long got = file.read_at(0, head);
+  ByteReader h(Bytes(head.data(), got > 0 ? static_cast<std::size_t>(got) : 0));
+  if (!h.has(0, 4)) {
+    out.add_linef("**** The file holds %ld bytes, too few for a sub-picture unit header",
+                  static_cast<long>(h.size()));
+    return;
+  }
+  std::uint16_t table = h.u16_at(2);
+  out.add_linef("Size of sub-picture unit: %d", h.u16_at(0));
+  out.add_linef("Offset to Display Control Sequence Table: %d", table);
+
+  // Only the bytes actually read are walked: a short file ends the walk early.
+  std::array<std::uint8_t, kRecordSize> seq{};
+  got = file.read_at(table, seq);
+  ByteReader q(Bytes(seq.data(), got > 0 ? static_cast<std::size_t>(got) : 0));
+  if (!q.has(0, 4)) {
+    out.add_linef("**** The display control sequence at offset %d runs past the end of the file",
+                  table);
+    return;
+  }
+  out.add_linef("Display Control Command Time: %d", q.u16_at(0));
+  out.add_linef("Start address of next command table: %d", q.u16_at(2));
+
+  // Every command moves the position on by at least one byte, so the walk ends
+  // within the bytes read.
+  std::size_t pos = 4;
+  while (pos < q.size()) {
+    std::uint8_t code = q.u8_at(pos);
+    if (code == 0xFF) return;
+    std::size_t n = parameter_bytes(code);
+    if (!q.has(pos + 1, n)) {
+      out.add_linef("**** Command %02x at offset %ld runs past the end of the data read", code,
+                    static_cast<long>(table + pos));
+      return;
+    }
+    show_command(out, code, q.bytes_at(pos + 1, n));
+    if (code == 0x07) return;
+    pos += 1 + n;
+  }
+  if (q.size() < kRecordSize)
+    out.add_linef("**** The file ends at offset %ld before the end of the display control sequence",
+                  static_cast<long>(table + q.size()));
 }
 
 }  // namespace quillon
