@@ -1,34 +1,178 @@
 #include "ifo/ifo_commands.h"
 
+#include <cctype>
+
+#include "app/settings.h"
+#include "ifo/ifo_tables.h"
+#include "ifo/list_file.h"
+#include "ifo/values.h"
+#include "ifo/vmgi_mat.h"
+#include "ifo/vtsi_mat.h"
+#include "platform/file.h"
+#include "platform/format.h"
+#include "platform/profile_file.h"
+
 namespace quillon {
 
-// The IFO views and the assembler are not built yet; every entry says so plainly.
 namespace {
-void not_available(Session& s) {
-  s.shell.message_box("IFO files are not supported yet", "File selection error!", MessageType::ok);
+
+constexpr const char* kListFilter = "IFO List File(*.INI)|*.INI|";
+constexpr const char* kObjectFilter = "IFO Object File(*.IFO)|*.IFO|";
+// The disassembly walks the first lines of the contents page; a page has at most 12.
+constexpr int kDisassemblyLines = 30;
+
+// The name with its last three characters replaced, or empty when it is shorter.
+std::string with_extension(const std::string& name, const char* ext) {
+  if (name.size() < 3) return {};
+  return name.substr(0, name.size() - 3) + ext;
 }
+
+bool is_digit(const std::string& s, std::size_t i) {
+  return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));
+}
+
+void file_error(Session& s, const char* fmt, const std::string& path) {
+  s.shell.message_box(format(fmt, path.c_str()), "File system error!", MessageType::ok);
+}
+
+// Where an object file cannot be: nowhere, or a directory.
+bool creatable(const std::string& path) {
+  return !path.empty() && path.back() != '/' && !is_directory(path);
+}
+
 }  // namespace
 
 int show_ifo_contents(Session& s) {
-  not_available(s);
-  return 0;
+  IfoSide side;
+  if (read_vtsi_mat(s)) {
+    side = IfoSide::vts;
+  } else if (read_vmgi_mat(s)) {
+    side = IfoSide::vmg;
+  } else {
+    s.app.listing.add_linef("Illegal IFO file starte code %s",
+                            field_string_text(Bytes(s.ifo.vmgi_mat).first(12)).c_str());
+    return 0;
+  }
+  for (const IfoTable& t : ifo_tables())
+    if (t.side == side) show_table_header(s, t);
+  return 1;
 }
 
-bool show_ifo_table_details(Session&, const std::string&) {
-  return false;
+bool show_ifo_table_details(Session& s, const std::string& line) {
+  const IfoTable* t = table_of_line(line);
+  if (!t || !t->view) return false;
+  t->view(s);
+  return true;
 }
 
 void disassemble_command(Session& s) {
-  s.shell.message_box("IFO disassembly is not available yet", "Operations error!", MessageType::ok);
+  FileContext& f = s.app.file;
+  FileDialogRecord rec;
+  rec.flags = dialog_flags::hide_read_only;
+  rec.filter = kListFilter;
+  rec.initial_dir = f.directory;
+  rec.file_name = with_extension(f.file_name, "INI");
+  if (!s.shell.save_file_dialog(rec)) return;
+  start_list_file(s, rec.file_name);
+
+  Listing& l = s.app.listing;
+  for (int i = 0; i < kDisassemblyLines; ++i) {
+    if (!l.select(i)) break;
+    auto line = l.text(i);
+    if (!line) break;
+    for (const IfoTable& t : ifo_tables())
+      if (t.disassemble &&
+          line->compare(0, std::char_traits<char>::length(t.prefix), t.prefix) == 0)
+        t.disassemble(s);
+  }
+  // Only a page that started a list file writes one: on any other page the
+  // file of that name is left alone.
+  if (s.ifo.list_file.empty()) return;
+  if (!save_list_file(s)) file_error(s, "Can not create %s", s.ifo.list_file_path);
+}
+
+bool is_legal_list_file_name(const std::string& name) {
+  if (istarts_with(name, "video_ts")) return true;
+  return istarts_with(name, "vts_") && is_digit(name, 4) && is_digit(name, 5) && is_digit(name, 7);
 }
 
 void assemble_command(Session& s) {
-  s.shell.message_box("IFO assembly is not available yet", "Operations error!", MessageType::ok);
+  FileContext& f = s.app.file;
+  std::string dir = s.app.config.default_dir;
+  read_setting(s, kPathKey, dir);
+  FileDialogRecord open;
+  open.flags = dialog_flags::hide_read_only | dialog_flags::file_must_exist;
+  open.filter = kListFilter;
+  open.initial_dir = dir;
+  if (!s.shell.open_file_dialog(open)) return;
+  const std::string list_path = open.file_name;
+  s.ifo.list_file_path = list_path;
+  if (!is_legal_list_file_name(path_file_name(list_path))) {
+    s.shell.message_box(
+        format("The file %s is not a legal DVD-Video file type name", list_path.c_str()),
+        "Operations error!", MessageType::ok);
+    return;
+  }
+  f.directory = path_directory(list_path);
+
+  FileDialogRecord save;
+  save.flags = dialog_flags::hide_read_only;
+  save.filter = kObjectFilter;
+  save.initial_dir = f.directory;
+  save.file_name = with_extension(list_path, "IFO");
+  if (!s.shell.save_file_dialog(save)) return;
+  s.ifo.object_file_path = save.file_name;
+  assemble_object_file(s);
 }
 
 bool batch_assemble(Session& s) {
-  assemble_command(s);
-  return true;
+  return assemble_object_file(s) != AssemblyResult::not_created;
+}
+
+AssemblyResult assemble_object_file(Session& s) {
+  FileContext& f = s.app.file;
+  if (f.is_open()) f.handle.close();
+  const std::string list_path = s.ifo.list_file_path;
+  const std::string object_path = s.ifo.object_file_path;
+
+  // Everything goes into a file beside the target, renamed over it only when complete.
+  if (!creatable(object_path)) {
+    file_error(s, "Can not create %s", object_path);
+    return AssemblyResult::not_created;
+  }
+  AtomicOutput out(object_path);
+  if (!out.is_open()) {
+    file_error(s, "Can not create %s", object_path);
+    return AssemblyResult::not_created;
+  }
+
+  std::string name = path_file_name(list_path);
+  IfoSide side;
+  if (istarts_with(name, "vts")) {
+    side = IfoSide::vts;
+  } else if (istarts_with(name, "video_ts")) {
+    side = IfoSide::vmg;
+  } else {
+    s.shell.message_box(
+        "Can not determin the type of IFO to assemble. File name should start with either "
+        "VIDEO_TS or VTS_",
+        "Unknown file type", MessageType::ok);
+    return AssemblyResult::stopped;
+  }
+  if (!load_list_file(s, list_path)) {
+    file_error(s, "Can not open %s", list_path);
+    return AssemblyResult::stopped;
+  }
+
+  run_table_readers(s, side);
+  bool done = side == IfoSide::vts ? assemble_vts_ifo(s, out.file(), object_path)
+                                   : assemble_vmg_ifo(s, out.file(), object_path);
+  if (!done) return AssemblyResult::stopped;
+  if (!out.commit()) {
+    file_error(s, "Can not create %s", object_path);
+    return AssemblyResult::stopped;
+  }
+  return AssemblyResult::written;
 }
 
 }  // namespace quillon

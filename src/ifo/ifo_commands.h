@@ -10,9 +10,23 @@ namespace quillon {
 int show_ifo_contents(Session& s);
 // Details of the table whose contents-page line is given; false when no table matches.
 bool show_ifo_table_details(Session& s, const std::string& line);
+// Writes every table of the contents page shown into a list file chosen in a save dialog.
 void disassemble_command(Session& s);
+// Asks for a list file and an object file, then assembles.
 void assemble_command(Session& s);
 // Unattended assembly from the command-line paths; true when the window should close.
 bool batch_assemble(Session& s);
+
+enum class AssemblyResult {
+  written,      // the object file holds the assembled IFO
+  stopped,      // a message ended the assembly; an existing object file is as it was
+  not_created,  // the object file could not be created
+};
+// Assembles the list file at the list file path into the object file at the
+// object file path, which is replaced only when everything has been written.
+AssemblyResult assemble_object_file(Session& s);
+
+// A list file name the Assemble button accepts: VTS_nn_n... or VIDEO_TS..., any case.
+bool is_legal_list_file_name(const std::string& name);
 
 }  // namespace quillon

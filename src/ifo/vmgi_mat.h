@@ -1,0 +1,86 @@
+#pragma once
+// VMGI_MAT, the video manager's management table at the start of VIDEO_TS.IFO,
+// with the first-play program chain behind it: its buffer, the contents-page
+// lines, the Details view, the sections "vmgi_mat" and "fp_pgci" of the list
+// file, the start sectors the other video manager tables are found by, and the
+// assembly of a whole VIDEO_TS.IFO.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/session.h"
+#include "ifo/mat_fields.h"
+#include "platform/file.h"
+
+namespace quillon {
+
+// Field offsets in the VMGI_MAT buffer.
+namespace vmgi {
+inline constexpr std::uint16_t kId = 0;
+inline constexpr std::uint16_t kVmgEa = 12;
+inline constexpr std::uint16_t kVmgiEa = 28;
+inline constexpr std::uint16_t kVersion = 33;
+inline constexpr std::uint16_t kCategory = 34;
+inline constexpr std::uint16_t kVolumeSet = 38;
+inline constexpr std::uint16_t kVolumes = 38;
+inline constexpr std::uint16_t kThisVolume = 40;
+inline constexpr std::uint16_t kDiscSide = 42;
+inline constexpr std::uint16_t kTitleSets = 62;
+inline constexpr std::uint16_t kProvider = 64;
+inline constexpr std::uint16_t kProviderLength = 32;
+inline constexpr std::uint16_t kPosCode = 96;
+inline constexpr std::uint16_t kMatEa = 128;
+inline constexpr std::uint16_t kFirstPlaySa = 132;
+inline constexpr std::uint16_t kMenuVobsSa = 192;
+inline constexpr std::uint16_t kTtSrptSa = 196;
+inline constexpr std::uint16_t kMenuPgciUtSa = 200;
+inline constexpr std::uint16_t kPtlMaitSa = 204;
+inline constexpr std::uint16_t kVtsAtrtSa = 208;
+inline constexpr std::uint16_t kTxtdtMgSa = 212;
+inline constexpr std::uint16_t kMenuCAdtSa = 216;
+inline constexpr std::uint16_t kMenuVobuAdmapSa = 220;
+inline constexpr std::uint16_t kMenuVideo = 256;
+inline constexpr std::uint16_t kMenuAudioCount = 259;
+inline constexpr std::uint16_t kMenuAudio = 260;
+inline constexpr std::uint16_t kMenuSubpCount = 341;
+inline constexpr std::uint16_t kMenuSubp = 342;
+// The first-play chain always lies here, whatever its start field says.
+inline constexpr std::uint16_t kFirstPlay = 1024;
+inline constexpr std::uint16_t kFirstPlayRoom = 1268;
+inline constexpr std::uint16_t kBufferSize = 2292;
+
+inline constexpr const char* kIdText = "DVDVIDEO-VMG";
+inline constexpr const char* kSection = "vmgi_mat";
+inline constexpr const char* kFirstPlaySection = "fp_pgci";
+inline constexpr const char* kFirstPlayPrefix = "pgc_";
+inline constexpr const char* kCaption = "Statement missing in vmgi_mat";
+}  // namespace vmgi
+
+// The fields in the order of the section "vmgi_mat".
+std::span<const MatField> vmgi_mat_fields();
+
+// Clears the buffer and reads the open file's first 2292 bytes into it; true
+// when it is a video manager IFO.
+bool read_vmgi_mat(Session& s);
+// The contents-page lines of the management table: its title line and the menu VOB line.
+void view_vmgi_mat_header(Session& s);
+void view_vmgm_vob_line(Session& s);
+void view_vmgi_mat(Session& s);
+// Starts the list file afresh with "vmgi_mat" and, when there is a first-play chain, "fp_pgci".
+void disassemble_vmgi_mat(Session& s);
+
+std::uint32_t get_tt_srpt_sa(const Session& s);
+std::uint32_t get_vmgm_pgci_ut_sa(const Session& s);
+std::uint32_t get_ptl_mait_sa(const Session& s);
+std::uint32_t get_vts_atrt_sa(const Session& s);
+std::uint32_t get_txtdt_mg_sa(const Session& s);
+std::uint32_t get_vmgm_c_adt_sa(const Session& s);
+std::uint32_t get_vmgm_vobu_admap_sa(const Session& s);
+
+// The whole VIDEO_TS.IFO from the list file loaded in the session, whose table
+// readers have run, written front to back into out. False when the assembly
+// stopped (after its message).
+bool assemble_vmg_ifo(Session& s, File& out, const std::string& object_path);
+bool write_vmgi_mat(Session& s, File& out);
+
+}  // namespace quillon

@@ -1,0 +1,43 @@
+#include "ifo/vob_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/file.h"
+#include "platform/profile_file.h"
+
+namespace quillon {
+
+namespace fs = std::filesystem;
+
+std::string object_directory(const std::string& object_path) {
+  if (object_path.find('/') == std::string::npos) return ".";
+  std::string dir = path_directory(object_path);
+  return dir.empty() ? "/" : dir;
+}
+
+namespace {
+
+bool is_regular(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+std::optional<std::string> find_file_nocase(const std::string& dir, const std::string& name) {
+  fs::path exact = fs::path(dir) / name;
+  if (is_regular(exact)) return exact.string();
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec), end;
+  std::optional<std::string> best_name;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (!iequals(entry, name) || !is_regular(it->path())) continue;
+    if (!best_name || entry < *best_name) best_name = entry;
+  }
+  if (!best_name) return std::nullopt;
+  return (fs::path(dir) / *best_name).string();
+}
+
+}  // namespace quillon

@@ -1,0 +1,17 @@
+#pragma once
+// The video object files an assembly measures, found beside the object file
+// without regard to the case of their names: authoring tools on Linux write
+// VTS_01_1.VOB where the list file's conventions say vts_01_1.vob.
+#include <optional>
+#include <string>
+
+namespace quillon {
+
+// The directory an object file lies in: the current directory when the path has none.
+std::string object_directory(const std::string& object_path);
+
+// The regular file named name in dir, compared without regard to case; the
+// exact spelling wins, otherwise the first match in byte order. nullopt when none.
+std::optional<std::string> find_file_nocase(const std::string& dir, const std::string& name);
+
+}  // namespace quillon

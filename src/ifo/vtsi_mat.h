@@ -1,0 +1,95 @@
+#pragma once
+// VTSI_MAT, the first sector of a title set IFO (VTS_nn_0.IFO): its buffer,
+// the contents-page lines, the Details view, the section "vtsi_mat" of the
+// list file, the start sectors the other title set tables are found by, and
+// the assembly of a whole title set IFO.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/session.h"
+#include "ifo/mat_fields.h"
+#include "platform/file.h"
+
+namespace quillon {
+
+// Field offsets in the VTSI_MAT sector.
+namespace vtsi {
+inline constexpr std::uint16_t kId = 0;
+inline constexpr std::uint16_t kVtsEa = 12;
+inline constexpr std::uint16_t kVtsiEa = 28;
+inline constexpr std::uint16_t kVersion = 33;
+inline constexpr std::uint16_t kCategory = 34;
+inline constexpr std::uint16_t kMatEa = 128;
+inline constexpr std::uint16_t kMenuVobsSa = 192;
+inline constexpr std::uint16_t kTitleVobsSa = 196;
+inline constexpr std::uint16_t kPttSrptSa = 200;
+inline constexpr std::uint16_t kPgcitSa = 204;
+inline constexpr std::uint16_t kMenuPgciUtSa = 208;
+inline constexpr std::uint16_t kTmaptSa = 212;
+inline constexpr std::uint16_t kMenuCAdtSa = 216;
+inline constexpr std::uint16_t kMenuVobuAdmapSa = 220;
+inline constexpr std::uint16_t kCAdtSa = 224;
+inline constexpr std::uint16_t kVobuAdmapSa = 228;
+inline constexpr std::uint16_t kMenuVideo = 256;
+inline constexpr std::uint16_t kMenuAudioCount = 259;
+inline constexpr std::uint16_t kMenuAudio = 260;
+inline constexpr std::uint16_t kMenuSubpCount = 341;
+inline constexpr std::uint16_t kMenuSubp = 342;
+inline constexpr std::uint16_t kVideo = 512;
+inline constexpr std::uint16_t kAudioCount = 515;
+inline constexpr std::uint16_t kAudio = 516;
+inline constexpr std::uint16_t kAudioEntry = 8;
+inline constexpr std::uint8_t kAudioEntries = 8;
+inline constexpr std::uint16_t kSubpCount = 597;
+inline constexpr std::uint16_t kSubp = 598;
+inline constexpr std::uint16_t kSubpEntry = 6;
+inline constexpr std::uint8_t kSubpEntries = 32;
+inline constexpr std::uint16_t kMultichannel = 792;
+inline constexpr std::uint16_t kMultichannelEntry = 24;
+inline constexpr std::uint8_t kMultichannelEntries = 8;
+
+inline constexpr const char* kIdText = "DVDVIDEO-VTS";
+inline constexpr const char* kSection = "vtsi_mat";
+inline constexpr const char* kCaption = "Statement missing in vtsi_mat";
+
+// The largest menu VOB file and the largest title VOB file, and the whole title set's VOBs.
+inline constexpr std::uint64_t kMaxMenuVob = 1073739776;
+inline constexpr std::uint64_t kMaxTitleVob = 1073709056;
+inline constexpr std::uint64_t kMaxTitleSet = 8000000000ULL;
+}  // namespace vtsi
+
+// The fields in the order of the section "vtsi_mat".
+std::span<const MatField> vtsi_mat_fields();
+
+// Clears the buffer and reads the open file's first sector into it; true when
+// it is a title set IFO.
+bool read_vtsi_mat(Session& s);
+// The contents-page lines of the management table: its title line and the two VOB lines.
+void view_vtsi_mat_header(Session& s);
+void view_vtsm_vob_line(Session& s);
+void view_vts_vob_line(Session& s);
+void view_vtsi_mat(Session& s);
+// Starts the list file afresh with the section "vtsi_mat".
+void disassemble_vtsi_mat(Session& s);
+
+std::uint32_t get_vts_ptt_srpt_sa(const Session& s);
+std::uint32_t get_vts_pgcit_sa(const Session& s);
+std::uint32_t get_vtsm_pgci_ut_sa(const Session& s);
+std::uint32_t get_vts_tmapt_sa(const Session& s);
+std::uint32_t get_vtsm_c_adt_sa(const Session& s);
+std::uint32_t get_vtsm_vobu_admap_sa(const Session& s);
+std::uint32_t get_vts_c_adt_sa(const Session& s);
+std::uint32_t get_vts_vobu_admap_sa(const Session& s);
+
+// The title set number an object file's name carries: its 5th and 6th
+// characters read as a decimal (VTS_01_0.IFO gives 1, out.IFO 0).
+int title_set_number(const std::string& object_path);
+
+// The whole title set IFO from the list file loaded in the session, whose
+// table readers have run, written front to back into out. False when the
+// assembly stopped (after its message); out then holds nothing worth keeping.
+bool assemble_vts_ifo(Session& s, File& out, const std::string& object_path);
+bool write_vtsi_mat(Session& s, File& out);
+
+}  // namespace quillon
