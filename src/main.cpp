@@ -29,11 +29,14 @@ int main(int argc, char** argv) {
 #endif
   }
   if (argc > 1 && is_subcommand(argv[1])) return quillon::run_cli(argc, argv);
+  // Anything but nothing or a lone FILE is a mistyped command, not a window to open.
+  bool window_args = argc == 1 || (argc == 2 && argv[1][0] != '-');
+  if (!window_args) return quillon::run_cli(argc, argv);
 #ifdef QUILLON_HAVE_GUI
   return quillon::gui_main(argc, argv);
 #else
   // Built without the window: a lone FILE is listed as the window would show it.
-  if (argc == 2 && argv[1][0] != '-') {
+  if (argc == 2) {
     char list[] = "list";
     char* args[] = {argv[0], list, argv[1], nullptr};
     return quillon::run_cli(3, args);

@@ -81,6 +81,8 @@ int cli_list(CliRun& run, const CliArgs& args) {
 }
 
 int cli_hex(CliRun& run, const CliArgs& args) {
+  if (!parse_count(args.positional[1]))
+    return usage_error(run.command, "RECORD must be a record number");
   if (!open_input(run, args.positional[0])) return kExitError;
   std::uint32_t record = 0;
   if (!check_record(run, args.positional[1], record)) return kExitError;
@@ -91,6 +93,8 @@ int cli_hex(CliRun& run, const CliArgs& args) {
 }
 
 int cli_details(CliRun& run, const CliArgs& args) {
+  if (!parse_count(args.positional[1]))
+    return usage_error(run.command, "RECORD must be a record number");
   if (!open_input(run, args.positional[0])) return kExitError;
   std::uint32_t record = 0;
   if (!check_record(run, args.positional[1], record)) return kExitError;

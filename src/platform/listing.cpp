@@ -15,6 +15,15 @@ void Listing::add_line(std::string text) {
   ++revision_;
 }
 
+void Listing::add_view(std::string_view text) {
+  if (sink_) {
+    sink_->line(text);
+    return;
+  }
+  lines_.emplace_back(text);
+  ++revision_;
+}
+
 void Listing::add_linef(const char* fmt, ...) {
   std::va_list args;
   va_start(args, fmt);

@@ -21,6 +21,8 @@ class LineSink {
 class Listing {
  public:
   void add_line(std::string text);
+  // Same, from a view: no string is made when the lines go to a sink.
+  void add_view(std::string_view text);
   void add_linef(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void clear();
 

@@ -1,6 +1,7 @@
 #include "stream/record_listing.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "app/file_context.h"
@@ -36,30 +37,90 @@ const char* kind_word(std::uint32_t t) {
   }
 }
 
-long as_long(std::uint32_t v) {
-  return static_cast<long>(static_cast<std::int32_t>(v));
-}
+}  // namespace
+
+namespace {
+
+// The listing formats hundreds of thousands of lines a second, so its numbers
+// are written by hand; they print exactly as "%06d" and "%ld" of a 32-bit value.
+class LineBuffer {
+ public:
+  void text(std::string_view t) {
+    for (char c : t) put(c);
+  }
+  void zero_padded6(std::uint32_t n) {
+    std::int32_t v = static_cast<std::int32_t>(n);
+    if (v < 0) {
+      // "%06d" of a negative number: the sign counts in the width.
+      char tmp[16];
+      int k = std::snprintf(tmp, sizeof tmp, "%06d", static_cast<int>(v));
+      text(std::string_view(tmp, static_cast<std::size_t>(k)));
+      return;
+    }
+    char digits[10];
+    int k = 0;
+    std::uint32_t u = static_cast<std::uint32_t>(v);
+    do {
+      digits[k++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    for (int pad = k; pad < 6; ++pad) put('0');
+    while (k) put(digits[--k]);
+  }
+  void signed32(std::uint32_t n) {
+    std::int64_t v = static_cast<std::int32_t>(n);
+    if (v < 0) {
+      put('-');
+      v = -v;
+    }
+    char digits[12];
+    int k = 0;
+    std::uint64_t u = static_cast<std::uint64_t>(v);
+    do {
+      digits[k++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    while (k) put(digits[--k]);
+  }
+  void three_digits(std::uint32_t n) {  // "%03ld" of 0..511
+    put(static_cast<char>('0' + n / 100 % 10));
+    put(static_cast<char>('0' + n / 10 % 10));
+    put(static_cast<char>('0' + n % 10));
+  }
+  std::string_view view() const { return std::string_view(buf_, len_); }
+
+ private:
+  void put(char c) {
+    if (len_ < sizeof buf_) buf_[len_++] = c;
+  }
+  char buf_[160];
+  std::size_t len_ = 0;
+};
 
 }  // namespace
 
 void list_one_record(Listing& out, StreamState& state, std::uint32_t n, Bytes rec_and_next) {
   Bytes rec = rec_and_next.first(std::min<std::size_t>(rec_and_next.size(), kRecordSize));
   ByteReader r(rec);
-  std::string line = format("%06d", static_cast<int>(n));
+  LineBuffer line;
+  line.zero_padded6(n);
   std::uint32_t start = r.u32_at(0);
   if (start != kPackStartCode) {
-    append_format(line, "Illegal pack_start_code %lx", static_cast<unsigned long>(start));
-    out.add_line(std::move(line));
+    std::string rest = format("Illegal pack_start_code %lx", static_cast<unsigned long>(start));
+    line.text(rest);
+    out.add_view(line.view());
     return;
   }
   PictureInfo pic;
   std::uint32_t pts = 0, dts = 0;
   std::uint32_t t = get_sector_type(rec, state);
-  if (t == sector_mpeg_audio)
-    append_format(line, " MPEG Audio channel %d Pack",
-                  static_cast<int>(state.last_stream_id & 0x1F));
-  else
-    line += kind_word(t);
+  if (t == sector_mpeg_audio) {
+    line.text(" MPEG Audio channel ");
+    line.signed32(state.last_stream_id & 0x1F);
+    line.text(" Pack");
+  } else {
+    line.text(kind_word(t));
+  }
   if (t == sector_video) pic = find_picture_header(rec_and_next);
   if (t == sector_video || (t >= sector_subpicture && t <= sector_mpeg_audio)) {
     pts = record_pts(rec);
@@ -67,20 +128,27 @@ void list_one_record(Listing& out, StreamState& state, std::uint32_t n, Bytes re
   }
   Bytes scr = r.bytes_at(4, 6);
   std::uint32_t base = scr_base(scr), ext = scr_extension(scr);
-  if (ext > 300) out.add_line("****** SCR Clock Error on next, SCR remainder error!");
-  if (pts == 0)
-    append_format(line, " SCR %ld.%03ld", as_long(base), as_long(ext));
-  else if (dts == 0)
-    append_format(line, " SCR %ld.%03ld PTS %ld", as_long(base), as_long(ext), as_long(pts));
-  else
-    append_format(line, " SCR %ld.%03ld PTS %ld DTS %ld", as_long(base), as_long(ext), as_long(pts),
-                  as_long(dts));
-  out.add_line(std::move(line));
-  std::string second;
-  if (pic.frame_number != -1)
-    second = format(" -> Video: Frame number %d Frame type %d", pic.frame_number, pic.frame_type);
-  if (pic.gop != -1) second += " GOP";
-  if (!second.empty()) out.add_line(std::move(second));
+  if (ext > 300) out.add_view("****** SCR Clock Error on next, SCR remainder error!");
+  line.text(" SCR ");
+  line.signed32(base);
+  line.text(".");
+  line.three_digits(ext);
+  if (pts != 0) {
+    line.text(" PTS ");
+    line.signed32(pts);
+    if (dts != 0) {
+      line.text(" DTS ");
+      line.signed32(dts);
+    }
+  }
+  out.add_view(line.view());
+  if (pic.frame_number != -1 || pic.gop != -1) {
+    std::string second;
+    if (pic.frame_number != -1)
+      second = format(" -> Video: Frame number %d Frame type %d", pic.frame_number, pic.frame_type);
+    if (pic.gop != -1) second += " GOP";
+    out.add_view(second);
+  }
 }
 
 void list_stream_records(Session& s, std::uint32_t first, std::uint32_t last) {

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillon {
 
 namespace {
@@ -108,30 +112,48 @@ std::uint32_t record_dts(Bytes record) {
   return decode_timestamp(r.bytes_at(28, 5));
 }
 
+namespace {
+
+// Next position at or after i (below limit) where two zero bytes start: the
+// only places a start code can begin. Sixteen positions at a time where SSE2 is there.
+std::size_t next_zero_pair(const std::uint8_t* data, std::size_t i, std::size_t limit,
+                           std::size_t size) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 17 <= size && i < limit) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero))));
+    if (mask) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    i += 16;
+  }
+#endif
+  for (; i < limit && i + 1 < size; ++i)
+    if (data[i] == 0 && data[i + 1] == 0) return i;
+  return limit;
+}
+
+}  // namespace
+
 PictureInfo find_picture_header(Bytes b) {
   PictureInfo info;
-  // Start codes begin 00 00 01; look for the 01 and check around it.
-  std::size_t limit = b.size() < 2048 ? (b.size() >= 4 ? b.size() - 3 : 0) : 2045;
+  // Start codes may begin at 0 to 2044 (the record and a little of the next one).
+  std::size_t limit = b.size() >= 2048 ? 2045 : (b.size() >= 4 ? b.size() - 3 : 0);
   const std::uint8_t* data = b.data();
-  std::size_t i = 0;
-  while (i < limit) {
-    const void* hit = std::memchr(data + i + 2, 0x01, limit - i);
-    if (!hit) break;
-    std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) - 2;
-    if (at >= limit) break;
-    if (data[at] == 0 && data[at + 1] == 0) {
-      std::uint8_t code = data[at + 3];
-      if (code == 0xB8) {
-        info.gop = 1;
-      } else if (code == 0x00) {
-        ByteReader r(b);
-        std::uint8_t b4 = r.u8_at(at + 4), b5 = r.u8_at(at + 5);
-        info.frame_number = b4 * 4 + (b5 >> 6);
-        info.frame_type = (b5 >> 3) & 0x07;
-        break;
-      }
+  ByteReader r(b);
+  for (std::size_t at = next_zero_pair(data, 0, limit, b.size()); at < limit;
+       at = next_zero_pair(data, at + 1, limit, b.size())) {
+    if (data[at + 2] != 0x01) continue;
+    std::uint8_t code = data[at + 3];
+    if (code == 0xB8) {
+      info.gop = 1;
+    } else if (code == 0x00) {
+      std::uint8_t b4 = r.u8_at(at + 4), b5 = r.u8_at(at + 5);
+      info.frame_number = b4 * 4 + (b5 >> 6);
+      info.frame_type = (b5 >> 3) & 0x07;
+      break;
     }
-    i = at + 1;
   }
   return info;
 }
