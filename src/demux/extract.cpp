@@ -1,9 +1,34 @@
 #include "demux/extract.h"
 
+#include "ifo/ifo_commands.h"
+
 namespace quillon {
 
+std::vector<std::string> extract_choice_labels() {
+  return {"Audio to *.M2A, *.MPA, *.AC3 or *.WAV", "Video to *.M2V or *.MPV", "MPEG Stills",
+          "Sub-Pictures", "Disassemble *.IFO file to *.INI file"};
+}
+
 void extract_command(Session& s) {
-  s.shell.message_box("Extraction is not available yet", "Operations error!", MessageType::ok);
+  ExtractChoices& c = s.demux.choices;
+  c = ExtractChoices{};
+  std::vector<std::string> labels = extract_choice_labels();
+  // Every box starts unchecked, whatever the last run chose.
+  std::vector<bool> checked(labels.size(), false);
+  if (!s.shell.choose(kExtractDialogTitle, labels, checked)) return;
+  checked.resize(labels.size(), false);
+  c.audio = checked[0];
+  c.video = checked[1];
+  c.stills = checked[2];
+  c.subpictures = checked[3];
+  c.ifo_disassembly = checked[4];
+  s.demux.start_run();
+  // Each runs to its own end; a stop inside one does not keep the next from running.
+  if (c.audio) extract_audio(s);
+  if (c.video) extract_video(s);
+  if (c.stills) extract_stills(s);
+  if (c.subpictures) extract_subpictures(s);
+  if (c.ifo_disassembly) disassemble_command(s);
 }
 
 }  // namespace quillon

@@ -1,0 +1,135 @@
+#include "demux/payload.h"
+
+#include <algorithm>
+
+namespace quillon {
+
+namespace {
+
+struct PesBounds {
+  std::size_t header_end = 0;  // first byte after the PES header
+  std::size_t packet_end = 0;  // one past the packet's last byte, never past the record
+};
+
+// The header fields the flags announce, each with its fixed size; and never less
+// than PES_header_data_length says, so header stuffing is not taken for payload.
+PesBounds pes_bounds(Bytes record) {
+  ByteReader r(record);
+  std::size_t p = pes_packet_offset(record);
+  std::uint8_t flags = r.u8_at(p + 7);
+  std::size_t h = p + 9;
+  if (flags & 0x80) h += 5;            // PTS
+  if ((flags & 0xC0) == 0xC0) h += 5;  // DTS
+  if (flags & 0x20) h += 6;            // ESCR
+  if (flags & 0x10) h += 3;            // ES rate
+  if (flags & 0x08) h += 1;            // trick mode
+  if (flags & 0x04) h += 1;            // additional copy info
+  if (flags & 0x02) h += 2;            // previous PES CRC
+  if (flags & 0x01) {
+    std::uint8_t ext = r.u8_at(h);
+    h += 1;
+    if (ext & 0x80) h += 16;  // private data
+    if (ext & 0x40) h += 1;   // pack header field
+    if (ext & 0x20) h += 2;   // sequence counter
+    if (ext & 0x10) h += 2;   // P-STD buffer
+    if (ext & 0x01) h += 2;   // extension 2
+  }
+  PesBounds b;
+  b.header_end = std::max(h, p + 9 + r.u8_at(p + 8));
+  b.packet_end = std::min<std::size_t>(p + 6 + r.u16_at(p + 4), record.size());
+  return b;
+}
+
+std::uint16_t clamp_length(std::size_t offset, std::size_t end) {
+  return static_cast<std::uint16_t>(offset < end ? end - offset : 0);
+}
+
+// Position of the sub-stream id of a private stream 1 packet: the first byte after
+// the header that is not stuffing; packet_end when there is none.
+std::size_t substream_position(Bytes record, const PesBounds& b) {
+  std::size_t i = b.header_end;
+  while (i < b.packet_end && record[i] == 0xFF) ++i;
+  return i;
+}
+
+}  // namespace
+
+std::uint16_t pes_packet_offset(Bytes record) {
+  return ByteReader(record).u32_at(14) == 0x000001BB ? 38 : 14;
+}
+
+VideoPayload locate_video_payload(Bytes record) {
+  PesBounds b = pes_bounds(record);
+  VideoPayload v;
+  v.offset = static_cast<std::uint16_t>(std::min<std::size_t>(b.header_end, record.size()));
+  v.length = clamp_length(b.header_end, b.packet_end);
+  return v;
+}
+
+AudioPayload locate_audio_payload(Bytes record) {
+  AudioPayload a;
+  std::uint8_t id = ByteReader(record).u8_at(pes_packet_offset(record) + 3);
+  PesBounds b = pes_bounds(record);
+  std::size_t offset = 0;
+  if (id >= 0xC0 && id <= 0xC7) {
+    a.kind = AudioKind::mpeg;
+    a.stream_number = id & 7;
+    offset = b.header_end;
+  } else if (id == 0xBD) {
+    std::size_t pos = substream_position(record, b);
+    if (pos >= b.packet_end) return a;
+    std::uint8_t s = record[pos];
+    a.stream_number = s & 7;
+    if (s >= 0x80 && s <= 0x87) {
+      a.kind = AudioKind::ac3;
+      offset = pos + 4;  // sub-stream id, frame count, first access unit pointer
+    } else if (s >= 0xA0 && s <= 0xA7) {
+      a.kind = AudioKind::lpcm;
+      offset = pos + 7;  // ... and emphasis/frame, format, dynamic range
+    } else {
+      return AudioPayload{};
+    }
+  } else {
+    return a;
+  }
+  a.offset = static_cast<std::uint16_t>(std::min<std::size_t>(offset, record.size()));
+  a.length = clamp_length(offset, b.packet_end);
+  return a;
+}
+
+LpcmFormat read_lpcm_format(Bytes record) {
+  LpcmFormat f;
+  ByteReader r(record);
+  if (r.u8_at(pes_packet_offset(record) + 3) != 0xBD) return f;
+  PesBounds b = pes_bounds(record);
+  std::size_t pos = substream_position(record, b);
+  if (pos >= b.packet_end) return f;
+  std::uint8_t s = record[pos];
+  if (s < 0xA0 || s > 0xA7 || !r.has(pos + 5, 1)) return f;
+  std::uint8_t v = r.u8_at(pos + 5);
+  static constexpr std::uint16_t kBits[4] = {16, 20, 24, 2};
+  static constexpr std::uint32_t kRates[4] = {48000, 96000, 2, 2};
+  f.bits_per_sample = kBits[v >> 6];
+  f.sample_rate = kRates[(v >> 4) & 3];
+  f.channels = static_cast<std::uint16_t>((v & 7) + 1);
+  f.found = true;
+  return f;
+}
+
+SubpicturePayload locate_subpicture_payload(Bytes record) {
+  SubpicturePayload sp;
+  ByteReader r(record);
+  std::size_t p = pes_packet_offset(record);
+  if (r.u8_at(p + 3) != 0xBD) return sp;
+  PesBounds b = pes_bounds(record);
+  std::size_t pos = substream_position(record, b);
+  if (pos >= b.packet_end) return sp;
+  sp.substream_id = record[pos];
+  sp.has_pts = (r.u8_at(p + 7) & 0x80) != 0;
+  sp.offset = static_cast<std::uint16_t>(pos + 1);
+  sp.length = clamp_length(pos + 1, b.packet_end);
+  sp.found = true;
+  return sp;
+}
+
+}  // namespace quillon
