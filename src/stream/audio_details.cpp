@@ -122,8 +122,21 @@ void show_lpcm_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint
 void show_mpeg_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint32_t id) {
   out.add_linef("    stream_id %x ", id);
   // The stuffing skip has passed any 0xFF at s, so this finds the next frame after it.
-  std::size_t q = s;
-  while (q + 1 < r.size() && !(r.u8_at(q) == 0xFF && (r.u8_at(q + 1) & 0xF0) == 0xF0)) ++q;
+  // Audio data holds 0xFFF patterns too: one whose layer, bit rate index or sample
+  // rate code is reserved is no frame header, so a real header later in the record
+  // is preferred; only when there is none is the first pattern shown as found.
+  std::size_t q = r.size(), first = r.size();
+  for (std::size_t i = s; i + 1 < r.size(); ++i) {
+    if (r.u8_at(i) != 0xFF || (r.u8_at(i + 1) & 0xF0) != 0xF0) continue;
+    if (first == r.size()) first = i;
+    if (!r.has(i + 2, 1)) break;
+    std::uint8_t b1 = r.u8_at(i + 1), b2 = r.u8_at(i + 2);
+    if ((b1 & 0x06) != 0 && (b2 >> 4) != 15 && ((b2 >> 2) & 3) != 3) {
+      q = i;
+      break;
+    }
+  }
+  if (q == r.size()) q = first;
   if (q + 1 >= r.size()) {
     out.add_line("**** No MPEG audio frame header found before the end of the record");
     return;
