@@ -1,0 +1,333 @@
+#include "gui/main_window.h"
+
+#include <QAbstractSlider>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/file_commands.h"
+#include "app/go_to.h"
+#include "app/save_listing.h"
+#include "demux/extract.h"
+#include "gui/listing_model.h"
+#include "gui/print_listing.h"
+#include "ifo/ifo_commands.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr const char* kCaption = "DVD Quillon Tool";
+
+const char* const kHelpPage = R"(<h3>DVD Quillon Tool</h3>
+<p>Open a file with <b>File &gt; Open</b>, by dropping it on the window, or by naming it on
+the command line. A <tt>.VOB</tt> program stream lists its records, sixteen to a page; an
+<tt>.IFO</tt> file shows its contents page, one line per table; a <tt>.SUP</tt> file shows its
+first sub-picture unit.</p>
+<ul>
+<li><b>Scroll bar</b> beside the list, <b>Page Up</b>/<b>Page Down</b> and
+<b>Ctrl+Up</b>/<b>Ctrl+Down</b>: move through the records by page or by one record.</li>
+<li><b>HEX</b>: a hexadecimal dump of the record on the selected line; press again to return
+to the page.</li>
+<li><b>Details</b> (or <b>Enter</b> on a line): decodes the record on the selected line, or
+shows the full text of the IFO table whose line is selected; press again to return.</li>
+<li><b>Go To</b>: jumps to a record by number in the view that is shown.</li>
+<li><b>Extract</b>: writes audio, video, MPEG stills or sub-pictures of the open file to
+elementary-stream files, or disassembles an open IFO file into an editable list file
+(<tt>.INI</tt>).</li>
+<li><b>Assemble</b>: builds an IFO file from an IFO list file.</li>
+<li><b>Clear</b>: empties the list; the file stays open.</li>
+<li><b>File &gt; Save As Text</b> keeps every line of the list in a text file;
+<b>File &gt; Print</b> prints them.</li>
+<li><b>Cancel</b> closes the window and the open file.</li>
+</ul>
+<p>On the command line, <tt>quillon FILE</tt> opens the window with FILE loaded;
+<tt>quillon -asm=LIST.INI -obj=OBJECT.IFO</tt> assembles without a window; subcommands such
+as <tt>quillon list FILE</tt>, <tt>hex</tt>, <tt>details</tt>, <tt>contents</tt>,
+<tt>extract</tt>, <tt>disassemble</tt> and <tt>assemble</tt> print what the window would show
+(see <tt>quillon --help</tt>).</p>)";
+
+}  // namespace
+
+std::optional<int> scroll_code_for_action(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+      return scroll_line_up;
+    case QAbstractSlider::SliderSingleStepAdd:
+      return scroll_line_down;
+    case QAbstractSlider::SliderPageStepSub:
+      return scroll_page_up;
+    case QAbstractSlider::SliderPageStepAdd:
+      return scroll_page_down;
+    default:
+      return std::nullopt;
+  }
+}
+
+MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
+    : QMainWindow(parent), shell_(seam), session_(shell_, std::move(config)) {
+  shell_.set_parent(this);
+  setWindowTitle(QString::fromLatin1(kCaption));
+  setAcceptDrops(true);
+
+  dialog_ = new MainDialog(this);
+  setCentralWidget(dialog_);
+  model_ = new ListingModel(session_.app.listing, this);
+  QListView* list = dialog_->list();
+  list->setModel(model_);
+  const QFontMetrics fm(list->font());
+  model_->set_cell(QSize(fm.horizontalAdvance(QLatin1Char('0')), fm.height() + 2));
+  list->installEventFilter(this);
+  // The selection, not the current row: the view makes a row current on focus
+  // without the user choosing it, and HEX with nothing chosen must do nothing.
+  connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this, list](const QItemSelection&, const QItemSelection&) {
+            const QModelIndexList rows = list->selectionModel()->selectedRows();
+            on_selected_row(rows.isEmpty() ? -1 : rows.front().row());
+          });
+
+  using B = MainDialog::Button;
+  auto wire = [this](B b, void (*command)(Session&)) {
+    connect(dialog_->button(b), &QPushButton::clicked, this,
+            [this, command] { run_command(command); });
+  };
+  wire(B::assemble, assemble_command);
+  wire(B::extract, extract_command);
+  wire(B::details, details_command);
+  wire(B::hex, hex_command);
+  wire(B::clear, clear_command);
+  wire(B::go_to, go_to_command);
+  connect(dialog_->button(B::cancel), &QPushButton::clicked, this, &QWidget::close);
+
+  QScrollBar* bar = dialog_->scroll_bar();
+  connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+    if (auto code = scroll_code_for_action(action)) scroll(*code);
+  });
+  // A dragged thumb counts when it is let go: its position, then the end of the scroll.
+  connect(bar, &QAbstractSlider::sliderReleased, this, [this] {
+    const int pos = dialog_->scroll_bar()->sliderPosition();
+    scroll(scroll_thumb_position, pos);
+    scroll(scroll_end);
+  });
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  QAction* open = file->addAction(QStringLiteral("Open"));
+  open->setShortcut(QKeySequence::Open);
+  connect(open, &QAction::triggered, this, [this] { run_command(open_file_command); });
+  QAction* print = file->addAction(QStringLiteral("Print"));
+  print->setShortcut(QKeySequence::Print);
+  connect(print, &QAction::triggered, this, [this] { print_command(); });
+  QAction* save = file->addAction(QStringLiteral("Save As Text *.TXT"));
+  save->setShortcut(QKeySequence::Save);
+  connect(save, &QAction::triggered, this, [this] { run_command(save_listing_command); });
+  QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+  QAction* help_item = help->addAction(QStringLiteral("Help"));
+  help_item->setShortcut(QKeySequence::HelpContents);
+  connect(help_item, &QAction::triggered, this, [this] { help_command(); });
+  QAction* about = help->addAction(QStringLiteral("About"));
+  connect(about, &QAction::triggered, this, [this] { about_command(); });
+
+  resize(640, 480);
+  refresh();
+}
+
+MainWindow::~MainWindow() {
+  // The list view must let go of the model before the listing behind it goes.
+  dialog_->list()->setModel(nullptr);
+}
+
+QAction* MainWindow::action(const QString& text) const {
+  for (QAction* menu : menuBar()->actions())
+    for (QAction* a : menu->menu()->actions())
+      if (a->text() == text) return a;
+  return nullptr;
+}
+
+void MainWindow::place_on_screen() {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 640, 480);
+  // 640 x 480 is the frame; the window manager's border comes out of it.
+  const QSize border = frameGeometry().size() - geometry().size();
+  resize(QSize(640, 480) - border);
+  move(frame_origin(desktop));
+}
+
+void MainWindow::open_file(const std::string& path) {
+  run_command([&path](Session& s) { open_path(s, path, true); });
+}
+
+void MainWindow::run_command(const std::function<void(Session&)>& command) {
+  // A progress dialog lets events through; a second command must not start
+  // inside the first.
+  if (busy_) return;
+  busy_ = true;
+  command(session_);
+  // The wait cursor lasts as long as the command that set it.
+  shell_.set_cursor(Cursor::normal);
+  busy_ = false;
+  refresh();
+}
+
+void MainWindow::scroll(int code, std::int32_t position) {
+  run_command([code, position](Session& s) { on_vertical_scroll(s, code, position); });
+}
+
+void MainWindow::refresh() {
+  QListView* list = dialog_->list();
+  syncing_ = true;
+  if (model_->sync()) {
+    const int sel = session_.app.listing.selected();
+    if (sel >= 0) {
+      const QModelIndex index = model_->index(sel);
+      list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+      list->scrollTo(index);
+    } else {
+      list->scrollToTop();
+    }
+  }
+  syncing_ = false;
+
+  const ScrollBar& model = session_.app.scroll;
+  QScrollBar* bar = dialog_->scroll_bar();
+  dialog_->set_bar_shown(model.shown);
+  const QSignalBlocker block(bar);
+  bar->setRange(model.min, std::max(model.min, model.max));
+  // Inside an action the slider position is what the bar settles on.
+  bar->setSliderPosition(model.thumb);
+  bar->setValue(model.thumb);
+}
+
+void MainWindow::on_selected_row(int row) {
+  if (syncing_ || row < 0) return;
+  Listing& listing = session_.app.listing;
+  if (listing.selected() == row) return;
+  listing.select(row);
+  model_->note_revision();
+}
+
+bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  switch (event->key()) {
+    case Qt::Key_PageUp:
+      scroll(scroll_page_up);
+      return true;
+    case Qt::Key_PageDown:
+      scroll(scroll_page_down);
+      return true;
+    case Qt::Key_Up:
+      if (!ctrl) return false;
+      scroll(scroll_line_up);
+      return true;
+    case Qt::Key_Down:
+      if (!ctrl) return false;
+      scroll(scroll_line_down);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!in_list) return false;
+      run_command(details_command);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dialog_->list() && event->type() == QEvent::KeyPress &&
+      handle_key(static_cast<QKeyEvent*>(event), true))
+    return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (!handle_key(event, false)) QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    event->ignore();
+    return;
+  }
+  close_file(session_);
+  refresh();
+  event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (mime && mime->hasUrls())
+    for (const QUrl& url : mime->urls())
+      if (url.isLocalFile()) {
+        event->acceptProposedAction();
+        return;
+      }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (!mime || !mime->hasUrls()) return;
+  // One file is open at a time: the first local file dropped.
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      open_file(QFile::encodeName(url.toLocalFile()).toStdString());
+      return;
+    }
+}
+
+void MainWindow::print_command() {
+  if (busy_) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dlg(&printer, this);
+  dlg.setWindowTitle(QStringLiteral("Print"));
+  if (shell_.run(dlg) != QDialog::Accepted) return;
+  const std::string& name = session_.app.file.file_name;
+  const QString title =
+      name.empty() ? QString::fromLatin1(kCaption) : QFile::decodeName(name.c_str());
+  if (print_listing(printer, session_.app.listing.lines(), dialog_->list()->font(), title) == 0)
+    shell_.message_box("The printer could not be started", "Print", MessageType::ok);
+}
+
+void MainWindow::help_command() {
+  QDialog dlg(this);
+  dlg.setWindowTitle(QStringLiteral("Help"));
+  auto* layout = new QVBoxLayout(&dlg);
+  auto* text = new QTextBrowser(&dlg);
+  text->setObjectName(QStringLiteral("help"));
+  text->setHtml(QString::fromUtf8(kHelpPage));
+  layout->addWidget(text);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
+  connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  layout->addWidget(buttons);
+  dlg.resize(520, 420);
+  shell_.run(dlg);
+}
+
+void MainWindow::about_command() {
+  QMessageBox box(QMessageBox::Information, QStringLiteral("About"),
+                  QStringLiteral("DVD Quillon Tool\nVersion %1\nLists, decodes, extracts and "
+                                 "assembles the files of a DVD-Video disc")
+                      .arg(QStringLiteral(QUILLON_VERSION)),
+                  QMessageBox::Ok, this);
+  shell_.run(box);
+}
+
+}  // namespace quillon

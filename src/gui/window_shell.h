@@ -1,0 +1,59 @@
+#pragma once
+// The window's Shell: Qt message boxes, file dialogs, the check-box selection,
+// the number question, the wait cursor and a progress dialog with Cancel.
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+
+class QDialog;
+class QProgressDialog;
+class QWidget;
+
+namespace quillon {
+
+class DialogSeam;
+
+// "Desc(*.A;*.B)|*.A;*.B|..." as Qt name filters: "Desc (*.A *.a *.B *.b)".
+// Both letter cases are listed, as DVD files come in either.
+QStringList qt_name_filters(const std::string& filter);
+
+class WindowShell : public Shell {
+ public:
+  explicit WindowShell(DialogSeam* seam = nullptr);
+  ~WindowShell() override;
+
+  // Owner of every dialog shown from now on.
+  void set_parent(QWidget* parent) { parent_ = parent; }
+  QWidget* parent() const { return parent_; }
+
+  Answer message_box(const std::string& text, const std::string& caption,
+                     MessageType type) override;
+  bool open_file_dialog(FileDialogRecord& record) override;
+  bool save_file_dialog(FileDialogRecord& record) override;
+  bool choose(const std::string& title, const std::vector<std::string>& labels,
+              std::vector<bool>& checked) override;
+  bool ask_number(const std::string& title, const std::string& prompt, long long& value) override;
+  Cursor set_cursor(Cursor c) override;
+  void progress_begin(const std::string& title, std::uint64_t total) override;
+  bool progress_step(std::uint64_t done) override;
+  void progress_end() override;
+
+  // Runs a modal dialog, through the seam when there is one.
+  int run(QDialog& dialog);
+
+ private:
+  bool file_dialog(FileDialogRecord& record, bool save);
+  void apply_cursor();
+
+  DialogSeam* seam_;
+  QWidget* parent_ = nullptr;
+  std::unique_ptr<QProgressDialog> progress_;
+  std::uint64_t progress_total_ = 0;
+  bool cursor_overridden_ = false;
+};
+
+}  // namespace quillon
