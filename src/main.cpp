@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/cli_commands.h"
 
 #ifdef QUILLON_HAVE_GUI
 #include "gui/gui_main.h"
@@ -29,6 +30,14 @@ int main(int argc, char** argv) {
 #endif
   }
   if (argc > 1 && is_subcommand(argv[1])) return quillon::run_cli(argc, argv);
+  // -asm=LIST -obj=OBJ assembles unattended, before any window is chosen.
+#ifdef QUILLON_HAVE_GUI
+  int batch = quillon::cli_batch_options(argc, argv, true);
+  if (batch == quillon::kBatchOpensWindow) return quillon::gui_main(argc, argv);
+#else
+  int batch = quillon::cli_batch_options(argc, argv, false);
+#endif
+  if (batch != quillon::kNotBatch) return batch;
   // Anything but nothing or a lone FILE is a mistyped command, not a window to open.
   bool window_args = argc == 1 || (argc == 2 && argv[1][0] != '-');
   if (!window_args) return quillon::run_cli(argc, argv);

@@ -97,7 +97,6 @@ bool is_legal_list_file_name(const std::string& name) {
 }
 
 void assemble_command(Session& s) {
-  FileContext& f = s.app.file;
   std::string dir = s.app.config.default_dir;
   read_setting(s, kPathKey, dir);
   FileDialogRecord open;
@@ -105,13 +104,17 @@ void assemble_command(Session& s) {
   open.filter = kListFilter;
   open.initial_dir = dir;
   if (!s.shell.open_file_dialog(open)) return;
-  const std::string list_path = open.file_name;
+  assemble_list_file(s, open.file_name);
+}
+
+AssemblyResult assemble_list_file(Session& s, const std::string& list_path) {
+  FileContext& f = s.app.file;
   s.ifo.list_file_path = list_path;
   if (!is_legal_list_file_name(path_file_name(list_path))) {
     s.shell.message_box(
         format("The file %s is not a legal DVD-Video file type name", list_path.c_str()),
         "Operations error!", MessageType::ok);
-    return;
+    return AssemblyResult::stopped;
   }
   f.directory = path_directory(list_path);
 
@@ -120,9 +123,9 @@ void assemble_command(Session& s) {
   save.filter = kObjectFilter;
   save.initial_dir = f.directory;
   save.file_name = with_extension(list_path, "IFO");
-  if (!s.shell.save_file_dialog(save)) return;
+  if (!s.shell.save_file_dialog(save)) return AssemblyResult::stopped;
   s.ifo.object_file_path = save.file_name;
-  assemble_object_file(s);
+  return assemble_object_file(s);
 }
 
 bool batch_assemble(Session& s) {

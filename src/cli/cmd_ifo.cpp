@@ -1,0 +1,117 @@
+// contents, table, disassemble, assemble, and the unattended -asm= -obj= assembly.
+#include <cstdio>
+#include <cstring>
+
+#include "app/file_commands.h"
+#include "cli/cli.h"
+#include "cli/cli_commands.h"
+#include "ifo/ifo_commands.h"
+
+namespace quillon {
+
+namespace {
+
+int cli_error(CliRun& run, const std::string& what) {
+  std::fprintf(stderr, "quillon %s: %s\n", run.command.c_str(), what.c_str());
+  return kExitError;
+}
+
+// Opens FILE and checks it is listed as an IFO; the contents page is then in the listing.
+bool open_ifo(CliRun& run, const std::string& path) {
+  if (!open_input(run, path)) return false;
+  if (run.session.app.file.kind != FileKind::ifo) {
+    cli_error(run, path + " is not an .IFO file");
+    return false;
+  }
+  return true;
+}
+
+// The contents page again, for the result the Open command does not keep.
+bool contents_page(CliRun& run) {
+  Session& s = run.session;
+  s.app.file.handle.seek(0);
+  s.app.listing.clear();
+  return show_ifo_contents(s) == 1;
+}
+
+}  // namespace
+
+int cli_contents(CliRun& run, const CliArgs& args) {
+  if (!open_ifo(run, args.positional[0])) return kExitError;
+  bool ifo = contents_page(run);
+  print_listing(run.session.app.listing);
+  return ifo ? exit_status(run) : kExitError;
+}
+
+int cli_table(CliRun& run, const CliArgs& args) {
+  if (!open_ifo(run, args.positional[0])) return kExitError;
+  Session& s = run.session;
+  const std::string& prefix = args.positional[1];
+  if (!contents_page(run)) {
+    print_listing(s.app.listing);
+    return kExitError;
+  }
+  int found = -1;
+  const auto& lines = s.app.listing.lines();
+  for (std::size_t i = 0; i < lines.size() && found < 0; ++i)
+    if (lines[i].compare(0, prefix.size(), prefix) == 0) found = static_cast<int>(i);
+  if (found < 0) return cli_error(run, "no line of the contents page begins with " + prefix);
+  std::string line = lines[static_cast<std::size_t>(found)];
+  s.app.listing.select(found);
+  details_command(s);
+  if (!s.app.file.details_mode) return cli_error(run, "no Details for the line: " + line);
+  print_listing(s.app.listing);
+  return exit_status(run);
+}
+
+int cli_disassemble(CliRun& run, const CliArgs& args) {
+  if (!open_ifo(run, args.positional[0])) return kExitError;
+  Session& s = run.session;
+  if (!contents_page(run)) return cli_error(run, args.positional[0] + " is not a VMG or VTS IFO");
+  // Without -o the list file takes the name the save dialog proposes, in the current directory.
+  if (auto out = args.value("-o"))
+    run.shell.file_answers.push_back(*out);
+  else
+    run.shell.save_directory = ".";
+  disassemble_command(s);
+  if (run.shell.saved_paths().empty()) return cli_error(run, "no list file name");
+  return exit_status(run);
+}
+
+int cli_assemble(CliRun& run, const CliArgs& args) {
+  const std::string& list = args.positional[0];
+  run.shell.assume_yes = args.has("--yes");
+  // The object file the save dialog proposes: the list file's path ending in IFO.
+  std::string object = list.size() >= 3 ? list.substr(0, list.size() - 3) + "IFO" : list;
+  run.shell.file_answers.push_back(args.value("-o").value_or(object));
+  AssemblyResult r = assemble_list_file(run.session, list);
+  return r == AssemblyResult::written ? exit_status(run) : kExitError;
+}
+
+int cli_batch_options(int argc, char** argv, bool window_available) {
+  int count = 0;
+  std::string list, object;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "-asm=", 5) == 0) {
+      list = argv[i] + 5;
+      ++count;
+    } else if (std::strncmp(argv[i], "-obj=", 5) == 0) {
+      object = argv[i] + 5;
+      ++count;
+    }
+  }
+  if (count == 0) return kNotBatch;
+  if (count != 2) {
+    // The window ignores a count other than two; without it there is nothing else to do.
+    if (window_available) return kBatchOpensWindow;
+    return usage_error("-asm=", "give -asm=LIST.INI and -obj=OBJECT.IFO once each");
+  }
+  CliRun run;
+  run.command = "-asm=";
+  run.session.ifo.list_file_path = list;
+  run.session.ifo.object_file_path = object;
+  AssemblyResult r = assemble_object_file(run.session);
+  return r == AssemblyResult::written ? exit_status(run) : kExitError;
+}
+
+}  // namespace quillon
