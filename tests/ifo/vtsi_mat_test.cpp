@@ -1,0 +1,285 @@
+// Title set IFO assembly: the section "vtsi_mat", placement, the measuring of
+// the title set's VOB files with its warnings, and the stops that must leave an
+// existing object file alone.
+#include "ifo/vtsi_mat.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ifo/ifo_tables.h"
+#include "ifo/vob_files.h"
+#include "ifo_fixture.h"
+
+namespace quillon::test {
+namespace {
+
+constexpr const char* kOld = "the object file as it was before";
+
+struct VtsAssembly : ::testing::Test {
+  TestSession t;
+  std::string list = t.dir.file("VTS_01_0.INI");
+  std::string object = t.dir.file("VTS_01_0.IFO");
+
+  AssemblyResult run(const std::string& text) {
+    write_text(list, text);
+    return assemble(t, list, object);
+  }
+  std::vector<std::uint8_t> out() { return read_file_bytes(object); }
+  void expect_old_file_kept() { EXPECT_EQ(read_text(object), kOld); }
+};
+
+TEST_F(VtsAssembly, NoTablesAndNoVobFiles) {
+  ASSERT_EQ(run(vts_list_text()), AssemblyResult::written);
+  EXPECT_TRUE(t.shell.messages.empty()) << ::testing::PrintToString(captions(t.shell));
+  auto b = out();
+  ASSERT_EQ(b.size(), 2048u);
+  for (std::uint16_t off :
+       {vtsi::kPttSrptSa, vtsi::kPgcitSa, vtsi::kMenuPgciUtSa, vtsi::kTmaptSa, vtsi::kMenuCAdtSa,
+        vtsi::kMenuVobuAdmapSa, vtsi::kCAdtSa, vtsi::kVobuAdmapSa})
+    EXPECT_EQ(be32_at(b, off), 0u) << off;
+  EXPECT_EQ(be32_at(b, vtsi::kVtsiEa), 0u);
+  EXPECT_EQ(be32_at(b, vtsi::kMatEa), 2047u);
+  EXPECT_EQ(be32_at(b, vtsi::kMenuVobsSa), 0u);
+  EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 1u);
+  EXPECT_EQ(be32_at(b, vtsi::kVtsEa), 1u);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 12), "DVDVIDEO-VTS");
+  EXPECT_EQ(b[vtsi::kVersion], 0x11);
+  EXPECT_EQ(b[vtsi::kVideo], 0x53);
+}
+
+TEST(Placement, TablesFollowEachOtherAndAbsentOnesGetZero) {
+  struct Case {
+    std::vector<std::uint32_t> sizes;
+    std::uint32_t first;
+    std::vector<std::uint32_t> starts;
+    std::uint32_t sum;
+  };
+  const Case cases[] = {
+      // A one-sector VTS_PTT_SRPT and a two-sector VTS_PGCIT behind the management table.
+      {{1, 2, 0, 0, 0, 0, 0, 0}, 1, {1, 2, 0, 0, 0, 0, 0, 0}, 3},
+      // Video manager: TT_SRPT 1, no VMGM_PGCI_UT, no PTL_MAIT, VTS_ATRT 1, VMGM_C_ADT 1.
+      {{1, 0, 0, 1, 1, 0}, 1, {1, 0, 0, 2, 3, 0}, 3},
+      // A first-play chain that fills two sectors moves the first table to sector 2.
+      {{1, 0, 0, 0, 0, 0}, 2, {2, 0, 0, 0, 0, 0}, 1},
+      {{0, 0, 0}, 1, {0, 0, 0}, 0},
+      {{0, 3, 0, 5}, 1, {0, 1, 0, 4}, 8},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> starts(c.sizes.size(), 99);
+    EXPECT_EQ(place_sectors(c.sizes, c.first, starts), c.sum);
+    EXPECT_EQ(starts, c.starts);
+  }
+}
+
+TEST_F(VtsAssembly, MenuFileSizesAndTheirQuestions) {
+  struct Case {
+    std::uintmax_t length;
+    std::vector<Answer> answers;
+    std::vector<std::string> messages;  // captions are all "Would you like to continue?"
+    bool written;
+    std::uint32_t menu_sectors;
+  };
+  const std::string menu = object_directory(object) + "/vts_01_0.vob";
+  const std::string too_big =
+      "Warning! Menu file " + menu + " exceeds maximum size allowed in DVD-Video standards.";
+  const std::string odd = "Warning! Menu file " + menu +
+                          " is not divisble by 2048, a requirement of DVD-Video standards.";
+  const Case cases[] = {
+      {1073739776, {}, {}, true, 524287},
+      {1073739777, {Answer::yes, Answer::yes}, {too_big, odd}, true, 524288},
+      {1073739777, {Answer::no}, {too_big}, false, 0},
+      {1073739777, {Answer::yes, Answer::no}, {too_big, odd}, false, 0},
+      {2049, {Answer::yes}, {odd}, true, 2},
+      {4096, {}, {}, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    write_text(object, kOld);
+    make_sized_file(menu, c.length);
+    t.shell.messages.clear();
+    t.shell.answers.assign(c.answers.begin(), c.answers.end());
+    AssemblyResult r = run(vts_list_text());
+    std::vector<std::string> texts;
+    for (const Message& m : t.shell.messages) {
+      texts.push_back(m.text);
+      EXPECT_EQ(m.caption, "Would you like to continue?");
+      EXPECT_EQ(m.type, MessageType::yes_no);
+    }
+    EXPECT_EQ(texts, c.messages);
+    if (!c.written) {
+      EXPECT_EQ(r, AssemblyResult::stopped);
+      expect_old_file_kept();
+      continue;
+    }
+    ASSERT_EQ(r, AssemblyResult::written);
+    auto b = out();
+    EXPECT_EQ(be32_at(b, vtsi::kMenuVobsSa), 1u);
+    EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 1 + c.menu_sectors);
+    EXPECT_EQ(be32_at(b, vtsi::kVtsEa), 1 + c.menu_sectors);
+  }
+}
+
+TEST_F(VtsAssembly, TitleFileWarningsComeInOrderAndNoStopsAtTheFirst) {
+  const std::string title = t.dir.file("vts_01_1.vob");
+  make_sized_file(title, 1073709057);
+  write_text(object, kOld);
+  ASSERT_EQ(run(vts_list_text()), AssemblyResult::stopped);
+  ASSERT_EQ(t.shell.messages.size(), 1u);
+  EXPECT_NE(t.shell.messages[0].text.find("exceeds maximum size"), std::string::npos);
+  expect_old_file_kept();
+
+  t.shell.messages.clear();
+  t.shell.answer(Answer::yes);
+  t.shell.answer(Answer::yes);
+  ASSERT_EQ(run(vts_list_text()), AssemblyResult::written);
+  ASSERT_EQ(t.shell.messages.size(), 2u);
+  EXPECT_NE(t.shell.messages[1].text.find("is not divisble by 2048"), std::string::npos);
+  // Rounded up to whole sectors: 524273 sectors of title VOBs.
+  EXPECT_EQ(be32_at(out(), vtsi::kVtsEa), 1u + 524273u);
+}
+
+TEST_F(VtsAssembly, TitleFilesCountUpToTheFirstMissingNumberWhateverTheirCase) {
+  make_sized_file(t.dir.file("VTS_01_1.VOB"), 10 * 2048);
+  make_sized_file(t.dir.file("vts_01_3.vob"), 100 * 2048);
+  ASSERT_EQ(run(vts_list_text()), AssemblyResult::written);
+  EXPECT_TRUE(t.shell.messages.empty());
+  auto b = out();
+  EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 1u);
+  EXPECT_EQ(be32_at(b, vtsi::kVtsEa), 11u);
+}
+
+TEST_F(VtsAssembly, NineLargestTitleFilesBreakTheTitleSetLimit) {
+  for (int i = 1; i <= 9; ++i)
+    make_sized_file(t.dir.file("VTS_01_" + std::to_string(i) + ".VOB"), vtsi::kMaxTitleVob);
+  write_text(object, kOld);
+  ASSERT_EQ(run(vts_list_text()), AssemblyResult::stopped);
+  ASSERT_EQ(t.shell.messages.size(), 1u);
+  EXPECT_EQ(t.shell.messages[0].text, "The Video Title Set for " + object +
+                                          " exceeds the maximum size allowed in DVD-Video "
+                                          "standards.");
+  EXPECT_EQ(t.shell.messages[0].caption, "Standards violation error!");
+  expect_old_file_kept();
+
+  // Seven of them stay under 8,000,000,000 bytes.
+  std::filesystem::remove(t.dir.file("VTS_01_8.VOB"));
+  t.shell.messages.clear();
+  ASSERT_EQ(run(vts_list_text()), AssemblyResult::written);
+  EXPECT_EQ(be32_at(out(), vtsi::kVtsEa), 1u + 7u * (vtsi::kMaxTitleVob / 2048));
+}
+
+TEST_F(VtsAssembly, TitleSetNumberComesFromTheObjectFileName) {
+  EXPECT_EQ(title_set_number("/x/VTS_01_0.IFO"), 1);
+  EXPECT_EQ(title_set_number("VTS_12_0.IFO"), 12);
+  EXPECT_EQ(title_set_number("/x/out.IFO"), 0);
+  EXPECT_EQ(title_set_number("abc"), 0);
+
+  // out.IFO looks for vts_00_0.vob.
+  object = t.dir.file("out.IFO");
+  make_sized_file(t.dir.file("VTS_00_0.VOB"), 3 * 2048);
+  make_sized_file(t.dir.file("vts_01_0.vob"), 50 * 2048);
+  ASSERT_EQ(run(vts_list_text()), AssemblyResult::written);
+  auto b = out();
+  EXPECT_EQ(be32_at(b, vtsi::kMenuVobsSa), 1u);
+  EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 4u);
+}
+
+TEST_F(VtsAssembly, IdentifierMissingStopsAndAWrongOneGoesOn) {
+  write_text(object, kOld);
+  ASSERT_EQ(run(vts_list_text("", {"vts_id"})), AssemblyResult::stopped);
+  ASSERT_EQ(t.shell.messages.size(), 1u);
+  EXPECT_EQ(t.shell.messages[0].text, "VTS ID is missing");
+  EXPECT_EQ(t.shell.messages[0].caption, "IFO assembler error!");
+  expect_old_file_kept();
+
+  // "$" in front of a value marks it missing as well.
+  t.shell.messages.clear();
+  ASSERT_EQ(run(vts_list_text("vts_id=$DVDVIDEO-VTS\n", {"vts_id"})), AssemblyResult::stopped);
+  expect_old_file_kept();
+
+  t.shell.messages.clear();
+  ASSERT_EQ(run(vts_list_text("vts_id=DVDVIDEO-VTX and more\n", {"vts_id"})),
+            AssemblyResult::written);
+  ASSERT_EQ(t.shell.messages.size(), 1u);
+  EXPECT_EQ(t.shell.messages[0].text, "Illegal VTS_ID field");
+  EXPECT_EQ(t.shell.messages[0].caption, "Syntax error!");
+  auto b = out();
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 12), "DVDVIDEO-VTX");
+  EXPECT_EQ(b[12], 0);  // the identifier is cut at its 12 bytes; vts_ea follows
+}
+
+TEST_F(VtsAssembly, MissingKeysAreReportedOneByOneAndLeaveTheirFieldsZero) {
+  ASSERT_EQ(run(vts_list_text("", {"vern", "vts_v_atr", "vts_spst_ns"})), AssemblyResult::written);
+  std::vector<std::string> expected = {"Statement missing in vtsi_mat: vern",
+                                       "Statement missing in vtsi_mat: vts_v_atr",
+                                       "Statement missing in vtsi_mat: vts_spst_ns"};
+  EXPECT_EQ(captions(t.shell), expected);
+  auto b = out();
+  EXPECT_EQ(b[vtsi::kVersion], 0);
+  EXPECT_EQ(b[vtsi::kVideo], 0);
+  EXPECT_EQ(b[vtsi::kMenuVideo], 0x53);
+}
+
+TEST_F(VtsAssembly, StreamListsFollowTheirCountsAndStayInsideTheSector) {
+  std::string extra;
+  for (int i = 1; i <= 10; ++i)
+    extra +=
+        "vts_ast_atrt" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=ffffffffffffffff\n";
+  extra += "vts_spst_atrt01=0100656e0000\n";
+  // 200 audio streams named; only the table's 8 entries exist, and no key beyond is asked for.
+  ASSERT_EQ(
+      run(vts_list_text(extra + "vts_ast_ns=200\nvts_spst_ns=2\n", {"vts_ast_ns", "vts_spst_ns"})),
+      AssemblyResult::written);
+  EXPECT_EQ(captions(t.shell),
+            std::vector<std::string>{"Statement missing in vtsi_mat: vts_spst_atrt02"});
+  auto b = out();
+  EXPECT_EQ(b[vtsi::kAudioCount], 200);
+  for (std::size_t i = vtsi::kAudio; i < vtsi::kAudio + 64; ++i) ASSERT_EQ(b[i], 0xff) << i;
+  EXPECT_EQ(b[vtsi::kAudio + 64], 0);  // 580, past the last entry
+  EXPECT_EQ(b[vtsi::kSubpCount], 2);
+  EXPECT_EQ(b[vtsi::kSubp], 0x01);
+  EXPECT_EQ(b[vtsi::kSubp + 2], 'e');
+}
+
+TEST_F(VtsAssembly, UnreadableMenuFileStops) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  const std::string menu = t.dir.file("vts_01_0.vob");
+  make_sized_file(menu, 2048);
+  ::chmod(menu.c_str(), 0);
+  write_text(object, kOld);
+  ASSERT_EQ(run(vts_list_text()), AssemblyResult::stopped);
+  ASSERT_EQ(t.shell.messages.size(), 1u);
+  EXPECT_EQ(t.shell.messages[0].caption, "File system error!");
+  EXPECT_EQ(t.shell.messages[0].text.rfind("Can not open ", 0), 0u);
+  expect_old_file_kept();
+}
+
+TEST_F(VtsAssembly, WrongKindOfListFileNameOrNoPlaceForTheObjectFile) {
+  std::string other = t.dir.file("title.ini");
+  write_text(other, vts_list_text());
+  write_text(object, kOld);
+  EXPECT_EQ(assemble(t, other, object), AssemblyResult::stopped);
+  EXPECT_EQ(captions(t.shell),
+            std::vector<std::string>{"Unknown file type: Can not determin the type of IFO to "
+                                     "assemble. File name should start with either VIDEO_TS "
+                                     "or VTS_"});
+  expect_old_file_kept();
+
+  t.shell.messages.clear();
+  write_text(list, vts_list_text());
+  std::string nowhere = t.dir.file("no/such/dir/VTS_01_0.IFO");
+  EXPECT_EQ(assemble(t, list, nowhere), AssemblyResult::not_created);
+  EXPECT_EQ(captions(t.shell),
+            std::vector<std::string>{"File system error!: Can not create " + nowhere});
+  t.shell.messages.clear();
+  EXPECT_EQ(assemble(t, list, ""), AssemblyResult::not_created);
+  EXPECT_EQ(assemble(t, list, t.dir.path()), AssemblyResult::not_created);
+  EXPECT_TRUE(is_directory(t.dir.path()));
+  // No temporary file is left behind by any of them.
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(t.dir.path())) entries += !e.is_directory();
+  EXPECT_EQ(entries, 3);  // the two list files and the old object file
+}
+
+}  // namespace
+}  // namespace quillon::test
