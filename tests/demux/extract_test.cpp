@@ -1,0 +1,517 @@
+// The Extract command and the four extractions over small files of packs.
+#include "demux/extract.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/file_commands.h"
+#include "demux/demux_fixture.h"
+#include "support/session_fixture.h"
+
+namespace quillon::test {
+namespace {
+
+class ExtractTest : public ::testing::Test {
+ protected:
+  Session& s() { return ts.session(); }
+  ScriptedShell& shell() { return ts.shell; }
+  std::string out(const std::string& name) { return ts.dir.file("out/" + name); }
+  void SetUp() override { ::mkdir(ts.dir.file("out").c_str(), 0755); }
+  void open(const std::vector<Record>& records) {
+    input = ts.dir.file("in.VOB");
+    write_records(input, records);
+    open_path(s(), input, false);
+    ASSERT_TRUE(ts.file().is_open());
+  }
+  void answer(const std::string& name) { shell().answer_file(out(name)); }
+  std::vector<std::string> dialog_names() {
+    std::vector<std::string> v;
+    for (const auto& d : shell().dialogs) v.push_back(d.file_name);
+    return v;
+  }
+  bool has_line(const std::string& text) {
+    for (const auto& l : ts.lines())
+      if (l == text) return true;
+    return false;
+  }
+  TestSession ts;
+  std::string input;
+};
+
+ByteVec concat(std::initializer_list<ByteVec> parts) {
+  ByteVec v;
+  for (const ByteVec& p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+
+// --- The command and its selection ----------------------------------------------
+
+class RecordingShell : public ScriptedShell {
+ public:
+  bool choose(const std::string& title, const std::vector<std::string>& labels,
+              std::vector<bool>& checked) override {
+    seen_labels = labels;
+    seen_checked.push_back(checked);
+    return ScriptedShell::choose(title, labels, checked);
+  }
+  std::vector<std::string> seen_labels;
+  std::vector<std::vector<bool>> seen_checked;
+};
+
+TEST(ExtractCommand, DialogOffersFiveUncheckedBoxesEveryTime) {
+  RecordingShell shell;
+  TempDir dir;
+  Session s(shell, SessionConfig{dir.file("settings.ini"), dir.path()});
+  shell.answer_choices(std::vector<bool>{false, false, false, false, false});
+  extract_command(s);
+  shell.answer_choices(std::nullopt);
+  extract_command(s);
+  ASSERT_EQ(shell.choice_titles.size(), 2u);
+  EXPECT_EQ(shell.choice_titles[0], "Select what to extract (demux)");
+  EXPECT_EQ(shell.seen_labels,
+            (std::vector<std::string>{"Audio to *.M2A, *.MPA, *.AC3 or *.WAV",
+                                      "Video to *.M2V or *.MPV", "MPEG Stills", "Sub-Pictures",
+                                      "Disassemble *.IFO file to *.INI file"}));
+  for (const auto& c : shell.seen_checked) EXPECT_EQ(c, std::vector<bool>(5, false));
+}
+
+TEST_F(ExtractTest, CancelOrNothingCheckedRunsNothing) {
+  open({video_pack(pattern(100, 1)), ac3_pack(0x80, pattern(100, 2))});
+  std::vector<std::string> before = ts.lines();
+  shell().answer_choices(std::nullopt);  // Cancel, though boxes may have been ticked
+  extract_command(s());
+  shell().answer_choices(std::vector<bool>{false, false, false, false, false});
+  extract_command(s());
+  EXPECT_TRUE(shell().dialogs.empty());
+  EXPECT_TRUE(shell().messages.empty());
+  EXPECT_EQ(ts.lines(), before);
+  EXPECT_FALSE(s().demux.choices.audio);
+}
+
+TEST_F(ExtractTest, ChosenExtractionsRunInTheFixedOrder) {
+  open({nav_pack(), video_pack(pattern(200, 1)), ac3_pack(0x80, pattern(100, 2)),
+        spu_pack(0x20, pattern(60, 3), true)});
+  shell().answer_choices(std::vector<bool>{true, true, true, true, false});
+  answer("a.AC3");
+  answer("v.M2V");
+  answer("s.M2V");
+  answer("u.SUP");
+  extract_command(s());
+  ASSERT_EQ(shell().dialogs.size(), 4u);
+  EXPECT_EQ(shell().dialogs[0].filter, "AC3 Audio (*.AC3)|*.AC3|");
+  EXPECT_EQ(shell().dialogs[1].filter, "MPEG Video(*.M2V)|*.M2V|");
+  EXPECT_EQ(shell().dialogs[2].filter, "MPEG Video(*.M2V)|*.M2V|");
+  EXPECT_EQ(shell().dialogs[3].filter, "SubPicture(*.SUP)|*.SUP|");
+  EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("a.AC3"))));
+  EXPECT_TRUE(same_bytes(pattern(200, 1), read_bytes(out("v.M2V"))));
+  EXPECT_TRUE(same_bytes(pattern(200, 1), read_bytes(out("s0001.m2v"))));
+  EXPECT_TRUE(same_bytes(pattern(60, 3), read_bytes(out("u000001.SUP"))));
+  EXPECT_TRUE(shell().messages.empty());
+  // Each extraction clears the listing; the last one wrote nothing.
+  EXPECT_TRUE(ts.lines().empty());
+  EXPECT_EQ(shell().cursor(), Cursor::normal);
+}
+
+TEST_F(ExtractTest, BadRecordInAudioStillLetsVideoRun) {
+  open({video_pack(pattern(150, 1)), ac3_pack(0x80, pattern(100, 2)), illegal_pack(),
+        video_pack(pattern(150, 4))});
+  shell().answer_choices(std::vector<bool>{true, true, false, false, false});
+  answer("a.AC3");
+  answer("v.M2V");
+  extract_command(s());
+  EXPECT_EQ(shell().dialogs.size(), 2u);
+  EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("a.AC3"))));
+  // The video extraction stops at the same record with what came before it.
+  EXPECT_TRUE(same_bytes(pattern(150, 1), read_bytes(out("v.M2V"))));
+  EXPECT_TRUE(has_line("Illegal sector type, aborting extract operation!"));
+  EXPECT_TRUE(s().demux.illegal_record_reported);
+}
+
+// --- Audio -------------------------------------------------------------------------
+
+TEST_F(ExtractTest, AudioAsksForEachStreamInOrderOfFirstRecord) {
+  open({nav_pack(), ac3_pack(0x80, pattern(100, 1)), video_pack(pattern(100, 9)),
+        lpcm_pack(0xA2, 0x01, pattern(64, 2)), ac3_pack(0x81, pattern(80, 3)),
+        mpeg_audio_pack(0xC3, pattern(90, 4)), ac3_pack(0x80, pattern(50, 5))});
+  for (const char* n : {"a0.AC3", "a2.WAV", "a1.AC3", "a3.MPA"}) answer(n);
+  extract_audio(s());
+  EXPECT_EQ(dialog_names(),
+            (std::vector<std::string>{"audio00.AC3", "audio02.WAV", "audio01.AC3", "audio03.MPA"}));
+  ASSERT_EQ(shell().dialogs.size(), 4u);
+  EXPECT_EQ(shell().dialogs[1].filter, "PCM Audio (*.WAV)|*.WAV|");
+  EXPECT_EQ(shell().dialogs[3].filter, "MPEG Audio (*.MPA)|*.MPA|");
+  EXPECT_EQ(shell().dialogs[0].flags, 0x1004u);
+  EXPECT_TRUE(same_bytes(concat({pattern(100, 1), pattern(50, 5)}), read_bytes(out("a0.AC3"))));
+  EXPECT_TRUE(same_bytes(pattern(80, 3), read_bytes(out("a1.AC3"))));
+  EXPECT_TRUE(same_bytes(pattern(90, 4), read_bytes(out("a3.MPA"))));
+  EXPECT_TRUE(ts.lines().empty());
+  EXPECT_TRUE(shell().messages.empty());
+}
+
+TEST_F(ExtractTest, SameStreamNumberOfTwoKindsGoesToTwoFiles) {
+  ByteVec pcm = pattern(40, 7);
+  open({ac3_pack(0x80, pattern(100, 1)), mpeg_audio_pack(0xC0, pattern(90, 2)),
+        lpcm_pack(0xA0, 0x01, pcm), ac3_pack(0x80, pattern(30, 3)),
+        mpeg_audio_pack(0xC0, pattern(20, 4))});
+  for (const char* n : {"x.AC3", "x.MPA", "x.WAV"}) answer(n);
+  extract_audio(s());
+  EXPECT_EQ(dialog_names(),
+            (std::vector<std::string>{"audio00.AC3", "audio00.MPA", "audio00.WAV"}));
+  EXPECT_TRUE(same_bytes(concat({pattern(100, 1), pattern(30, 3)}), read_bytes(out("x.AC3"))));
+  EXPECT_TRUE(same_bytes(concat({pattern(90, 2), pattern(20, 4)}), read_bytes(out("x.MPA"))));
+  ByteVec wav = read_bytes(out("x.WAV"));
+  ASSERT_EQ(wav.size(), 44u + pcm.size());
+  ByteVec swapped = pcm;
+  for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  EXPECT_TRUE(same_bytes(swapped, ByteVec(wav.begin() + 44, wav.end())));
+}
+
+TEST_F(ExtractTest, WavHeaderOfEachFormat) {
+  struct Case {
+    std::uint8_t format_byte;
+    std::uint16_t channels, bits, align;
+    std::uint32_t rate;
+    std::size_t data_bytes;  // of the 120 LPCM bytes given
+  };
+  const Case cases[] = {
+      {0x01, 2, 16, 4, 48000, 120},
+      {0x81, 2, 24, 6, 48000, 120},  // 10 groups of 12 bytes, each 12 WAV bytes
+      {0x41, 2, 20, 6, 48000, 144},  // 12 groups of 10 bytes, each 12 WAV bytes
+      {0x15, 6, 16, 12, 96000, 120},
+  };
+  for (const Case& c : cases) {
+    TestSession t;
+    std::string in = t.dir.file("in.VOB");
+    write_records(in, {lpcm_pack(0xA0, c.format_byte, pattern(120, 1))});
+    open_path(t.session(), in, false);
+    t.shell.answer_file(t.dir.file("a.WAV"));
+    extract_audio(t.session());
+    ByteVec w = read_bytes(t.dir.file("a.WAV"));
+    ASSERT_EQ(w.size(), 44 + c.data_bytes) << int(c.format_byte);
+    EXPECT_EQ(std::string(w.begin(), w.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(w.begin() + 8, w.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(std::string(w.begin() + 36, w.begin() + 40), "data");
+    EXPECT_EQ(le32(w, 4), c.data_bytes + 36);
+    EXPECT_EQ(le32(w, 16), 16u);
+    EXPECT_EQ(le16(w, 20), 1);
+    EXPECT_EQ(le16(w, 22), c.channels);
+    EXPECT_EQ(le32(w, 24), c.rate);
+    EXPECT_EQ(le32(w, 28), c.rate * c.align);
+    EXPECT_EQ(le16(w, 32), c.align);
+    EXPECT_EQ(le16(w, 34), c.bits);
+    EXPECT_EQ(le32(w, 40), c.data_bytes);
+  }
+}
+
+TEST_F(ExtractTest, AudioPassesOverEverythingElse) {
+  Record dts = PackBuilder().pes(0xBD).pts(9).substream(0x88).payload({1, 2}).build();
+  Record sdds = PackBuilder().pes(0xBD).pts(9).substream(0x90).payload({1, 2}).build();
+  open({nav_pack(), video_pack(pattern(10, 1)), padding_pack(), dts, sdds,
+        spu_pack(0x20, pattern(10, 2), true), ac3_pack(0x80, pattern(70, 3)), padding_pack()});
+  answer("a.AC3");
+  extract_audio(s());
+  EXPECT_EQ(shell().dialogs.size(), 1u);
+  EXPECT_TRUE(same_bytes(pattern(70, 3), read_bytes(out("a.AC3"))));
+  EXPECT_TRUE(ts.lines().empty());
+}
+
+TEST_F(ExtractTest, CancelledSecondDialogEndsTheRunWithTheFirstFileComplete) {
+  open({ac3_pack(0x80, pattern(100, 1)), lpcm_pack(0xA1, 0x01, pattern(60, 2)),
+        ac3_pack(0x80, pattern(40, 3)), ac3_pack(0x82, pattern(30, 4))});
+  answer("a0.AC3");
+  shell().answer_file(std::nullopt);
+  extract_audio(s());
+  EXPECT_EQ(dialog_names(), (std::vector<std::string>{"audio00.AC3", "audio01.WAV"}));
+  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("a0.AC3"))));
+  EXPECT_TRUE(shell().messages.empty());
+  EXPECT_EQ(shell().cursor(), Cursor::normal);
+}
+
+TEST_F(ExtractTest, IllegalRecordReportAndFinalWavSizes) {
+  std::vector<Record> recs = {lpcm_pack(0xA0, 0x01, pattern(100, 1)),
+                              lpcm_pack(0xA0, 0x01, pattern(100, 2))};
+  for (int i = 0; i < 3; ++i) recs.push_back(ac3_pack(0x80, pattern(10, 3)));
+  recs.push_back(illegal_pack());  // record 5
+  recs.push_back(lpcm_pack(0xA0, 0x01, pattern(100, 4)));
+  open(recs);
+  answer("p.WAV");
+  answer("a.AC3");
+  extract_audio(s());
+  const auto& l = ts.lines();
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_EQ(l[0], "Illegal sector type, aborting extract operation!");
+  EXPECT_EQ(l[1], "Error at: offset 10240 sector number 5");
+  EXPECT_EQ(l[2], "Sector type found by get_sector_type: 00 0");
+  EXPECT_EQ(l[3], "Sector data:");
+  EXPECT_EQ(l[4], "Hex display of record 5 at file address 10240");
+  EXPECT_EQ(l.size(), 4u + 130u);
+  EXPECT_EQ(l[6].substr(0, 8 + 12), "0000 -> 00 00 01 BA ");
+  EXPECT_EQ(ts.file().current_record, 5u);
+  // The WAV written so far carries its true sizes; the record after the bad one is not read.
+  ByteVec w = read_bytes(out("p.WAV"));
+  ASSERT_EQ(w.size(), 44u + 200u);
+  EXPECT_EQ(le32(w, 4), 236u);
+  EXPECT_EQ(le32(w, 40), 200u);
+  EXPECT_EQ(read_bytes(out("a.AC3")).size(), 30u);
+  EXPECT_TRUE(s().demux.illegal_record_reported);
+}
+
+TEST_F(ExtractTest, FailedCreationShowsTheMessageAndFinishesTheOpenFiles) {
+  open({lpcm_pack(0xA0, 0x01, pattern(100, 1)), ac3_pack(0x80, pattern(10, 2)),
+        lpcm_pack(0xA0, 0x01, pattern(100, 3))});
+  answer("p.WAV");
+  std::string bad = ts.dir.file("missing/dir/a.AC3");
+  shell().answer_file(bad);
+  extract_audio(s());
+  ASSERT_EQ(shell().messages.size(), 1u);
+  EXPECT_EQ(shell().messages[0].text, "Can not create " + bad);
+  EXPECT_EQ(shell().messages[0].caption, "File system error!");
+  EXPECT_EQ(shell().cursor(), Cursor::normal);
+  ByteVec w = read_bytes(out("p.WAV"));
+  ASSERT_EQ(w.size(), 144u);
+  EXPECT_EQ(le32(w, 40), 100u);
+  EXPECT_TRUE(s().demux.file_error_reported);
+}
+
+TEST_F(ExtractTest, CancelledProgressClosesWithWhatWasWritten) {
+  std::vector<Record> recs;
+  for (int i = 0; i < 700; ++i) recs.push_back(lpcm_pack(0xA0, 0x01, pattern(100, 1)));
+  open(recs);
+  answer("p.WAV");
+  shell().cancel_after_steps = 1;  // at the first report, after 256 records
+  extract_audio(s());
+  ByteVec w = read_bytes(out("p.WAV"));
+  ASSERT_EQ(w.size(), 44u + 256u * 100u);
+  EXPECT_EQ(le32(w, 4), 256u * 100u + 36u);
+  EXPECT_EQ(le32(w, 40), 256u * 100u);
+  EXPECT_EQ(shell().progress_steps, 1u);
+}
+
+TEST_F(ExtractTest, ProgressReachesTheRecordCount) {
+  class CountingShell : public ScriptedShell {
+   public:
+    void progress_begin(const std::string&, std::uint64_t t) override { total = t; }
+    bool progress_step(std::uint64_t done) override {
+      last = done;
+      return ScriptedShell::progress_step(done);
+    }
+    std::uint64_t total = 0, last = 0;
+  } shell;
+  TempDir dir;
+  Session ses(shell, SessionConfig{dir.file("s.ini"), dir.path()});
+  std::vector<Record> recs(600, ac3_pack(0x80, pattern(10, 1)));
+  write_records(dir.file("in.VOB"), recs);
+  open_path(ses, dir.file("in.VOB"), false);
+  shell.answer_file(dir.file("a.AC3"));
+  extract_audio(ses);
+  EXPECT_EQ(shell.total, 600u);
+  EXPECT_EQ(shell.last, 600u);
+  EXPECT_EQ(shell.progress_steps, 3u);  // at 256, 512 and the end
+}
+
+TEST_F(ExtractTest, NoFileOfTheRunIsWrittenTwiceAndTheInputIsNeverAnOutput) {
+  open({ac3_pack(0x80, pattern(100, 1)), ac3_pack(0x81, pattern(50, 2))});
+  answer("same.AC3");
+  answer("same.AC3");
+  extract_audio(s());
+  ASSERT_EQ(shell().messages.size(), 1u);
+  EXPECT_EQ(shell().messages[0].text,
+            "Can not create " + out("same.AC3") + ": this extraction has written it already");
+  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("same.AC3"))));
+
+  ByteVec before = read_bytes(input);
+  shell().messages.clear();
+  shell().answer_file(input);
+  extract_video(s());  // no video: no dialog
+  shell().answer_file(input);
+  extract_audio(s());
+  ASSERT_EQ(shell().messages.size(), 1u);
+  EXPECT_EQ(shell().messages[0].text,
+            "Can not create " + input + ": it is the file being extracted");
+  EXPECT_EQ(read_bytes(input), before);
+}
+
+TEST_F(ExtractTest, ExistingFileReplacedOnlyWhenAllowed) {
+  open({ac3_pack(0x80, pattern(100, 1))});
+  write_text(out("a.AC3"), "old contents");
+  s().demux.keep_existing_files = true;
+  answer("a.AC3");
+  extract_audio(s());
+  ASSERT_EQ(shell().messages.size(), 1u);
+  EXPECT_EQ(shell().messages[0].text,
+            "Can not create " + out("a.AC3") + ": the file exists and is kept");
+  EXPECT_EQ(read_text(out("a.AC3")), "old contents");
+  EXPECT_TRUE(s().demux.existing_file_kept);
+
+  // The window's Save As dialog has asked about replacing; then the new file replaces it.
+  s().demux.keep_existing_files = false;
+  s().demux.start_run();
+  answer("a.AC3");
+  extract_audio(s());
+  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("a.AC3"))));
+}
+
+// --- Video -------------------------------------------------------------------------
+
+TEST_F(ExtractTest, VideoGathersEveryVideoPayloadAfterOneDialog) {
+  open({nav_pack(), video_pack(pattern(500, 1)), ac3_pack(0x80, pattern(10, 2)), padding_pack(),
+        spu_pack(0x20, pattern(10, 3), true), video_pack(pattern(700, 4), false), nav_pack(),
+        video_pack(pattern(2000 - 33, 5))});
+  answer("v.M2V");
+  extract_video(s());
+  ASSERT_EQ(shell().dialogs.size(), 1u);
+  EXPECT_EQ(shell().dialogs[0].file_name, "");
+  EXPECT_EQ(shell().dialogs[0].filter, "MPEG Video(*.M2V)|*.M2V|");
+  EXPECT_TRUE(same_bytes(concat({pattern(500, 1), pattern(700, 4), pattern(2000 - 33, 5)}),
+                         read_bytes(out("v.M2V"))));
+  EXPECT_TRUE(ts.lines().empty());
+  EXPECT_EQ(shell().cursor(), Cursor::normal);
+}
+
+TEST_F(ExtractTest, VideoWithoutVideoOrCancelled) {
+  open({nav_pack(), ac3_pack(0x80, pattern(10, 2))});
+  extract_video(s());
+  EXPECT_EQ(ts.lines(), std::vector<std::string>{"End of file, no audio sectors found!"});
+  EXPECT_TRUE(shell().dialogs.empty());
+
+  TestSession t;
+  write_records(t.dir.file("v.VOB"), {video_pack(pattern(10, 1))});
+  open_path(t.session(), t.dir.file("v.VOB"), false);
+  t.shell.answer_file(std::nullopt);
+  extract_video(t.session());
+  EXPECT_EQ(t.shell.dialogs.size(), 1u);
+  EXPECT_TRUE(t.lines().empty());
+}
+
+TEST_F(ExtractTest, IllegalRecordBeforeVideoAsksNothing) {
+  open({nav_pack(), illegal_pack(), video_pack(pattern(10, 1))});
+  extract_video(s());
+  EXPECT_TRUE(shell().dialogs.empty());
+  ASSERT_GE(ts.lines().size(), 2u);
+  EXPECT_EQ(ts.lines()[1], "Error at: offset 2048 sector number 1");
+}
+
+TEST_F(ExtractTest, PartialLastRecordGivesOnlyTheBytesThatExist) {
+  Record v = video_pack(pattern(1900, 1));
+  std::vector<std::uint8_t> bytes(v.begin(), v.end());
+  Record tail = video_pack(pattern(1900, 2));
+  bytes.insert(bytes.end(), tail.begin(), tail.begin() + 600);
+  input = ts.dir.file("in.VOB");
+  write_bytes(input, bytes);
+  open_path(s(), input, false);
+  answer("v.M2V");
+  extract_video(s());
+  ByteVec expected = pattern(1900, 1);
+  ByteVec part = pattern(1900, 2);
+  expected.insert(expected.end(), part.begin(), part.begin() + (600 - 33));
+  EXPECT_TRUE(same_bytes(expected, read_bytes(out("v.M2V"))));
+}
+
+// --- Stills --------------------------------------------------------------------------
+
+ByteVec still(std::uint8_t seed, std::size_t n) {
+  ByteVec v = pattern(n, seed);
+  for (auto& b : v)
+    if (b == 0xB7) b = 0xB6;  // no accidental end code
+  v.insert(v.end(), {0x00, 0x00, 0x01, 0xB7});
+  return v;
+}
+
+TEST_F(ExtractTest, StillsOneFilePerStillAndAnEmptyLastOne) {
+  ByteVec a1 = pattern(1500, 1), a2 = still(2, 300);
+  ByteVec b1 = still(3, 800);
+  ByteVec c1 = pattern(1500, 4), c2 = pattern(1500, 5), c3 = still(6, 100);
+  open({nav_pack(), video_pack(a1), video_pack(a2), nav_pack(), video_pack(b1), nav_pack(),
+        video_pack(c1), ac3_pack(0x80, pattern(10, 9)), video_pack(c2), video_pack(c3)});
+  answer("menu.M2V");
+  extract_stills(s());
+  EXPECT_TRUE(same_bytes(concat({a1, a2}), read_bytes(out("menu0001.m2v"))));
+  EXPECT_TRUE(same_bytes(b1, read_bytes(out("menu0002.m2v"))));
+  EXPECT_TRUE(same_bytes(concat({c1, c2, c3}), read_bytes(out("menu0003.m2v"))));
+  EXPECT_TRUE(file_exists(out("menu0004.m2v")));
+  EXPECT_TRUE(read_bytes(out("menu0004.m2v")).empty());
+  EXPECT_FALSE(file_exists(out("menu0005.m2v")));
+}
+
+TEST_F(ExtractTest, StillsWithoutEndCodeOrWithTwoInOneRecord) {
+  ByteVec two = concat({still(1, 200), still(2, 200)});
+  ByteVec after = pattern(300, 3);
+  open({video_pack(two), video_pack(after)});
+  answer("clipfile");
+  extract_stills(s());
+  // The last four characters go whatever they are; one split per record.
+  EXPECT_TRUE(same_bytes(two, read_bytes(out("clip0001.m2v"))));
+  EXPECT_TRUE(same_bytes(after, read_bytes(out("clip0002.m2v"))));
+  EXPECT_FALSE(file_exists(out("clip0003.m2v")));
+
+  TestSession t;
+  write_records(t.dir.file("v.VOB"), {video_pack(pattern(400, 1)), video_pack(pattern(400, 2))});
+  open_path(t.session(), t.dir.file("v.VOB"), false);
+  t.shell.answer_file(t.dir.file("ab"));  // shorter than four characters: kept whole
+  extract_stills(t.session());
+  EXPECT_TRUE(
+      same_bytes(concat({pattern(400, 1), pattern(400, 2)}), read_bytes(t.dir.file("ab0001.m2v"))));
+}
+
+// --- Sub-pictures -----------------------------------------------------------------
+
+TEST_F(ExtractTest, SubpictureUnitsSpanningPacks) {
+  ByteVec u1a = pattern(2000, 1), u1b = pattern(2000, 2), u1c = pattern(300, 3);
+  ByteVec u2a = pattern(1000, 4), u2b = pattern(50, 5);
+  open({nav_pack(), spu_pack(0x20, u1a, true), video_pack(pattern(10, 9)),
+        spu_pack(0x20, u1b, false), padding_pack(), spu_pack(0x20, u1c, false),
+        spu_pack(0x20, u2a, true), spu_pack(0x20, u2b, false)});
+  answer("title.SUP");
+  extract_subpictures(s());
+  EXPECT_EQ(shell().dialogs.size(), 1u);
+  EXPECT_EQ(shell().dialogs[0].file_name, "");
+  EXPECT_TRUE(same_bytes(concat({u1a, u1b, u1c}), read_bytes(out("title000001.SUP"))));
+  EXPECT_TRUE(same_bytes(concat({u2a, u2b}), read_bytes(out("title000002.sup"))));
+  EXPECT_FALSE(file_exists(out("title000003.sup")));
+  EXPECT_TRUE(ts.lines().empty());
+}
+
+TEST_F(ExtractTest, SubpicturesStartingMidUnit) {
+  open({spu_pack(0x20, pattern(100, 1), false), spu_pack(0x20, pattern(100, 2), true),
+        spu_pack(0x20, pattern(100, 3), false)});
+  answer("t.SUP");
+  extract_subpictures(s());
+  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("t000001.SUP"))));
+  EXPECT_TRUE(
+      same_bytes(concat({pattern(100, 2), pattern(100, 3)}), read_bytes(out("t000002.sup"))));
+}
+
+TEST_F(ExtractTest, InterleavedSubpictureStreamsKeepTheirUnitsApart) {
+  open({spu_pack(0x20, pattern(100, 1), true), spu_pack(0x21, pattern(100, 2), true),
+        spu_pack(0x20, pattern(100, 3), false), spu_pack(0x21, pattern(100, 4), false),
+        spu_pack(0x21, pattern(100, 5), true)});
+  answer("t.SUP");
+  extract_subpictures(s());
+  EXPECT_TRUE(
+      same_bytes(concat({pattern(100, 1), pattern(100, 3)}), read_bytes(out("t000001.SUP"))));
+  EXPECT_TRUE(
+      same_bytes(concat({pattern(100, 2), pattern(100, 4)}), read_bytes(out("t010001.sup"))));
+  EXPECT_TRUE(same_bytes(pattern(100, 5), read_bytes(out("t010002.sup"))));
+}
+
+TEST_F(ExtractTest, NoSubpictures) {
+  open({video_pack(pattern(10, 1))});
+  extract_subpictures(s());
+  EXPECT_EQ(ts.lines(), std::vector<std::string>{"End of file, no audio sectors found!"});
+  EXPECT_TRUE(shell().dialogs.empty());
+}
+
+TEST(ExtractWithoutFile, EveryExtractionEndsQuietly) {
+  TestSession t;
+  extract_audio(t.session());
+  EXPECT_TRUE(t.lines().empty());
+  extract_video(t.session());
+  extract_stills(t.session());
+  extract_subpictures(t.session());
+  EXPECT_EQ(t.lines(), std::vector<std::string>{"End of file, no audio sectors found!"});
+  EXPECT_TRUE(t.shell.dialogs.empty());
+  EXPECT_TRUE(t.shell.messages.empty());
+}
+
+}  // namespace
+}  // namespace quillon::test
