@@ -119,7 +119,11 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
 
   QScrollBar* bar = dialog_->scroll_bar();
   connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) {
-    if (auto code = scroll_code_for_action(action)) scroll(*code);
+    if (auto code = scroll_code_for_action(action))
+      scroll(*code);
+    else if (action != QAbstractSlider::SliderMove)
+      // Top and bottom move nothing in the core, so the thumb stays where it is.
+      dialog_->scroll_bar()->setSliderPosition(session_.app.scroll.thumb);
   });
   // A dragged thumb counts when it is let go: its position, then the end of the scroll.
   connect(bar, &QAbstractSlider::sliderReleased, this, [this] {

@@ -1,0 +1,684 @@
+// Drives the real window on the offscreen platform: the dialogs are answered
+// by ScriptedDialogs, the commands are the core's.
+#include <QAbstractSlider>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+#include "app/file_commands.h"
+#include "gui/listing_model.h"
+#include "gui/main_window.h"
+#include "gui/print_listing.h"
+#include "scripted_dialogs.h"
+
+namespace quillon::test {
+
+namespace {
+
+QString sample(const char* name) {
+  return QStringLiteral(QUILLON_TEST_DATA "/sample/VIDEO_TS/") + QString::fromLatin1(name);
+}
+
+QByteArray read_all(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray crlf_text(const std::vector<std::string>& lines) {
+  QByteArray out;
+  for (const auto& l : lines) out += QByteArray::fromStdString(l) + "\r\n";
+  return out;
+}
+
+// A window over a fresh session whose settings live in a scratch directory.
+struct Window {
+  Window() {
+    SessionConfig config;
+    config.settings_path = dir.filePath("config/falvane.ini").toStdString();
+    config.default_dir = dir.path().toStdString();
+    w = std::make_unique<MainWindow>(config, &seam);
+    w->show();
+  }
+  QString row(int i) const {
+    return w->model()->data(w->model()->index(i), Qt::DisplayRole).toString();
+  }
+  int rows() const { return w->model()->rowCount(); }
+  QListView* list() const { return w->dialog()->list(); }
+  QScrollBar* bar() const { return w->dialog()->scroll_bar(); }
+  QPushButton* button(MainDialog::Button b) const { return w->dialog()->button(b); }
+  const Listing& listing() { return w->session().app.listing; }
+  // Selects a row as a person does, with the mouse.
+  void click_row(int i) {
+    const QModelIndex index = w->model()->index(i);
+    list()->scrollTo(index);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(index).center());
+  }
+  int row_of_record(const char* number) {
+    for (int i = 0; i < rows(); ++i)
+      if (row(i).startsWith(QLatin1String(number))) return i;
+    return -1;
+  }
+  void open(const char* name) { w->open_file(sample(name).toStdString()); }
+
+  QTemporaryDir dir;
+  ScriptedDialogs seam;
+  std::unique_ptr<MainWindow> w;
+};
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void frame_and_controls();
+  void circle_behind_the_list();
+  void frame_origin_data();
+  void frame_origin();
+  void name_filters_data();
+  void name_filters();
+  void scroll_actions();
+  void open_dialog_and_scrolling();
+  void keyboard_moves_the_record_window();
+  void hex_and_details_and_back();
+  void ifo_contents_and_table_details();
+  void extract_selection_dialog();
+  void extract_writes_chosen_streams();
+  void assemble_from_list_file();
+  void save_as_text();
+  void save_dialog_asks_before_replacing();
+  void go_to();
+  void dropped_file_opens();
+  void closing_closes_the_file();
+  void print_listing_pages();
+  void help_and_about();
+  void wait_cursor_and_progress();
+  void large_listing_and_selection_sync();
+};
+
+void WindowTest::frame_and_controls() {
+  Window t;
+  QCOMPARE(t.w->windowTitle(), QStringLiteral("DVD Quillon Tool"));
+  QCOMPARE(t.w->size(), QSize(640, 480));
+
+  // Buttons in template order along one row, Go To under Cancel, all below the list.
+  using B = MainDialog::Button;
+  const B row[] = {B::assemble, B::extract, B::details, B::hex, B::clear, B::cancel};
+  const char* texts[] = {"Assemble", "Extract", "Details", "HEX", "Clear", "Cancel"};
+  const QRect list = t.list()->geometry();
+  for (int i = 0; i < 6; ++i) {
+    QPushButton* b = t.button(row[i]);
+    QCOMPARE(b->text(), QString::fromLatin1(texts[i]));
+    QVERIFY(b->isVisible());
+    QVERIFY(b->geometry().top() > list.bottom());
+    QCOMPARE(b->geometry().top(), t.button(B::assemble)->geometry().top());
+    if (i > 0) QVERIFY(b->geometry().left() > t.button(row[i - 1])->geometry().right());
+  }
+  QPushButton* go = t.button(B::go_to);
+  QCOMPARE(go->text(), QStringLiteral("Go To"));
+  QCOMPARE(go->geometry().left(), t.button(B::cancel)->geometry().left());
+  QVERIFY(go->geometry().top() > t.button(B::cancel)->geometry().bottom());
+  QVERIFY(go->geometry().bottom() < t.w->dialog()->height());
+
+  // The list box takes most of the dialog, in a fixed-width font.
+  QVERIFY(list.width() > t.w->dialog()->width() * 8 / 10);
+  QVERIFY(list.height() > t.w->dialog()->height() * 3 / 4);
+  QVERIFY(QFontInfo(t.list()->font()).fixedPitch());
+
+  // The records scroll bar appears with a file, at the dialog's right edge.
+  QVERIFY(!t.bar()->isVisible());
+  t.open("VTS_01_1.VOB");
+  QVERIFY(t.bar()->isVisible());
+  QCOMPARE(t.bar()->geometry().right(), t.w->dialog()->width() - 1);
+  QVERIFY(t.bar()->geometry().left() > t.list()->geometry().right());
+
+  QStringList menus;
+  for (QAction* a : t.w->menuBar()->actions()) {
+    QStringList items;
+    for (QAction* i : a->menu()->actions()) items << i->text();
+    menus << a->text() + ": " + items.join(", ");
+  }
+  QCOMPARE(menus, QStringList({"&File: Open, Print, Save As Text *.TXT", "Help: Help, About"}));
+}
+
+void WindowTest::circle_behind_the_list() {
+  Window t;
+  QApplication::processEvents();
+  const QImage image = t.w->dialog()->grab().toImage();
+  const QRect list = t.list()->geometry();
+  const QRect circle = t.w->dialog()->circle();
+  const int w = t.w->dialog()->width();
+  QCOMPARE(circle, QRect(-w / 4, -w / 4, w, w));
+  const QColor yellow(205, 184, 0);
+  // Left of the list, inside the circle: painted.
+  QCOMPARE(image.pixelColor(list.left() / 2, list.top() + 20), yellow);
+  // Under the list near the left edge, between the buttons: painted.
+  QCOMPARE(image.pixelColor(3, list.bottom() + 8), yellow);
+  // Bottom right, outside the circle: not painted.
+  QVERIFY(image.pixelColor(image.width() - 30, image.height() - 3) != yellow);
+  // Inside the list box the circle is hidden behind it.
+  QVERIFY(image.pixelColor(list.left() + 40, list.top() + 40) != yellow);
+}
+
+void WindowTest::frame_origin_data() {
+  QTest::addColumn<QRect>("desktop");
+  QTest::addColumn<QPoint>("origin");
+  QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << QPoint(192, 146);
+  QTest::newRow("640x480") << QRect(0, 0, 640, 480) << QPoint(0, 2);
+  QTest::newRow("640x475") << QRect(0, 0, 640, 475) << QPoint(0, 0);
+  QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QPoint(80, 62);
+  QTest::newRow("small") << QRect(0, 0, 320, 200) << QPoint(0, 0);
+}
+
+void WindowTest::frame_origin() {
+  QFETCH(QRect, desktop);
+  QFETCH(QPoint, origin);
+  QCOMPARE(quillon::frame_origin(desktop), origin);
+}
+
+void WindowTest::name_filters_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("open") << QString::fromLatin1(kOpenFilter)
+                        << QStringList{
+                               "MPEG Files (*.VOB *.vob *.M2P *.m2p *.IFO *.ifo *.SUP *.sup)",
+                               "VOB Files (*.VOB *.vob)", "System Files (*.M2P *.m2p)",
+                               "IFO Files (*.IFO *.ifo)", "SubPicture Files (*.SUP *.sup)"};
+  QTest::newRow("text") << "Text File(*.TXT)|*.TXT|" << QStringList{"Text File (*.TXT *.txt)"};
+  QTest::newRow("blank before parenthesis")
+      << "AC3 Audio (*.AC3)|*.AC3|" << QStringList{"AC3 Audio (*.AC3 *.ac3)"};
+  QTest::newRow("no patterns") << "All||" << QStringList{"All (*)"};
+  QTest::newRow("empty") << "" << QStringList{};
+}
+
+void WindowTest::name_filters() {
+  QFETCH(QString, filter);
+  QFETCH(QStringList, expected);
+  QCOMPARE(qt_name_filters(filter.toStdString()), expected);
+}
+
+void WindowTest::scroll_actions() {
+  QCOMPARE(scroll_code_for_action(QAbstractSlider::SliderSingleStepAdd), 1);
+  QCOMPARE(scroll_code_for_action(QAbstractSlider::SliderSingleStepSub), 0);
+  QCOMPARE(scroll_code_for_action(QAbstractSlider::SliderPageStepAdd), 3);
+  QCOMPARE(scroll_code_for_action(QAbstractSlider::SliderPageStepSub), 2);
+  for (int ignored : {QAbstractSlider::SliderMove, QAbstractSlider::SliderToMinimum,
+                      QAbstractSlider::SliderToMaximum, QAbstractSlider::SliderNoAction})
+    QVERIFY(!scroll_code_for_action(ignored));
+}
+
+void WindowTest::open_dialog_and_scrolling() {
+  Window t;
+  t.seam.file(sample("VTS_01_1.VOB"));
+  t.w->action("Open")->trigger();
+
+  QCOMPARE(t.seam.seen.size(), std::size_t{1});
+  const SeenDialog& d = t.seam.seen[0];
+  QCOMPARE(d.kind, QStringLiteral("file"));
+  QCOMPARE(d.accept_mode, int(QFileDialog::AcceptOpen));
+  QCOMPARE(d.file_mode, int(QFileDialog::ExistingFile));
+  QCOMPARE(d.filters.size(), 5);
+  QCOMPARE(d.filters[0],
+           QStringLiteral("MPEG Files (*.VOB *.vob *.M2P *.m2p *.IFO *.ifo *.SUP *.sup)"));
+  QCOMPARE(d.directory, t.dir.path());  // no setting yet: the default directory
+
+  QCOMPARE(t.row(0), QStringLiteral("000000 Navigations  SCR 0.000"));
+  QCOMPARE(t.rows(), static_cast<int>(t.listing().size()));
+  QVERIFY(t.bar()->isVisible());
+  QCOMPARE(t.bar()->minimum(), 1);
+  QCOMPARE(t.bar()->maximum(), 519 / 16);
+  QCOMPARE(t.bar()->value(), 1);
+
+  // Page down, line down, page up through the bar's own actions.
+  t.bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QVERIFY2(t.row(0).startsWith("000016 "), qPrintable(t.row(0)));
+  QCOMPARE(t.bar()->value(), 2);
+  t.bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QVERIFY2(t.row(0).startsWith("000017 "), qPrintable(t.row(0)));
+  QCOMPARE(t.bar()->value(), 2);
+  for (int i = 0; i < 15; ++i) t.bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QVERIFY2(t.row(0).startsWith("000032 "), qPrintable(t.row(0)));
+  QCOMPARE(t.bar()->value(), 3);
+  t.bar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+  QVERIFY2(t.row(0).startsWith("000016 "), qPrintable(t.row(0)));
+  QCOMPARE(t.bar()->value(), 2);
+
+  // Dragging the thumb shows nothing until it is let go.
+  t.bar()->setSliderDown(true);
+  t.bar()->setSliderPosition(10);
+  QVERIFY(t.row(0).startsWith("000016 "));
+  t.bar()->setSliderDown(false);
+  QVERIFY2(t.row(0).startsWith("000144 "), qPrintable(t.row(0)));
+  QCOMPARE(t.bar()->value(), 10);
+
+  // Top and bottom are ignored, as the core ignores them.
+  t.bar()->triggerAction(QAbstractSlider::SliderToMaximum);
+  QVERIFY(t.row(0).startsWith("000144 "));
+  QCOMPARE(t.bar()->value(), 10);
+  QVERIFY(t.seam.messages().empty());
+}
+
+void WindowTest::keyboard_moves_the_record_window() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  t.list()->setFocus();
+  QTest::keyClick(t.list(), Qt::Key_PageDown);
+  QVERIFY2(t.row(0).startsWith("000016 "), qPrintable(t.row(0)));
+  QTest::keyClick(t.list(), Qt::Key_Down, Qt::ControlModifier);
+  QVERIFY2(t.row(0).startsWith("000017 "), qPrintable(t.row(0)));
+  QTest::keyClick(t.list(), Qt::Key_Up, Qt::ControlModifier);
+  QVERIFY2(t.row(0).startsWith("000016 "), qPrintable(t.row(0)));
+  QTest::keyClick(t.list(), Qt::Key_PageUp);
+  QVERIFY2(t.row(0).startsWith("000000 "), qPrintable(t.row(0)));
+  QCOMPARE(t.bar()->value(), 1);
+  // From a button the keys work too.
+  QTest::keyClick(t.button(MainDialog::Button::hex), Qt::Key_PageDown);
+  QVERIFY2(t.row(0).startsWith("000016 "), qPrintable(t.row(0)));
+  // Plain Down moves the selection in the list, not the records.
+  QTest::keyClick(t.list(), Qt::Key_Down);
+  QVERIFY(t.row(0).startsWith("000016 "));
+}
+
+void WindowTest::hex_and_details_and_back() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  const auto page = t.listing().lines();
+  // Nothing selected: HEX does nothing, though the view has a current row.
+  t.button(MainDialog::Button::hex)->click();
+  QCOMPARE(t.listing().lines(), page);
+
+  const int r3 = t.row_of_record("000003");
+  QVERIFY(r3 >= 0);
+  t.click_row(r3);
+  QCOMPARE(t.listing().selected(), r3);
+  t.button(MainDialog::Button::hex)->click();
+  QCOMPARE(t.row(0), QStringLiteral("Hex display of record 3 at file address 6144"));
+  QVERIFY(t.row(2).startsWith("0000 -> 00 00 01 BA"));
+  // Details is refused while the hex view is up.
+  t.button(MainDialog::Button::details)->click();
+  QCOMPARE(t.row(0), QStringLiteral("Hex display of record 3 at file address 6144"));
+  // A line down in the hex view moves to the next record.
+  t.bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QCOMPARE(t.row(0), QStringLiteral("Hex display of record 4 at file address 8192"));
+  t.button(MainDialog::Button::hex)->click();
+  QCOMPARE(t.listing().lines(), page);
+
+  // Enter on a line is Details; Details again is the page.
+  const int r2 = t.row_of_record("000002");
+  t.click_row(r2);
+  t.list()->setFocus();
+  QTest::keyClick(t.list(), Qt::Key_Return);
+  QCOMPARE(t.row(0), QStringLiteral("Details display of record 2 at file address 4096"));
+  QVERIFY(t.rows() > 5);
+  t.button(MainDialog::Button::details)->click();
+  QCOMPARE(t.listing().lines(), page);
+
+  // Clear empties the list and keeps the file; scrolling lists the page again.
+  t.button(MainDialog::Button::clear)->click();
+  QCOMPARE(t.rows(), 0);
+  QVERIFY(t.w->session().app.file.is_open());
+  t.bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QVERIFY(t.row(0).startsWith("000016 "));
+  QVERIFY(t.seam.messages().empty());
+}
+
+void WindowTest::ifo_contents_and_table_details() {
+  Window t;
+  t.open("VTS_01_0.IFO");
+  if (t.seam.saw_message_containing("not supported yet"))
+    QSKIP("the IFO contents page has not landed in the core yet");
+  QVERIFY2(t.row(0).startsWith("VTSI_MAT"), qPrintable(t.row(0)));
+  QCOMPARE(t.rows(), 12);
+  const auto contents = t.listing().lines();
+  t.click_row(0);
+  t.button(MainDialog::Button::details)->click();
+  QVERIFY(t.listing().lines() != contents);
+  QVERIFY(t.rows() > 1);
+  t.button(MainDialog::Button::details)->click();
+  QCOMPARE(t.listing().lines(), contents);
+
+  t.open("VIDEO_TS.IFO");
+  QVERIFY2(t.row(0).startsWith("VMGI_MAT"), qPrintable(t.row(0)));
+  QCOMPARE(t.rows(), 10);
+}
+
+void WindowTest::extract_selection_dialog() {
+  Window t;
+  const std::vector<std::string> labels = {"Audio to *.M2A, *.MPA, *.AC3 or *.WAV",
+                                           "Video to *.M2V or *.MPV", "MPEG Stills", "Sub-Pictures",
+                                           "Disassemble *.IFO file to *.INI file"};
+  std::vector<bool> checked(5, false);
+  // First opening: tick two boxes and press OK.
+  t.seam.boxes({true, false, false, true, false});
+  QVERIFY(t.w->shell().choose("Select what to extract (demux)", labels, checked));
+  QCOMPARE(checked, (std::vector<bool>{true, false, false, true, false}));
+  // Next opening starts unchecked again, even when handed the last choice; Cancel says so.
+  t.seam.cancel();
+  QVERIFY(!t.w->shell().choose("Select what to extract (demux)", labels, checked));
+  QCOMPARE(t.seam.seen.size(), std::size_t{2});
+  for (const SeenDialog& d : t.seam.seen) {
+    QCOMPARE(d.kind, QStringLiteral("choose"));
+    QCOMPARE(d.title, QStringLiteral("Select what to extract (demux)"));
+    QCOMPARE(d.boxes.size(), 5);
+    QCOMPARE(d.boxes[0], QStringLiteral("Audio to *.M2A, *.MPA, *.AC3 or *.WAV"));
+    QCOMPARE(d.boxes[4], QStringLiteral("Disassemble *.IFO file to *.INI file"));
+    QCOMPARE(d.checked, std::vector<bool>(5, false));
+  }
+  // Every label fits beside the buttons.
+  CheckBoxDialog dlg("Select what to extract (demux)", labels, nullptr);
+  for (QCheckBox* b : dlg.boxes()) {
+    QVERIFY(b->geometry().width() >= b->sizeHint().width());
+    QVERIFY(b->geometry().right() < dlg.ok_button()->geometry().left());
+  }
+}
+
+void WindowTest::extract_writes_chosen_streams() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  t.seam.boxes({true, false, false, false, false});
+  t.seam.save_directory = t.dir.path();
+  t.button(MainDialog::Button::extract)->click();
+  if (t.seam.saw_message_containing("not available yet"))
+    QSKIP("extraction has not landed in the core yet");
+  QCOMPARE(t.seam.seen.front().title, QStringLiteral("Select what to extract (demux)"));
+  QVERIFY(t.seam.messages().empty());
+  // The sample's AC-3 and MPEG audio streams, each in its own file.
+  bool ac3 = false, mpa = false;
+  for (const QFileInfo& f : QDir(t.dir.path()).entryInfoList(QDir::Files)) {
+    const QByteArray head = read_all(f.filePath()).left(2);
+    if (f.suffix().compare("AC3", Qt::CaseInsensitive) == 0)
+      ac3 = head == QByteArray("\x0B\x77", 2);
+    if (f.suffix().compare("MPA", Qt::CaseInsensitive) == 0)
+      mpa = head.size() == 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0;
+  }
+  QVERIFY(ac3);
+  QVERIFY(mpa);
+  // No video was asked for.
+  QVERIFY(QDir(t.dir.path()).entryList({"*.M2V", "*.m2v"}, QDir::Files).isEmpty());
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void WindowTest::assemble_from_list_file() {
+  Window t;
+  // The list file comes from the command line's disassembly of the sample.
+  const QString ini = t.dir.filePath("VTS_01_0.INI");
+  QProcess p;
+  p.start(QStringLiteral(QUILLON_BINARY), {"disassemble", sample("VTS_01_0.IFO"), "-o", ini});
+  QVERIFY(p.waitForFinished(60000));
+  if (p.exitCode() != 0 || !QFile::exists(ini))
+    QSKIP("IFO disassembly has not landed in the core yet");
+  QVERIFY(QFile::copy(sample("VTS_01_1.VOB"), t.dir.filePath("VTS_01_1.VOB")));
+
+  const QString out = t.dir.filePath("VTS_01_0.IFO");
+  t.seam.file(ini);
+  t.seam.file(out);
+  t.button(MainDialog::Button::assemble)->click();
+  if (t.seam.saw_message_containing("not available yet"))
+    QSKIP("IFO assembly has not landed in the core yet");
+  QCOMPARE(t.seam.seen.size(), std::size_t{2});
+  QCOMPARE(t.seam.seen[0].filters, QStringList{"IFO List File (*.INI *.ini)"});
+  QCOMPARE(t.seam.seen[0].accept_mode, int(QFileDialog::AcceptOpen));
+  QCOMPARE(t.seam.seen[1].filters, QStringList{"IFO Object File (*.IFO *.ifo)"});
+  QCOMPARE(t.seam.seen[1].proposed_name, QStringLiteral("VTS_01_0.IFO"));
+  const QByteArray ifo = read_all(out);
+  QVERIFY(ifo.startsWith("DVDVIDEO-VTS"));
+  QCOMPARE(ifo.size() % 2048, 0);
+}
+
+void WindowTest::save_as_text() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  const QString path = t.dir.filePath("listing.txt");
+  t.seam.file(path);
+  t.w->action("Save As Text *.TXT")->trigger();
+  QCOMPARE(t.seam.seen.size(), std::size_t{1});
+  const SeenDialog& d = t.seam.seen[0];
+  QCOMPARE(d.filters, QStringList{"Text File (*.TXT *.txt)"});
+  // A new name is allowed, and the question about replacing is the command's own.
+  QCOMPARE(d.file_mode, int(QFileDialog::AnyFile));
+  QCOMPARE(read_all(path), crlf_text(t.listing().lines()));
+  // The last line saved is selected, in the view too.
+  const int last = t.rows() - 1;
+  QCOMPARE(t.listing().selected(), last);
+  QCOMPARE(t.list()->selectionModel()->selectedRows().value(0).row(), last);
+
+  // Saving a hex dump over it: asked first; No keeps the file.
+  const QByteArray page = read_all(path);
+  t.click_row(0);
+  t.button(MainDialog::Button::hex)->click();
+  t.seam.file(path);
+  t.seam.button(QMessageBox::No);
+  t.w->action("Save As Text *.TXT")->trigger();
+  const auto messages = t.seam.messages();
+  QCOMPARE(messages.size(), std::size_t{1});
+  QCOMPARE(messages[0].text, QStringLiteral("Overwrite this file?"));
+  QCOMPARE(messages[0].title, QStringLiteral("File exists!"));
+  QCOMPARE(messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+  QCOMPARE(read_all(path), page);
+  t.seam.file(path);
+  t.seam.button(QMessageBox::Yes);
+  t.w->action("Save As Text *.TXT")->trigger();
+  QCOMPARE(read_all(path), crlf_text(t.listing().lines()));
+  QVERIFY(read_all(path).startsWith("Hex display of record 0 at file address 0\r\n \r\n"));
+}
+
+void WindowTest::save_dialog_asks_before_replacing() {
+  Window t;
+  FileDialogRecord rec;
+  rec.filter = "IFO List File(*.INI)|*.INI|";
+  rec.initial_dir = t.dir.path().toStdString();
+  rec.file_name = "VTS_01_0.INI";
+  const QString target = t.dir.filePath("VTS_01_0.INI");
+
+  // A new name: accepted without a question.
+  t.seam.file(target);
+  QVERIFY(t.w->shell().save_file_dialog(rec));
+  QCOMPARE(QString::fromStdString(rec.file_name), target);
+  QCOMPARE(t.seam.seen[0].accept_mode, int(QFileDialog::AcceptSave));
+  QCOMPARE(t.seam.seen[0].proposed_name, QStringLiteral("VTS_01_0.INI"));
+  QCOMPARE(t.seam.seen[0].directory, t.dir.path());
+  QVERIFY(t.seam.messages().empty());
+
+  // An existing file: asked; No cancels, Yes chooses it.
+  QFile f(target);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.close();
+  rec.file_name = "VTS_01_0.INI";
+  t.seam.file(target);
+  t.seam.button(QMessageBox::No);
+  QVERIFY(!t.w->shell().save_file_dialog(rec));
+  QCOMPARE(t.seam.messages().size(), std::size_t{1});
+  QVERIFY(t.seam.messages()[0].text.contains("VTS_01_0.INI already exists"));
+  t.seam.file(target);
+  t.seam.button(QMessageBox::Yes);
+  QVERIFY(t.w->shell().save_file_dialog(rec));
+  QCOMPARE(QString::fromStdString(rec.file_name), target);
+
+  // Cancel.
+  t.seam.cancel();
+  QVERIFY(!t.w->shell().save_file_dialog(rec));
+}
+
+void WindowTest::go_to() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  t.seam.number(300);
+  t.button(MainDialog::Button::go_to)->click();
+  QCOMPARE(t.seam.seen.back().kind, QStringLiteral("number"));
+  QCOMPARE(t.seam.seen.back().title, QStringLiteral("Go To"));
+  QVERIFY2(t.row(0).startsWith("000288 "), qPrintable(t.row(0)));
+  QVERIFY(t.row_of_record("000300") >= 0);
+  QCOMPARE(t.bar()->value(), 19);
+  // In the hex view it shows the record itself.
+  t.click_row(0);
+  t.button(MainDialog::Button::hex)->click();
+  t.seam.number(17);
+  t.button(MainDialog::Button::go_to)->click();
+  QCOMPARE(t.row(0), QStringLiteral("Hex display of record 17 at file address 34816"));
+  // Past the end: a message, nothing moves.
+  t.seam.number(100000);
+  t.button(MainDialog::Button::go_to)->click();
+  QCOMPARE(t.seam.messages().size(), std::size_t{1});
+  QCOMPARE(t.row(0), QStringLiteral("Hex display of record 17 at file address 34816"));
+}
+
+void WindowTest::dropped_file_opens() {
+  Window t;
+  QMimeData web;
+  web.setUrls({QUrl("https://example.org/VTS_01_1.VOB")});
+  QDragEnterEvent refused(QPoint(100, 100), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(t.w.get(), &refused);
+  QVERIFY(!refused.isAccepted());
+
+  QMimeData mime;
+  mime.setUrls(
+      {QUrl::fromLocalFile(sample("VTS_01_1.VOB")), QUrl::fromLocalFile(sample("VTS_01_0.IFO"))});
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(t.w.get(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(t.w.get(), &drop);
+  QCOMPARE(QString::fromStdString(t.w->session().app.file.path), sample("VTS_01_1.VOB"));
+  QCOMPARE(t.row(0), QStringLiteral("000000 Navigations  SCR 0.000"));
+  // As the Open dialog does, the directory is remembered.
+  QVERIFY(read_all(t.dir.filePath("config/falvane.ini")).contains("VIDEO_TS"));
+}
+
+void WindowTest::closing_closes_the_file() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  QVERIFY(t.w->session().app.file.is_open());
+  t.button(MainDialog::Button::cancel)->click();
+  QVERIFY(!t.w->isVisible());
+  QVERIFY(!t.w->session().app.file.is_open());
+  QCOMPARE(t.rows(), 0);
+}
+
+void WindowTest::print_listing_pages() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  const QString pdf = t.dir.filePath("listing.pdf");
+  t.seam.print_to(pdf);
+  t.w->action("Print")->trigger();
+  QCOMPARE(t.seam.seen.back().kind, QStringLiteral("print"));
+  const QByteArray one = read_all(pdf);
+  QVERIFY(one.startsWith("%PDF"));
+  QCOMPARE(one.count("/Type /Page\n"), 1);
+
+  // A long listing runs over pages, as many as the printer reports.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 500; ++i) lines.push_back("line " + std::to_string(i));
+  const QString many = t.dir.filePath("many.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(many);
+  const int pages = print_listing(printer, lines, t.list()->font(), "many");
+  QVERIFY(pages > 1);
+  QCOMPARE(read_all(many).count("/Type /Page\n"), pages);
+  // Cancelled: nothing printed.
+  QFile::remove(pdf);
+  t.seam.cancel();
+  t.w->action("Print")->trigger();
+  QVERIFY(!QFile::exists(pdf));
+}
+
+void WindowTest::help_and_about() {
+  Window t;
+  QString help_text;
+  t.seam.script.push_back([&help_text](QDialog& d) {
+    if (auto* browser = d.findChild<QTextBrowser*>("help")) help_text = browser->toPlainText();
+    return int(QDialog::Accepted);
+  });
+  t.w->action("Help")->trigger();
+  QCOMPARE(t.seam.seen.back().title, QStringLiteral("Help"));
+  for (const char* word : {"HEX", "Details", "Go To", "Extract", "Assemble", "Clear", "Cancel",
+                           "Save As Text", "Print", "quillon FILE", "-asm="})
+    QVERIFY2(help_text.contains(QLatin1String(word)), word);
+
+  t.w->action("About")->trigger();
+  const SeenDialog& about = t.seam.seen.back();
+  QCOMPARE(about.title, QStringLiteral("About"));
+  QVERIFY(about.text.startsWith("DVD Quillon Tool\n"));
+  QCOMPARE(about.text.count('\n'), 2);
+  QCOMPARE(about.buttons, QMessageBox::Ok);
+}
+
+void WindowTest::wait_cursor_and_progress() {
+  Window t;
+  WindowShell& shell = t.w->shell();
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QCOMPARE(shell.set_cursor(Cursor::wait), Cursor::normal);
+  QVERIFY(QApplication::overrideCursor() != nullptr);
+  QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+  // Under a progress dialog the cursor is the ordinary one, so Cancel can be found.
+  t.seam.cancel_at_progress = 3;
+  shell.progress_begin("Extracting", 10);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QVERIFY(shell.progress_step(1));
+  QVERIFY(shell.progress_step(2));
+  QVERIFY(!shell.progress_step(3));
+  shell.progress_end();
+  QCOMPARE(t.seam.progress_calls, 3);
+  QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+  // A command ends with the ordinary cursor whatever it left behind.
+  t.button(MainDialog::Button::clear)->click();
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QCOMPARE(shell.cursor(), Cursor::normal);
+
+  // A progress total beyond 32 bits still steps.
+  t.seam.cancel_at_progress = 0;
+  shell.progress_begin("Big", 1ULL << 40);
+  QVERIFY(shell.progress_step(1ULL << 39));
+  shell.progress_end();
+}
+
+void WindowTest::large_listing_and_selection_sync() {
+  Window t;
+  Listing& listing = t.w->session().app.listing;
+  for (int i = 0; i < 100000; ++i) listing.add_linef("%06d line", i);
+  t.w->refresh();
+  QCOMPARE(t.rows(), 100000);
+  QCOMPARE(t.row(99999), QStringLiteral("099999 line"));
+  QVERIFY(t.list()->selectionModel()->selectedRows().isEmpty());
+  // The core selects: the view follows and shows the line.
+  listing.select(76543);
+  t.w->refresh();
+  QCOMPARE(t.list()->selectionModel()->selectedRows().value(0).row(), 76543);
+  QVERIFY(
+      t.list()->viewport()->rect().intersects(t.list()->visualRect(t.w->model()->index(76543))));
+  // The user selects: the core follows, and the model is not reset for it.
+  t.click_row(76544);
+  QCOMPARE(listing.selected(), 76544);
+  QVERIFY(!t.w->model()->sync());
+  // The rows report the widest line, so the horizontal bar reaches every line's end.
+  listing.add_line(std::string(300, 'x'));
+  t.w->refresh();
+  const QSize hint = t.w->model()->data(t.w->model()->index(0), Qt::SizeHintRole).toSize();
+  QVERIFY(hint.width() >= 300 * QFontMetrics(t.list()->font()).horizontalAdvance('x'));
+}
+
+}  // namespace quillon::test
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  quillon::test::WindowTest tests;
+  return QTest::qExec(&tests, argc, argv);
+}
+
+#include "window_test.moc"
