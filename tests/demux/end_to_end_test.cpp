@@ -1,0 +1,262 @@
+// Real discs against Debian's ffmpeg: the extracted streams must be what ffmpeg
+// demuxes (or decodes) from the same program stream.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "demux/demux_fixture.h"
+#include "platform/format.h"
+#include "support/session_fixture.h"
+
+namespace quillon::test {
+namespace {
+
+bool have(const char* tool) {
+  return run_command(std::string("command -v ") + tool).status == 0;
+}
+
+#define REQUIRE_TOOLS(...)            \
+  for (const char* t : {__VA_ARGS__}) \
+    if (!have(t)) GTEST_SKIP() << t << " is not installed (tools/bootstrap installs it)"
+
+std::string q(const std::string& s) {
+  return "'" + s + "'";
+}
+
+CommandResult quillon(const std::string& args) {
+  return run_command(std::string(QUILLON_BINARY) + " " + args);
+}
+
+CommandResult extract(const std::string& args) {
+  return quillon("extract " + args);
+}
+
+void ffmpeg(const std::string& args) {
+  CommandResult r = run_command("ffmpeg -nostdin -loglevel error -y " + args);
+  ASSERT_EQ(r.status, 0) << r.err;
+}
+
+// The sample bytes of a WAV file's data chunk.
+ByteVec wav_data(const std::string& path) {
+  ByteVec b = read_bytes(path);
+  std::size_t i = 12;
+  while (i + 8 <= b.size()) {
+    std::uint32_t size = le32(b, i + 4);
+    if (std::string(b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i) + 4) ==
+        "data") {
+      std::size_t end =
+          size == 0 || size == 0xFFFFFFFF ? b.size() : std::min(b.size(), i + 8 + size);
+      return ByteVec(b.begin() + static_cast<long>(i) + 8, b.begin() + static_cast<long>(end));
+    }
+    i += 8 + size;
+  }
+  return {};
+}
+
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> v;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+std::string fact(const std::string& facts_path, const std::string& key) {
+  std::ifstream in(facts_path);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+  return "";
+}
+
+// One sub-picture unit wrapped in a program stream, so ffprobe can decode it.
+void write_unit_stream(const ByteVec& unit, const std::string& path) {
+  std::vector<Record> recs;
+  std::size_t pos = 0;
+  bool first = true;
+  while (pos < unit.size()) {
+    std::size_t n = std::min<std::size_t>(2000, unit.size() - pos);
+    PackBuilder b;
+    b.pes(0xBD).substream(0x20);
+    if (first) b.pts(90000);
+    recs.push_back(sized_pack(
+        b,
+        ByteVec(unit.begin() + static_cast<long>(pos), unit.begin() + static_cast<long>(pos + n)),
+        true));
+    pos += n;
+    first = false;
+  }
+  write_records(path, recs);
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  std::string out(const std::string& name) { return dir.file("out/" + name); }
+  void SetUp() override { ::mkdir(dir.file("out").c_str(), 0755); }
+  TempDir dir;
+};
+
+TEST_F(EndToEnd, SampleDiscStreamsEqualFfmpegDemux) {
+  REQUIRE_TOOLS("ffmpeg");
+  std::string vob = sample_path("VTS_01_1.VOB");
+  CommandResult r = extract(q(vob) + " --audio --video -d " + q(dir.file("out")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  ffmpeg("-i " + q(vob) + " -map 0:i:0x80 -c copy -f ac3 " + q(dir.file("ff.ac3")) +
+         " -map 0:i:0x1c0 -c copy -f mp2 " + q(dir.file("ff.mpa")) +
+         " -map 0:i:0x1e0 -c copy -f mpeg2video " + q(dir.file("ff.m2v")));
+  EXPECT_TRUE(same_bytes(read_bytes(dir.file("ff.ac3")), read_bytes(out("audio00.AC3"))));
+  EXPECT_TRUE(same_bytes(read_bytes(dir.file("ff.mpa")), read_bytes(out("audio00.MPA"))));
+  EXPECT_TRUE(same_bytes(read_bytes(dir.file("ff.m2v")), read_bytes(out("video.M2V"))));
+  EXPECT_GT(read_bytes(out("video.M2V")).size(), 100000u);
+  EXPECT_EQ(files_in(dir.file("out")),
+            (std::vector<std::string>{"audio00.AC3", "audio00.MPA", "video.M2V"}));
+}
+
+TEST_F(EndToEnd, SampleDiscSubpictureUnitsDecode) {
+  REQUIRE_TOOLS("ffprobe");
+  std::string vob = sample_path("VTS_01_1.VOB");
+  CommandResult r = extract(q(vob) + " --subpictures -d " + q(dir.file("out")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string facts = std::string(QUILLON_TEST_DATA) + "/sample/disc-facts.txt";
+  int subtitles = std::stoi(fact(facts, "subtitle_count"));
+  std::vector<std::string> files = files_in(dir.file("out"));
+  ASSERT_EQ(static_cast<int>(files.size()), subtitles);
+  EXPECT_EQ(files[0], "subpicture000001.SUP");
+  for (std::size_t i = 1; i < files.size(); ++i)
+    EXPECT_EQ(files[i], format("subpicture00%04zu.sup", i + 1));
+  for (const std::string& f : files) {
+    ByteVec unit = read_bytes(out(f));
+    ASSERT_GE(unit.size(), 4u) << f;
+    // A whole unit: it starts with its own size.
+    EXPECT_EQ((std::size_t{unit[0]} << 8) | unit[1], unit.size()) << f;
+    write_unit_stream(unit, dir.file("unit.VOB"));
+    CommandResult p =
+        run_command("ffprobe -v error -show_frames -select_streams s " + q(dir.file("unit.VOB")));
+    EXPECT_EQ(p.status, 0) << f << p.err;
+    EXPECT_NE(p.out.find("num_rects=1"), std::string::npos) << f << p.out << p.err;
+    CommandResult sup = quillon("sup " + q(out(f)));
+    EXPECT_EQ(sup.status, 0) << f << sup.err;
+    EXPECT_NE(sup.out.find("Set display start timing"), std::string::npos) << f << sup.out;
+  }
+}
+
+TEST_F(EndToEnd, MenuVobAudioAndButtonsUnit) {
+  REQUIRE_TOOLS("ffmpeg");
+  std::string vob = sample_path("VIDEO_TS.VOB");
+  CommandResult r = extract(q(vob) + " --audio --subpictures -d " + q(dir.file("out")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ffmpeg("-i " + q(vob) + " -map 0:i:0x80 -c copy -f ac3 " + q(dir.file("ff.ac3")));
+  EXPECT_TRUE(same_bytes(read_bytes(dir.file("ff.ac3")), read_bytes(out("audio00.AC3"))));
+  ByteVec unit = read_bytes(out("subpicture000001.SUP"));
+  ASSERT_GE(unit.size(), 4u);
+  EXPECT_EQ((std::size_t{unit[0]} << 8) | unit[1], unit.size());
+}
+
+class LpcmDisc : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LpcmDisc, WavHoldsTheSamplesFfmpegDecodes) {
+  REQUIRE_TOOLS("ffmpeg", "dvdauthor", "spumux");
+  std::string option = GetParam();
+  CommandResult made = run_command(std::string(QUILLON_SOURCE_DIR) + "/tools/make-sample-disc " +
+                                   option + " " + q(dir.file("disc")));
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string vob = dir.file("disc/VIDEO_TS/VTS_01_1.VOB");
+  CommandResult r = extract(q(vob) + " --audio -d " + q(dir.file("out")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string codec = option == "--lpcm24" ? "pcm_s24le" : "pcm_s16le";
+  ffmpeg("-i " + q(vob) + " -map 0:i:0xa0 -c:a " + codec + " -f wav " + q(dir.file("ff.wav")) +
+         " -map 0:i:0x80 -c copy -f ac3 " + q(dir.file("ff.ac3")));
+  ByteVec ours = wav_data(out("audio00.WAV"));
+  EXPECT_GT(ours.size(), 100000u);
+  EXPECT_TRUE(same_bytes(wav_data(dir.file("ff.wav")), ours));
+  ByteVec w = read_bytes(out("audio00.WAV"));
+  EXPECT_EQ(le32(w, 40), ours.size());
+  EXPECT_EQ(le32(w, 4), ours.size() + 36);
+  EXPECT_EQ(le16(w, 34), option == "--lpcm24" ? 24 : 16);
+  EXPECT_TRUE(same_bytes(read_bytes(dir.file("ff.ac3")), read_bytes(out("audio00.AC3"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, LpcmDisc, ::testing::Values("--lpcm", "--lpcm24"));
+
+TEST_F(EndToEnd, StillsClosedBySequenceEndCodes) {
+  REQUIRE_TOOLS("ffmpeg", "ffprobe", "mplex");
+  const int stills = 3;
+  ByteVec all;
+  for (int i = 0; i < stills; ++i) {
+    std::string m2v = dir.file("s" + std::to_string(i) + ".m2v");
+    ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -vf hue=h=" + std::to_string(60 * i) +
+           " -frames:v 1 -c:v mpeg2video -b:v 2000k -f mpeg2video " + q(m2v));
+    ByteVec one = read_bytes(m2v);
+    one.insert(one.end(), {0x00, 0x00, 0x01, 0xB7});
+    write_bytes(m2v, one);
+    all.insert(all.end(), one.begin(), one.end());
+  }
+  write_bytes(dir.file("all.m2v"), all);
+  CommandResult mux = run_command("mplex -v 0 -f 8 -M -o " + q(dir.file("stills.VOB")) + " " +
+                                  q(dir.file("all.m2v")));
+  ASSERT_EQ(mux.status, 0) << mux.err;
+  CommandResult r = extract(q(dir.file("stills.VOB")) + " --stills -d " + q(dir.file("out")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> files = files_in(dir.file("out"));
+  ASSERT_EQ(files.size(), static_cast<std::size_t>(stills + 1));
+  EXPECT_TRUE(read_bytes(out("stills0004.m2v")).empty());
+  for (int i = 0; i < stills; ++i) {
+    std::string f = out(format("stills%04d.m2v", i + 1));
+    // Each file is exactly the still given to the muxer.
+    EXPECT_TRUE(same_bytes(read_bytes(dir.file("s" + std::to_string(i) + ".m2v")), read_bytes(f)))
+        << f;
+  }
+}
+
+// --- The command line ---------------------------------------------------------------
+
+TEST_F(EndToEnd, CommandLineRefusesExistingOutputsUnlessForced) {
+  std::string vob = sample_path("VTS_01_1.VOB");
+  write_text(out("video.M2V"), "keep me");
+  CommandResult r = extract(q(vob) + " --audio --video -d " + q(dir.file("out")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("File system error!: Can not create " + out("video.M2V") +
+                       ": the file exists and is kept"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("--force"), std::string::npos);
+  EXPECT_EQ(read_text(out("video.M2V")), "keep me");
+  EXPECT_GT(read_bytes(out("audio00.AC3")).size(), 0u);  // the audio had no such file
+
+  r = extract(q(vob) + " --video --force -d " + q(dir.file("out")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(read_bytes(out("video.M2V")).size(), 100000u);
+  // Replacing leaves no temporary file behind.
+  EXPECT_EQ(files_in(dir.file("out")),
+            (std::vector<std::string>{"audio00.AC3", "audio00.MPA", "video.M2V"}));
+}
+
+TEST_F(EndToEnd, CommandLineExitStatusAndListing) {
+  // A bad record: its report on standard output, exit status 1.
+  std::vector<Record> recs = {video_pack(pattern(100, 1)), illegal_pack()};
+  write_records(dir.file("bad.VOB"), recs);
+  CommandResult r = extract(q(dir.file("bad.VOB")) + " --video -d " + q(dir.file("out")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Illegal sector type, aborting extract operation!");
+  EXPECT_NE(r.out.find("Error at: offset 2048 sector number 1\n"), std::string::npos);
+  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("video.M2V"))));
+
+  // Nothing to extract is no error.
+  r = extract(q(dir.file("bad.VOB")) + " --subpictures -d " + q(dir.file("out")));
+  EXPECT_EQ(r.status, 1);  // the bad record stops the search too
+  write_records(dir.file("plain.VOB"), {video_pack(pattern(100, 1))});
+  r = extract(q(dir.file("plain.VOB")) + " --subpictures -d " + q(dir.file("out")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "End of file, no audio sectors found!\n");
+
+  EXPECT_EQ(quillon("extract " + q(dir.file("plain.VOB"))).status, 2);
+  r = quillon("extract " + q(dir.file("plain.VOB")) + " --video -d " + q(dir.file("nowhere")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is not a directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillon::test
