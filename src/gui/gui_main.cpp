@@ -7,6 +7,15 @@
 
 namespace quillon {
 
+bool open_from_arguments(MainWindow& window, const QStringList& args) {
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i].startsWith('-')) continue;
+    window.open_file(QFile::encodeName(args[i]).toStdString());
+    return true;
+  }
+  return false;
+}
+
 int gui_main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quillon"));
@@ -14,14 +23,8 @@ int gui_main(int argc, char** argv) {
   MainWindow window(default_config());
   window.show();
   window.place_on_screen();
-  // Qt has taken its own options out; the first other argument that is not an
-  // option is the file to open.
-  const QStringList args = QApplication::arguments();
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    if (args[i].startsWith('-')) continue;
-    window.open_file(QFile::encodeName(args[i]).toStdString());
-    break;
-  }
+  // Qt has taken its own options out of the arguments by now.
+  open_from_arguments(window, QApplication::arguments());
   return app.exec();
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/file_commands.h"
+#include "gui/gui_main.h"
 #include "gui/listing_model.h"
 #include "gui/main_window.h"
 #include "gui/print_listing.h"
@@ -103,6 +104,8 @@ class WindowTest : public QObject {
   void go_to();
   void dropped_file_opens();
   void closing_closes_the_file();
+  void file_named_on_the_command_line();
+  void extract_cancelled_from_progress();
   void print_listing_pages();
   void help_and_about();
   void wait_cursor_and_progress();
@@ -395,6 +398,7 @@ void WindowTest::extract_writes_chosen_streams() {
     QSKIP("extraction has not landed in the core yet");
   QCOMPARE(t.seam.seen.front().title, QStringLiteral("Select what to extract (demux)"));
   QVERIFY(t.seam.messages().empty());
+  QVERIFY(t.seam.progress_calls > 0);  // a progress dialog, not a frozen window
   // The sample's AC-3 and MPEG audio streams, each in its own file.
   bool ac3 = false, mpa = false;
   for (const QFileInfo& f : QDir(t.dir.path()).entryInfoList(QDir::Files)) {
@@ -565,6 +569,35 @@ void WindowTest::closing_closes_the_file() {
   QVERIFY(!t.w->isVisible());
   QVERIFY(!t.w->session().app.file.is_open());
   QCOMPARE(t.rows(), 0);
+}
+
+void WindowTest::file_named_on_the_command_line() {
+  Window t;
+  QVERIFY(!open_from_arguments(*t.w, {"quillon", "-style=fusion"}));
+  QVERIFY(!t.w->session().app.file.is_open());
+  QVERIFY(
+      open_from_arguments(*t.w, {"quillon", "-x", sample("VTS_01_1.VOB"), sample("VTS_01_0.IFO")}));
+  QCOMPARE(QString::fromStdString(t.w->session().app.file.path), sample("VTS_01_1.VOB"));
+  QCOMPARE(t.row(0), QStringLiteral("000000 Navigations  SCR 0.000"));
+  // A file that is not there: the core's message, in a message box.
+  QVERIFY(open_from_arguments(*t.w, {"quillon", t.dir.filePath("missing.VOB")}));
+  QCOMPARE(t.seam.messages().size(), std::size_t{1});
+  QCOMPARE(t.seam.messages()[0].title, QStringLiteral("File selection error!"));
+  QCOMPARE(t.seam.messages()[0].text, "Can not open " + t.dir.filePath("missing.VOB"));
+}
+
+void WindowTest::extract_cancelled_from_progress() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  t.seam.boxes({false, true, false, false, false});
+  t.seam.save_directory = t.dir.path();
+  t.seam.cancel_at_progress = 1;
+  t.button(MainDialog::Button::extract)->click();
+  QVERIFY(t.seam.progress_calls >= 1);
+  // The window is usable again at once: ordinary cursor, commands run.
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  t.bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QVERIFY2(t.row(0).startsWith("0000"), qPrintable(t.row(0)));
 }
 
 void WindowTest::print_listing_pages() {
