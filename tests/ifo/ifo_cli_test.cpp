@@ -1,0 +1,134 @@
+// The IFO subcommands and the unattended -asm= -obj= assembly, end to end.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ifo_fixture.h"
+
+namespace quillon::test {
+namespace {
+
+std::string q(const std::string& args) {
+  return std::string(QUILLON_BINARY) + " " + args;
+}
+std::string shell_word(const std::string& path) {
+  return "'" + path + "'";
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST(IfoCli, ContentsPrintsThePageTheWindowShows) {
+  for (const char* name : {"VTS_01_0.IFO", "VIDEO_TS.IFO"}) {
+    auto r = run_command(q("contents " + shell_word(sample_path(name))));
+    ASSERT_EQ(r.status, 0) << r.err;
+    TestSession t;
+    open_path(t.session(), sample_path(name), false);
+    EXPECT_EQ(split_lines(r.out), t.lines());
+    EXPECT_EQ(r.err, "");
+  }
+  TempDir dir;
+  write_text(dir.file("BAD.IFO"), "not an ifo file at all");
+  auto bad = run_command(q("contents " + shell_word(dir.file("BAD.IFO"))));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "Illegal IFO file starte code not an ifo f\n");
+  auto vob = run_command(q("contents " + shell_word(sample_path("VTS_01_1.VOB"))));
+  EXPECT_EQ(vob.status, 1);
+  EXPECT_NE(vob.err.find("is not an .IFO file"), std::string::npos) << vob.err;
+}
+
+TEST(IfoCli, TablePrintsTheDetailsOfThePrefixLine) {
+  auto r = run_command(q("table " + shell_word(sample_path("VTS_01_0.IFO")) + " VTSI_MAT"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = split_lines(r.out);
+  ASSERT_EQ(lines.size(), 27u);
+  EXPECT_EQ(lines[0], "VTS Identifier: DVDVIDEO-VTS");
+  EXPECT_EQ(lines[22], "Number of audio streams in VTSTT_VOBS: 2");
+
+  // A prefix no line begins with, and a line that has no Details (yet).
+  auto none = run_command(q("table " + shell_word(sample_path("VIDEO_TS.IFO")) + " NOPE"));
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("no line of the contents page begins with NOPE"), std::string::npos);
+  auto absent =
+      run_command(q("table " + shell_word(sample_path("VIDEO_TS.IFO")) + " '** VMG_MAIT'"));
+  EXPECT_EQ(absent.status, 1);
+  EXPECT_NE(absent.err.find("no Details for the line: ** VMG_MAIT"), std::string::npos);
+  auto usage = run_command(q("table " + shell_word(sample_path("VIDEO_TS.IFO"))));
+  EXPECT_EQ(usage.status, 2);
+}
+
+TEST(IfoCli, DisassembleAndAssembleThroughTheCommandLine) {
+  TempDir dir;
+  std::string list = dir.file("VTS_01_0.INI");
+  // Without -o the proposed name lands in the current directory.
+  auto d = run_command("cd " + shell_word(dir.path()) + " && " +
+                       q("disassemble " + shell_word(sample_path("VTS_01_0.IFO"))));
+  ASSERT_EQ(d.status, 0) << d.err;
+  ASSERT_TRUE(file_exists(list));
+  EXPECT_EQ(read_text(list).rfind("[vtsi_mat]\nvts_id=DVDVIDEO-VTS\n", 0), 0u);
+
+  std::string object = dir.file("VTS_01_0.IFO");
+  auto a = run_command(q("assemble " + shell_word(list)));  // -o defaults to the list file's .IFO
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.err, "");
+  auto b = read_file_bytes(object);
+  ASSERT_EQ(b.size(), 2048u);
+
+  std::string other = dir.file("other/VTS_01_0.INI");
+  auto d2 = run_command(q("disassemble " + shell_word(object) + " -o " + shell_word(other)));
+  EXPECT_EQ(d2.status, 1);
+  EXPECT_NE(d2.err.find("File system error!: Can not create " + other), std::string::npos);
+
+  // A stop: the old object file stays, the message goes to standard error, exit 1.
+  write_text(list, vts_list_text("", {"vts_id"}));
+  auto stop = run_command(q("assemble " + shell_word(list) + " -o " + shell_word(object)));
+  EXPECT_EQ(stop.status, 1);
+  EXPECT_EQ(stop.err, "IFO assembler error!: VTS ID is missing\n");
+  EXPECT_EQ(read_file_bytes(object), b);
+}
+
+TEST(IfoCli, QuestionsAreAnsweredNoUnlessYesIsGiven) {
+  TempDir dir;
+  std::string list = dir.file("VTS_01_0.INI"), object = dir.file("VTS_01_0.IFO");
+  write_text(list, vts_list_text());
+  make_sized_file(dir.file("VTS_01_1.VOB"), 2049);
+  auto no = run_command(q("assemble " + shell_word(list)));
+  EXPECT_EQ(no.status, 1);
+  EXPECT_NE(no.err.find("is not divisble by 2048"), std::string::npos) << no.err;
+  EXPECT_FALSE(file_exists(object));
+  auto yes = run_command(q("assemble " + shell_word(list) + " --yes"));
+  EXPECT_TRUE(file_exists(object)) << yes.err;
+  EXPECT_EQ(be32_at(read_file_bytes(object), 12), 1u + 2);
+}
+
+TEST(IfoCli, BatchAssemblyNeedsNoWindow) {
+  TempDir dir;
+  std::string list = dir.file("video_ts.ini"), object = dir.file("VIDEO_TS.IFO");
+  write_text(list, vmg_list_text());
+  auto r = run_command(q("-asm=" + shell_word(list) + " -obj=" + shell_word(object)));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read_file_bytes(object).size(), 2048u);
+
+  write_text(dir.file("menu.ini"), vmg_list_text());
+  auto unknown =
+      run_command(q("-obj=" + shell_word(object) + " -asm=" + shell_word(dir.file("menu.ini"))));
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err,
+            "Unknown file type: Can not determin the type of IFO to assemble. File name should "
+            "start with either VIDEO_TS or VTS_\n");
+  EXPECT_EQ(read_file_bytes(object).size(), 2048u);
+
+  // The options are compared in exact case; any count but two is not a batch assembly.
+  if (run_command(q("--has-window")).status == 0) GTEST_SKIP() << "a lone option opens the window";
+  EXPECT_EQ(run_command(q("-asm=" + shell_word(list))).status, 2);
+  EXPECT_EQ(run_command(q("-ASM=" + shell_word(list) + " -obj=" + shell_word(object))).status, 2);
+}
+
+}  // namespace
+}  // namespace quillon::test
