@@ -206,7 +206,9 @@ void show_audio_details(Session& s, Bytes record, std::uint64_t address) {
   out.add_line(" ");
   ByteReader r(record);
   std::uint32_t id = s.stream.last_stream_id;
-  bool has_byte = at < record.size();
+  // Only a private stream 1 packet has a sub-stream id: in an MPEG audio packet
+  // the byte after the header is audio data, whatever its value.
+  bool has_byte = at < record.size() && r.u8_at(17) == 0xBD;
   std::uint8_t b = has_byte ? record[at] : 0;
   if (has_byte && b >= 0x80 && b <= 0x87)
     show_ac3_lines(out, r, at, id, address);

@@ -261,6 +261,18 @@ TEST(AudioDetails, WhichLinesByStreamAndPayload) {
   EXPECT_EQ(Lines(l.end() - 3, l.end()), (Lines{"    PTS 1", " ", " "}));
 }
 
+TEST(AudioDetails, MpegDataThatLooksLikeASubStreamId) {
+  // Audio data after the header of an MPEG audio packet is not a sub-stream id,
+  // even when its first byte falls in the AC-3 or LPCM range.
+  for (std::uint8_t first : {std::uint8_t{0x83}, std::uint8_t{0xA1}}) {
+    Lines l = audio_lines(mpeg_pack(0xC0, {first, 0x00, 0x12, 0xFF, 0xFD, 0xA4, 0x00}),
+                          sector_mpeg_audio, 0xC0);
+    ASSERT_EQ(l.size(), 9u) << int{first};
+    EXPECT_EQ(l[0], "    stream_id c0 ");
+    EXPECT_EQ(l[5], "    Bitrate 192K");
+  }
+}
+
 TEST(AudioDetails, HeaderBlockOfAnAudioPack) {
   // PTS and DTS: the PTS line, never a DTS line.
   Record both = PackBuilder().pes(0xBD).pts(3000).dts(1000).build();
