@@ -299,7 +299,10 @@ void WindowTest::hex_and_details_and_back() {
   Window t;
   t.open("VTS_01_1.VOB");
   const auto page = t.listing().lines();
-  // Nothing selected: HEX does nothing, though the view has a current row.
+  // Nothing selected: HEX does nothing, though the focused view has a current row.
+  t.list()->setFocus();
+  QApplication::processEvents();
+  QVERIFY(t.list()->currentIndex().isValid());
   t.button(MainDialog::Button::hex)->click();
   QCOMPARE(t.listing().lines(), page);
 
