@@ -1,0 +1,74 @@
+#pragma once
+// What the record and SUP fuzz targets do with one input, shared with the test
+// that replays their regression corpora, so both run exactly the same calls.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "app/file_commands.h"
+#include "app/session.h"
+#include "platform/file.h"
+#include "stream/decoders.h"
+#include "stream/details.h"
+#include "stream/record_listing.h"
+#include "stream/sector.h"
+
+namespace quillon::fuzzing {
+
+// Arbitrary records through classification, the record line and every details
+// decoder. Returns the number of lines the forced decoders wrote.
+inline std::size_t run_record_input(const std::uint8_t* data, std::size_t size) {
+  std::array<std::uint8_t, 4096> two{};
+  std::memcpy(two.data(), data, std::min(size, two.size()));
+  ScriptedShell shell;
+  Session s(shell, SessionConfig{});
+  Bytes rec(two.data(), 2048);
+  list_one_record(s.app.listing, s.stream, 0, two);
+  // Force each kind so every decoder meets every byte pattern, not only the ones that classify.
+  std::size_t lines = 0;
+  for (std::uint32_t t = 0; t <= 9; ++t) {
+    s.app.listing.clear();
+    show_record_details(s, rec, 0, t);
+    lines += s.app.listing.size();
+  }
+  // The MPEG audio lines need a kept stream id of 0xC0-0xC7, which forcing alone rarely gives.
+  s.stream.last_stream_id = 0xC0u | (two[17] & 7u);
+  s.app.listing.clear();
+  show_record_details(s, rec, 0, sector_mpeg_audio);
+
+  // Short buffers too: a decoder must not assume a full record.
+  Bytes part(data, std::min<std::size_t>(size, 2048));
+  get_sector_type(part, s.stream);
+  find_substream_id(part);
+  find_picture_header(part);
+  s.app.listing.clear();
+  show_nav_details(s, part);
+  show_video_details(s, part);
+  show_audio_details(s, part, 0);
+  show_subpicture_details(s, part);
+  show_video_es(s.app.listing, part);
+  show_ac3_frame_header(s.app.listing, part);
+  return lines;
+}
+
+// An arbitrary .SUP file opened as Open does, which lists its first unit.
+// Returns the number of lines listed.
+inline std::size_t run_sup_input(const std::uint8_t* data, std::size_t size,
+                                 const std::string& path) {
+  {
+    File f = File::create(path);
+    if (!f.is_open()) __builtin_trap();
+    f.write(Bytes(data, size));
+  }
+  ScriptedShell shell;
+  Session s(shell, SessionConfig{});
+  open_path(s, path, false);
+  return s.app.listing.size();
+}
+
+// Two header lines, two sequence lines, at most 2044 commands and one closing line.
+inline constexpr std::size_t kMostSupLines = 2049;
+
+}  // namespace quillon::fuzzing
