@@ -55,8 +55,10 @@ std::size_t show_pes_header_form(Listing& out, Bytes record, PesForm form) {
       out.add_linef("    PES_extension_flag_2 %x", f & 1u);
     std::uint8_t a = r.u8_at(pstd_at), b = r.u8_at(pstd_at + 1);
     int size = (a & 0x1F) << 8 | b;
-    out.add_linef("    p-std_buffer_scale %x", (a >> 5) & 1u);
-    out.add_linef("    p-std_buffer_size %d, %d bytes", size, size * 1024);
+    unsigned scale = (a >> 5) & 1u;
+    // The scale bit picks the unit of the size: 1024 bytes, or 128 (audio packs use 128).
+    out.add_linef("    p-std_buffer_scale %x", scale);
+    out.add_linef("    p-std_buffer_size %d, %d bytes", size, size * (scale ? 1024 : 128));
     o = form == PesForm::audio ? 31 : flags_at + 3;
   }
   while (o < record.size() && record[o] == 0xFF) ++o;

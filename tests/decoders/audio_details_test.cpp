@@ -299,6 +299,12 @@ TEST(AudioDetails, HeaderBlockOfAnAudioPack) {
   EXPECT_EQ(l[static_cast<std::size_t>(i) + 9], "    stream_id 80 sub_stream_id 80");
   EXPECT_EQ(l.back(), " ");
   EXPECT_EQ(l[l.size() - 2], "    Sample rate 48K, Bit rate 192K");
+
+  // An audio buffer with scale 0 counts in units of 128 bytes.
+  Record small = PackBuilder().pes(0xC0).pts(3000).pes_extension(0x10, 0x4020).build();
+  l = test::decode(small, sector_mpeg_audio, 0xC0);
+  EXPECT_GE(test::index_of(l, "    p-std_buffer_scale 0"), 0);
+  EXPECT_GE(test::index_of(l, "    p-std_buffer_size 32, 4096 bytes"), 0);
 }
 
 }  // namespace
