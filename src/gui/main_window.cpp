@@ -9,11 +9,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -65,6 +68,23 @@ as <tt>quillon list FILE</tt>, <tt>hex</tt>, <tt>details</tt>, <tt>contents</tt>
 <tt>extract</tt>, <tt>disassemble</tt> and <tt>assemble</tt> print what the window would show
 (see <tt>quillon --help</tt>).</p>)";
 
+// The dialog's circle on a small square, for the title bar and task bar.
+QIcon window_icon() {
+  QIcon icon;
+  for (int size : {16, 32, 48}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, size / 16.0));
+    p.setBrush(QColor::fromRgb(kCircleColour));
+    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    p.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
 }  // namespace
 
 std::optional<int> scroll_code_for_action(int action) {
@@ -86,6 +106,7 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
     : QMainWindow(parent), shell_(seam), session_(shell_, std::move(config)) {
   shell_.set_parent(this);
   setWindowTitle(QString::fromLatin1(kCaption));
+  setWindowIcon(window_icon());
   setAcceptDrops(true);
 
   dialog_ = new MainDialog(this);
