@@ -1,7 +1,10 @@
 // Sub-picture pack details and the listing of a .SUP file.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/file_commands.h"
+#include "app/file_context.h"
 #include "decoders/decoder_fixtures.h"
 #include "stream/sup_listing.h"
 #include "support/session_fixture.h"
@@ -208,6 +211,32 @@ TEST(SupCommand, PrintsWhatOpenListsAndRefusesOtherKinds) {
   auto missing = test::run_command(q + "sup '" + dir.file("none.SUP") + "'");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("Can not open"), std::string::npos) << missing.err;
+}
+
+TEST(DetailsCommand, PrintsWhatTheDetailsViewShowsForEveryKind) {
+  std::string vob = test::sample_path("VTS_01_1.VOB");
+  test::TestSession t;
+  open_path(t.session(), vob, false);
+  std::set<std::uint32_t> kinds;
+  StreamState state;
+  for (std::uint32_t n = 0; n < t.file().record_count && kinds.size() < 5; ++n) {
+    Record rec{};
+    read_record(t.file(), n, rec);
+    std::uint32_t type = get_sector_type(rec, state);
+    if (!kinds.insert(type).second) continue;
+    t.file().current_record = n;
+    show_details(t.session());
+    std::string expected;
+    for (const std::string& line : t.lines()) expected += line + "\n";
+    auto r = test::run_command(std::string("'") + QUILLON_BINARY + "' details '" + vob + "' " +
+                               std::to_string(n));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected) << "record " << n;
+    // Each kind reaches its decoder: more than the header blocks are shown.
+    EXPECT_GT(t.lines().size(), 30u) << "record " << n;
+  }
+  EXPECT_EQ(kinds, (std::set<std::uint32_t>{sector_video, sector_navigation, sector_subpicture,
+                                            sector_ac3, sector_mpeg_audio}));
 }
 
 }  // namespace
