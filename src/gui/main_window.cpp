@@ -25,6 +25,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cstdlib>
 
 #include "app/file_commands.h"
 #include "app/go_to.h"
@@ -139,6 +141,7 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   connect(dialog_->button(B::cancel), &QPushButton::clicked, this, &QWidget::close);
 
   QScrollBar* bar = dialog_->scroll_bar();
+  bar->installEventFilter(this);
   connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) {
     if (auto code = scroll_code_for_action(action))
       scroll(*code);
@@ -276,6 +279,14 @@ bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel over the records bar moves record by record, through the core,
+  // instead of letting the bar move its thumb on its own.
+  if (watched == dialog_->scroll_bar() && event->type() == QEvent::Wheel) {
+    const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    for (int notches = std::max(1, std::abs(dy) / 120); dy != 0 && notches > 0; --notches)
+      scroll(dy > 0 ? scroll_line_up : scroll_line_down);
+    return true;
+  }
   if (watched == dialog_->list() && event->type() == QEvent::KeyPress &&
       handle_key(static_cast<QKeyEvent*>(event), true))
     return true;

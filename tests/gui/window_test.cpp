@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QtTest>
 #include <memory>
 
@@ -266,6 +267,23 @@ void WindowTest::open_dialog_and_scrolling() {
   t.bar()->setSliderDown(false);
   QVERIFY2(t.row(0).startsWith("000144 "), qPrintable(t.row(0)));
   QCOMPARE(t.bar()->value(), 10);
+
+  // The wheel over the bar steps record by record: two notches down, one up.
+  auto wheel = [&](int dy) {
+    const QPointF at(t.bar()->width() / 2.0, t.bar()->height() / 2.0);
+    QWheelEvent e(at, t.bar()->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t.bar(), &e);
+  };
+  wheel(-240);
+  QVERIFY2(t.row(0).startsWith("000146 "), qPrintable(t.row(0)));
+  wheel(120);
+  QVERIFY2(t.row(0).startsWith("000145 "), qPrintable(t.row(0)));
+  QCOMPARE(t.bar()->value(), 10);
+  t.bar()->setSliderDown(true);
+  t.bar()->setSliderPosition(10);
+  t.bar()->setSliderDown(false);
+  QVERIFY(t.row(0).startsWith("000144 "));
 
   // Top and bottom are ignored, as the core ignores them.
   t.bar()->triggerAction(QAbstractSlider::SliderToMaximum);
