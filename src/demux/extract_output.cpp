@@ -1,5 +1,6 @@
 #include "demux/extract_output.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -109,14 +110,46 @@ bool ExtractOutput::close() {
 
 RecordScan::RecordScan(Session& s, const std::string& title) : s_(s) {
   const FileContext& f = s.app.file;
+  struct stat st {};
   std::uint64_t length = f.is_open() ? f.handle.length() : 0;
+  try_map_ = f.is_open() && ::fstat(f.handle.fd(), &st) == 0 && S_ISREG(st.st_mode);
+  mapped_length_ = length;
   total_records_ = (length + kRecordSize - 1) / kRecordSize;
-  block_.resize(kScanBlockRecords * kRecordSize);
   s.shell.progress_begin(title, total_records_);
 }
 
 RecordScan::~RecordScan() {
+  unmap_window();
   s_.shell.progress_end();
+}
+
+void RecordScan::unmap_window() {
+  if (map_) ::munmap(map_, map_size_);
+  map_ = nullptr;
+  map_size_ = 0;
+}
+
+bool RecordScan::map_window() {
+  unmap_window();
+  if (next_address_ >= mapped_length_) return false;
+  std::size_t len = static_cast<std::size_t>(
+      std::min<std::uint64_t>(kScanWindowRecords * kRecordSize, mapped_length_ - next_address_));
+  void* p = ::mmap(nullptr, len, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                   s_.app.file.handle.fd(), static_cast<off_t>(next_address_));
+  if (p == MAP_FAILED) return false;
+  // Populated read-only, then writable: only a page written to (the LPCM swap) is copied.
+  if (::mprotect(p, len, PROT_READ | PROT_WRITE) != 0) {
+    ::munmap(p, len);
+    return false;
+  }
+  map_ = p;
+  map_size_ = len;
+  block_data_ = static_cast<std::uint8_t*>(p);
+  block_address_ = next_address_;
+  block_size_ = len;
+  block_pos_ = 0;
+  next_address_ += len;
+  return true;
 }
 
 bool RecordScan::fill() {
@@ -125,6 +158,13 @@ bool RecordScan::fill() {
     at_end_ = true;
     return false;
   }
+  if (try_map_) {
+    if (map_window()) return true;
+    // Past the length the scan began with, or not mappable: read from here on.
+    try_map_ = false;
+    unmap_window();
+  }
+  if (block_.empty()) block_.resize(kScanBlockRecords * kRecordSize);
   long long n = f.handle.read_at(next_address_, block_);
   if (n < 0) {
     read_failed_ = true;
@@ -135,6 +175,7 @@ bool RecordScan::fill() {
     at_end_ = true;
     return false;
   }
+  block_data_ = block_.data();
   block_address_ = next_address_;
   block_size_ = static_cast<std::size_t>(n);
   block_pos_ = 0;
@@ -156,7 +197,7 @@ bool RecordScan::next() {
     return false;
   }
   std::size_t n = std::min<std::size_t>(kRecordSize, block_size_ - block_pos_);
-  record_ = std::span<std::uint8_t>(block_.data() + block_pos_, n);
+  record_ = std::span<std::uint8_t>(block_data_ + block_pos_, n);
   address_ = block_address_ + block_pos_;
   block_pos_ += n;
   ++records_done_;

@@ -44,11 +44,15 @@ class ExtractOutput {
   bool failed_ = false;
 };
 
-inline constexpr std::size_t kScanBlockRecords = 2048;    // 4 MiB read at a time
+inline constexpr std::size_t kScanBlockRecords = 512;     // 1 MiB read at a time
+inline constexpr std::size_t kScanWindowRecords = 4096;   // 8 MiB mapped at a time
 inline constexpr std::size_t kProgressStepRecords = 256;  // a progress report every 512 KiB
 
 // Reads the open file front to back in large blocks and hands out its records,
 // each classified. A record cut by the end of the file is handed out as it is.
+// A regular file is mapped a window at a time (privately: the LPCM swap in place
+// never reaches the file), which saves copying every byte once; anything that
+// cannot be mapped is read.
 class RecordScan {
  public:
   RecordScan(Session& s, const std::string& title);
@@ -68,8 +72,15 @@ class RecordScan {
 
  private:
   bool fill();
+  bool map_window();
+  void unmap_window();
   Session& s_;
   std::vector<std::uint8_t> block_;
+  std::uint8_t* block_data_ = nullptr;
+  void* map_ = nullptr;
+  std::size_t map_size_ = 0;
+  std::uint64_t mapped_length_ = 0;  // the file's length when the scan began
+  bool try_map_ = true;
   std::size_t block_size_ = 0;
   std::size_t block_pos_ = 0;
   std::uint64_t block_address_ = 0;

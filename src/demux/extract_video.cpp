@@ -11,7 +11,7 @@ namespace quillon {
 
 namespace {
 
-constexpr std::size_t kVideoBuffer = 4 * 1024 * 1024;
+constexpr std::size_t kVideoBuffer = 1024 * 1024;
 constexpr std::size_t kStillBuffer = 1024 * 1024;
 constexpr const char* kVideoFilter = "MPEG Video(*.M2V)|*.M2V|";
 
