@@ -81,8 +81,10 @@ Answer WindowShell::message_box(const std::string& text, const std::string& capt
 bool WindowShell::file_dialog(FileDialogRecord& record, bool save) {
   QFileDialog dlg(parent_);
   if (seam_) dlg.setOption(QFileDialog::DontUseNativeDialog);
-  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   const bool must_exist = !save && (record.flags & dialog_flags::file_must_exist);
+  // An open dialog that allows new names is a save dialog to the desktop's
+  // file chooser, which would otherwise refuse a name that does not exist yet.
+  dlg.setAcceptMode(must_exist ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dlg.setFileMode(must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   // The question about replacing is asked below, where a seam can answer it too.
   dlg.setOption(QFileDialog::DontConfirmOverwrite);

@@ -474,6 +474,7 @@ void WindowTest::save_as_text() {
   QCOMPARE(d.filters, QStringList{"Text File (*.TXT *.txt)"});
   // A new name is allowed, and the question about replacing is the command's own.
   QCOMPARE(d.file_mode, int(QFileDialog::AnyFile));
+  QCOMPARE(d.accept_mode, int(QFileDialog::AcceptSave));
   QCOMPARE(read_all(path), crlf_text(t.listing().lines()));
   // The last line saved is selected, in the view too.
   const int last = t.rows() - 1;
@@ -487,6 +488,7 @@ void WindowTest::save_as_text() {
   t.seam.file(path);
   t.seam.button(QMessageBox::No);
   t.w->action("Save As Text *.TXT")->trigger();
+  // One question, the command's; the dialog does not ask a second time.
   const auto messages = t.seam.messages();
   QCOMPARE(messages.size(), std::size_t{1});
   QCOMPARE(messages[0].text, QStringLiteral("Overwrite this file?"));
