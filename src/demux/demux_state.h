@@ -17,6 +17,8 @@ struct DemuxState {
   ExtractChoices choices;
   // Set by the command line without --force: an existing file is never replaced.
   bool keep_existing_files = false;
+  // Regular input files are mapped rather than read; off, every file is read.
+  bool map_input = true;
   // Every output created since the run began, so no run writes a file twice.
   std::vector<std::string> run_outputs;
   // How the extractions since the run began went (the command line's exit status).

@@ -112,7 +112,8 @@ RecordScan::RecordScan(Session& s, const std::string& title) : s_(s) {
   const FileContext& f = s.app.file;
   struct stat st {};
   std::uint64_t length = f.is_open() ? f.handle.length() : 0;
-  try_map_ = f.is_open() && ::fstat(f.handle.fd(), &st) == 0 && S_ISREG(st.st_mode);
+  try_map_ =
+      s.demux.map_input && f.is_open() && ::fstat(f.handle.fd(), &st) == 0 && S_ISREG(st.st_mode);
   mapped_length_ = length;
   total_records_ = (length + kRecordSize - 1) / kRecordSize;
   s.shell.progress_begin(title, total_records_);
@@ -134,8 +135,8 @@ bool RecordScan::map_window() {
   if (next_address_ >= mapped_length_) return false;
   std::size_t len = static_cast<std::size_t>(
       std::min<std::uint64_t>(kScanWindowRecords * kRecordSize, mapped_length_ - next_address_));
-  void* p = ::mmap(nullptr, len, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                   s_.app.file.handle.fd(), static_cast<off_t>(next_address_));
+  void* p = ::mmap(nullptr, len, PROT_READ, MAP_PRIVATE | MAP_POPULATE, s_.app.file.handle.fd(),
+                   static_cast<off_t>(next_address_));
   if (p == MAP_FAILED) return false;
   // Populated read-only, then writable: only a page written to (the LPCM swap) is copied.
   if (::mprotect(p, len, PROT_READ | PROT_WRITE) != 0) {

@@ -515,3 +515,45 @@ TEST(ExtractWithoutFile, EveryExtractionEndsQuietly) {
 
 }  // namespace
 }  // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+// Mapped and read input give the same outputs, the LPCM swap included, over more
+// records than one read block or mapped window holds, and a cut last record.
+TEST(ExtractInput, MappedAndReadGiveTheSameFiles) {
+  TempDir dir;
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 4500; ++i) {
+    Record r = i % 3 == 0
+                   ? lpcm_pack(0xA0, 0x01, pattern(301 + i % 7, static_cast<std::uint8_t>(i)))
+               : i % 3 == 1 ? video_pack(pattern(1500 + i % 11, static_cast<std::uint8_t>(i)))
+                            : ac3_pack(0x80, pattern(900, static_cast<std::uint8_t>(i)));
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  bytes.resize(bytes.size() - 1000);
+  write_bytes(dir.file("in.VOB"), bytes);
+  std::vector<ByteVec> results[2];
+  for (int mapped = 0; mapped < 2; ++mapped) {
+    TestSession t;
+    t.session().demux.map_input = mapped == 1;
+    open_path(t.session(), dir.file("in.VOB"), false);
+    t.shell.messages.clear();  // the open's note about the cut last record
+    std::string p = dir.file(std::to_string(mapped));
+    t.shell.answer_file(p + ".WAV");
+    t.shell.answer_file(p + ".AC3");
+    extract_audio(t.session());
+    t.shell.answer_file(p + ".M2V");
+    extract_video(t.session());
+    for (const auto& m : t.shell.messages) ADD_FAILURE() << m.caption << ": " << m.text;
+    for (const char* ext : {".WAV", ".AC3", ".M2V"}) results[mapped].push_back(read_bytes(p + ext));
+  }
+  EXPECT_EQ(read_bytes(dir.file("in.VOB")), bytes);  // the swap in place never reaches the file
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_GT(results[0][i].size(), 100000u);
+    EXPECT_TRUE(same_bytes(results[0][i], results[1][i])) << i;
+  }
+}
+
+}  // namespace
+}  // namespace quillon::test
