@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 
 #include "app/file_commands.h"
 #include "ifo/ifo_tables.h"
@@ -195,12 +194,16 @@ TEST(SampleContents, ManagementTablesAgreeWithLsdvd) {
   if (r.status != 0 || r.out.find("'track'") == std::string::npos)
     GTEST_SKIP() << "lsdvd is not installed or cannot read the sample";
   const std::string& py = r.out;
+  // Every value of a key in lsdvd's Python-style output, quotes removed.
   auto all = [&](const std::string& key) {
     std::vector<std::string> out;
-    std::regex re("'" + key + "' : '?([^',]*)'?,");
-    for (auto it = std::sregex_iterator(py.begin(), py.end(), re); it != std::sregex_iterator();
-         ++it)
-      out.push_back((*it)[1]);
+    const std::string tag = "'" + key + "' : ";
+    for (auto at = py.find(tag); at != std::string::npos; at = py.find(tag, at + 1)) {
+      std::size_t from = at + tag.size(), to = py.find_first_of(",\n", from);
+      std::string v = py.substr(from, to - from);
+      if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') v = v.substr(1, v.size() - 2);
+      out.push_back(v);
+    }
     return out;
   };
 
