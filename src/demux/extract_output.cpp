@@ -48,6 +48,7 @@ bool ExtractOutput::open(const std::string& path, std::size_t buffer_size) {
   failed_ = false;
   used_ = 0;
   buf_.resize(buffer_size);
+  if (is_directory(path)) return false;
   if (file_exists(path)) {
     replacing_ = std::make_unique<AtomicOutput>(path);
     if (!replacing_->is_open()) {

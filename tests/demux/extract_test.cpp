@@ -273,6 +273,20 @@ TEST_F(ExtractTest, FailedCreationShowsTheMessageAndFinishesTheOpenFiles) {
   EXPECT_TRUE(s().demux.file_error_reported);
 }
 
+TEST_F(ExtractTest, PathsThatCannotBeCreated) {
+  open({video_pack(pattern(100, 1))});
+  ::mkdir(out("adir").c_str(), 0755);
+  for (const std::string& bad : {out("adir"), out("no/such/dir/v.M2V"), std::string("")}) {
+    shell().messages.clear();
+    shell().answer_file(bad);
+    extract_video(s());
+    ASSERT_EQ(shell().messages.size(), 1u) << bad;
+    EXPECT_EQ(shell().messages[0].text, "Can not create " + bad);
+    EXPECT_EQ(shell().cursor(), Cursor::normal);
+  }
+  EXPECT_TRUE(is_directory(out("adir")));
+}
+
 TEST_F(ExtractTest, CancelledProgressClosesWithWhatWasWritten) {
   std::vector<Record> recs;
   for (int i = 0; i < 700; ++i) recs.push_back(lpcm_pack(0xA0, 0x01, pattern(100, 1)));
