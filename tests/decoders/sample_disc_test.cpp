@@ -127,11 +127,13 @@ std::vector<long> numbers_after(const Lines& lines, const std::string& prefix) {
   return out;
 }
 
+// Skips the test when a tool it compares with is missing (tools/bootstrap installs them).
+#define REQUIRE_TOOL(name) \
+  if (!have_tool(name)) GTEST_SKIP() << name << " is not installed (tools/bootstrap)"
+
 class RealDisc : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    for (const char* tool : {"ffprobe", "ffmpeg"})
-      if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (tools/bootstrap)";
     std::string option = GetParam();
     if (!option.empty())
       for (const char* tool : {"dvdauthor", "spumux"})
@@ -145,6 +147,7 @@ class RealDisc : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(RealDisc, VideoAgreesWithFfprobe) {
+  REQUIRE_TOOL("ffprobe");
   auto streams = probe_streams(title_vob);
   ASSERT_TRUE(streams.count("0x1e0"));
   StreamFields& v = streams["0x1e0"];
@@ -178,6 +181,7 @@ TEST_P(RealDisc, VideoAgreesWithFfprobe) {
 }
 
 TEST_P(RealDisc, AudioAgreesWithFfprobe) {
+  REQUIRE_TOOL("ffprobe");
   auto streams = probe_streams(title_vob);
   std::map<std::uint32_t, int> frames_seen;  // by kept stream id
   for (const Record& r : details_of_every_record(title_vob)) {
@@ -311,6 +315,7 @@ TEST_P(RealDisc, MenuButtonsAsGivenToSpumux) {
 }
 
 TEST_P(RealDisc, SubpictureUnitAsFfmpegDemuxesIt) {
+  REQUIRE_TOOL("ffmpeg");
   // ffmpeg copies the sub-picture packets of stream 0x20 back to back: the
   // first unit is at the start of that file, as a .SUP file holds it.
   test::TempDir tmp;
