@@ -220,6 +220,18 @@ TEST_F(VtsAssembly, MissingKeysAreReportedOneByOneAndLeaveTheirFieldsZero) {
   EXPECT_EQ(b[vtsi::kMenuVideo], 0x53);
 }
 
+TEST_F(VtsAssembly, MenuVideoAttributesAreOneNumberTitleVideoAttributesTwoBytes) {
+  // Written alike as "%02x%02x", but the menu's is read back as a number of its
+  // field's width and the title's byte by byte: a short value tells them apart.
+  ASSERT_EQ(run(vts_list_text("vtsm_v_atr=53\nvts_v_atr=53\nvts_cat=x1f\n",
+                              {"vtsm_v_atr", "vts_v_atr", "vts_cat"})),
+            AssemblyResult::written);
+  auto b = out();
+  EXPECT_EQ(get_be16(b, vtsi::kMenuVideo), 0x0053);
+  EXPECT_EQ(get_be16(b, vtsi::kVideo), 0x5300);
+  EXPECT_EQ(be32_at(b, vtsi::kCategory), 0x1fu);
+}
+
 TEST_F(VtsAssembly, StreamListsFollowTheirCountsAndStayInsideTheSector) {
   std::string extra;
   for (int i = 1; i <= 10; ++i)
