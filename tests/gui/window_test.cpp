@@ -721,6 +721,13 @@ void WindowTest::large_listing_and_selection_sync() {
   t.click_row(76544);
   QCOMPARE(listing.selected(), 76544);
   QVERIFY(!t.w->model()->sync());
+  // The core may empty the listing while a long command lets the window paint:
+  // rows that are gone draw empty until the next refresh.
+  listing.clear();
+  t.list()->viewport()->repaint();
+  QVERIFY(!t.w->model()->data(t.w->model()->index(50), Qt::DisplayRole).isValid());
+  t.w->refresh();
+  QCOMPARE(t.rows(), 0);
   // The rows report the widest line, so the horizontal bar reaches every line's end.
   listing.add_line(std::string(300, 'x'));
   t.w->refresh();
