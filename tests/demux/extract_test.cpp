@@ -545,7 +545,7 @@ TEST(ExtractInput, MappedAndReadGiveTheSameFiles) {
                             : ac3_pack(0x80, pattern(900, static_cast<std::uint8_t>(i)));
     bytes.insert(bytes.end(), r.begin(), r.end());
   }
-  bytes.resize(bytes.size() - 1000);
+  bytes.erase(bytes.end() - 1000, bytes.end());  // a cut last record
   write_bytes(dir.file("in.VOB"), bytes);
   std::vector<ByteVec> results[2];
   for (int mapped = 0; mapped < 2; ++mapped) {
