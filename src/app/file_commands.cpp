@@ -157,6 +157,9 @@ void show_current_view(Session& s) {
 void on_vertical_scroll(Session& s, int code, std::int32_t position) {
   FileContext& f = s.app.file;
   ScrollBar& bar = s.app.scroll;
+  // IFO and SUP files have no records to page through; their one page (or a
+  // table's details) stays as it is rather than being shown as stream records.
+  if (!f.is_stream()) return;
   switch (code) {
     case scroll_thumb_position:
       f.thumb_position = position & 0xFFFF;

@@ -303,3 +303,28 @@ TEST(Settings, ConfigPathFollowsXdgConfigHome) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(Scrolling, IfoAndSupFilesAreNotPagedAsRecords) {
+  for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO"}) {
+    test::TestSession t;
+    open_path(t.session(), test::sample_path(name), false);
+    ASSERT_FALSE(t.lines().empty());
+    // The management table's details, which a scroll must not replace with record details.
+    ASSERT_TRUE(t.listing().select(0));
+    details_command(t.session());
+    ASSERT_TRUE(t.file().details_mode);
+    auto page = t.lines();
+    for (int code : {scroll_line_down, scroll_page_down, scroll_line_up, scroll_page_up}) {
+      on_vertical_scroll(t.session(), code, 0);
+    }
+    on_vertical_scroll(t.session(), scroll_thumb_position, 3);
+    on_vertical_scroll(t.session(), scroll_end, 0);
+    EXPECT_EQ(t.lines(), page) << name;
+  }
+}
+
+}  // namespace
+}  // namespace quillon
