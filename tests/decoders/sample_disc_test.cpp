@@ -11,6 +11,7 @@
 
 #include "app/file_commands.h"
 #include "decoders/decoder_fixtures.h"
+#include "support/built_disc.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
 
@@ -41,22 +42,11 @@ struct Disc {
 };
 
 const Disc& disc(const std::string& option) {
-  static std::map<std::string, std::unique_ptr<test::TempDir>> dirs;
   static std::map<std::string, Disc> discs;
   auto it = discs.find(option);
   if (it != discs.end()) return it->second;
-  Disc d;
-  if (option.empty()) {
-    d.dir = std::string(QUILLON_TEST_DATA) + "/sample";
-  } else {
-    auto& dir = dirs[option];
-    dir = std::make_unique<test::TempDir>();
-    d.dir = dir->path();
-    auto r = test::run_command(std::string("'") + QUILLON_SOURCE_DIR + "/tools/make-sample-disc' " +
-                               option + " '" + d.dir + "'");
-    if (r.status != 0) d.error = "make-sample-disc " + option + " failed: " + r.err;
-  }
-  return discs[option] = d;
+  test::BuiltDisc built = test::built_disc(option);
+  return discs[option] = Disc{built.dir, built.error};
 }
 
 // ffprobe's stream fields by stream id ("0x1e0", "0x80", ...), from its flat output.

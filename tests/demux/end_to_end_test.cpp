@@ -9,6 +9,7 @@
 
 #include "demux/demux_fixture.h"
 #include "platform/format.h"
+#include "support/built_disc.h"
 #include "support/session_fixture.h"
 
 namespace quillon::test {
@@ -160,10 +161,9 @@ class LpcmDisc : public EndToEnd, public ::testing::WithParamInterface<const cha
 TEST_P(LpcmDisc, WavHoldsTheSamplesFfmpegDecodes) {
   REQUIRE_TOOLS("ffmpeg", "dvdauthor", "spumux");
   std::string option = GetParam();
-  CommandResult made = run_command(std::string(QUILLON_SOURCE_DIR) + "/tools/make-sample-disc " +
-                                   option + " " + q(dir.file("disc")));
-  ASSERT_EQ(made.status, 0) << made.err;
-  std::string vob = dir.file("disc/VIDEO_TS/VTS_01_1.VOB");
+  test::BuiltDisc made = test::built_disc(option);
+  ASSERT_EQ(made.error, "");
+  std::string vob = made.dir + "/VIDEO_TS/VTS_01_1.VOB";
   CommandResult r = extract(q(vob) + " --audio -d " + q(dir.file("out")));
   ASSERT_EQ(r.status, 0) << r.err;
   std::string codec = option == "--lpcm24" ? "pcm_s24le" : "pcm_s16le";
