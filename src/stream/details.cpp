@@ -5,6 +5,7 @@
 #include "app/file_context.h"
 #include "stream/decoders.h"
 #include "stream/hex_display.h"
+#include "stream/pes_header_forms.h"
 #include "stream/sector.h"
 
 namespace quillon {
@@ -58,48 +59,7 @@ void show_system_header(Listing& out, Bytes record) {
 }
 
 std::size_t show_pes_header(Listing& out, Bytes record) {
-  ByteReader r(record);
-  out.add_linef("packet_start_code %lx", static_cast<unsigned long>(r.u32_at(14)));
-  out.add_linef("    packet_length %d", r.u16_at(18));
-  std::uint8_t f1 = r.u8_at(20), f2 = r.u8_at(21);
-  out.add_linef("    scrambling_control %x", (f1 >> 4) & 3u);
-  out.add_linef("    priority %x", (f1 >> 3) & 1u);
-  out.add_linef("    data_alignment_indicator %x", (f1 >> 2) & 1u);
-  out.add_linef("    copyright %x", (f1 >> 1) & 1u);
-  out.add_linef("    original_or_copy %x", f1 & 1u);
-  unsigned pts_dts = (f2 >> 6) & 3u;
-  out.add_linef("    pts_dts_flags %x", pts_dts);
-  out.add_linef("    escr_flag %x", (f2 >> 5) & 1u);
-  out.add_linef("    es_rate_flag %x", (f2 >> 4) & 1u);
-  out.add_linef("    dsm_tick_mode_flag %x", (f2 >> 3) & 1u);
-  out.add_linef("    additional_copy_info_flag %x", (f2 >> 2) & 1u);
-  out.add_linef("    pes_crc_flag %x", (f2 >> 1) & 1u);
-  unsigned extension = f2 & 1u;
-  out.add_linef("    pes_extension_flag %x", extension);
-  out.add_linef("    header_data_length %d", r.u8_at(22));
-  std::size_t o = 23;
-  if (pts_dts == 2 || pts_dts == 3) {
-    out.add_linef("    PTS %ld", as_long(decode_timestamp(r.bytes_at(23, 5))));
-    o = 28;
-  }
-  if (pts_dts == 3) {
-    out.add_linef("    DTS %ld", as_long(decode_timestamp(r.bytes_at(28, 5))));
-    o = 33;
-  }
-  if (extension) {
-    std::uint8_t f = r.u8_at(o);
-    out.add_linef("    private_data_flag %x", (f >> 7) & 1u);
-    out.add_linef("    pack_header_field_flag %x", (f >> 6) & 1u);
-    out.add_linef("    program_packet_sequuence_counter_flag %x", (f >> 5) & 1u);
-    out.add_linef("    p-std_buffer_flag %x", (f >> 4) & 1u);
-    out.add_linef("    extension_flag_2 %x", f & 1u);
-    std::uint8_t a = r.u8_at(o + 1), b = r.u8_at(o + 2);
-    int size = (a & 0x1F) << 8 | b;
-    out.add_linef("    p-std_buffer_scale %x", (a >> 5) & 1u);
-    out.add_linef("    p-std_buffer_size %d, %d bytes", size, size * 1024);
-    o += 3;
-  }
-  while (o < record.size() && record[o] == 0xFF) ++o;
+  std::size_t o = show_pes_header_form(out, record, PesForm::video);
   out.add_line(" ");
   return o;
 }

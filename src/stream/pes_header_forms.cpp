@@ -33,7 +33,7 @@ std::size_t show_pes_header_form(Listing& out, Bytes record, PesForm form) {
         static_cast<long>(static_cast<std::int32_t>(decode_timestamp(r.bytes_at(23, 5)))));
     o = 28;
   }
-  if (pts_dts == 3 && form == PesForm::subpicture) {
+  if (pts_dts == 3 && form != PesForm::audio) {
     out.add_linef(
         "    DTS %ld",
         static_cast<long>(static_cast<std::int32_t>(decode_timestamp(r.bytes_at(28, 5)))));
@@ -49,7 +49,7 @@ std::size_t show_pes_header_form(Listing& out, Bytes record, PesForm form) {
     out.add_linef("    pack_header_field_flag %x", (f >> 6) & 1u);
     out.add_linef("    program_packet_sequuence_counter_flag %x", (f >> 5) & 1u);
     out.add_linef("    p-std_buffer_flag %x", (f >> 4) & 1u);
-    if (form == PesForm::audio)
+    if (form != PesForm::subpicture)
       out.add_linef("    extension_flag_2 %x", f & 1u);
     else
       out.add_linef("    PES_extension_flag_2 %x", f & 1u);
