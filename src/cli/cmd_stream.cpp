@@ -80,28 +80,33 @@ int cli_list(CliRun& run, const CliArgs& args) {
   return exit_status(run);
 }
 
-int cli_hex(CliRun& run, const CliArgs& args) {
+namespace {
+
+// hex and details: open FILE, make RECORD the current record and show it.
+int show_one_record(CliRun& run, const CliArgs& args, void (*show)(Session&)) {
   if (!parse_count(args.positional[1]))
     return usage_error(run.command, "RECORD must be a record number");
   if (!open_input(run, args.positional[0])) return kExitError;
   std::uint32_t record = 0;
   if (!check_record(run, args.positional[1], record)) return kExitError;
   run.session.app.file.current_record = record;
-  hex_display(run.session, false);
+  show(run.session);
   print_listing(run.session.app.listing);
   return exit_status(run);
 }
 
+void show_hex(Session& s) {
+  hex_display(s, false);
+}
+
+}  // namespace
+
+int cli_hex(CliRun& run, const CliArgs& args) {
+  return show_one_record(run, args, show_hex);
+}
+
 int cli_details(CliRun& run, const CliArgs& args) {
-  if (!parse_count(args.positional[1]))
-    return usage_error(run.command, "RECORD must be a record number");
-  if (!open_input(run, args.positional[0])) return kExitError;
-  std::uint32_t record = 0;
-  if (!check_record(run, args.positional[1], record)) return kExitError;
-  run.session.app.file.current_record = record;
-  show_details(run.session);
-  print_listing(run.session.app.listing);
-  return exit_status(run);
+  return show_one_record(run, args, show_details);
 }
 
 }  // namespace quillon
