@@ -1,6 +1,7 @@
 #include "stream/details.h"
 
 #include <array>
+#include <iterator>
 
 #include "app/file_context.h"
 #include "stream/decoders.h"
@@ -75,62 +76,60 @@ void show_details(Session& s) {
   show_record_details(s, buf, a, get_sector_type(buf, s.stream));
 }
 
+namespace {
+
+using Decoder = void (*)(Session&, Bytes, std::uint64_t);
+
+void nav(Session& s, Bytes rec, std::uint64_t) {
+  show_nav_details(s, rec);
+}
+void video(Session& s, Bytes rec, std::uint64_t) {
+  show_video_details(s, rec);
+}
+void subpicture(Session& s, Bytes rec, std::uint64_t) {
+  show_subpicture_details(s, rec);
+}
+void audio(Session& s, Bytes rec, std::uint64_t a) {
+  show_audio_details(s, rec, a);
+}
+
+// The title each kind of pack gets, and its decoder (none for DTS and SDDS), by sector type.
+struct KindDetails {
+  const char* title;
+  Decoder decode;
+};
+constexpr KindDetails kKinds[] = {
+    {nullptr, nullptr},  // illegal: the error lines below
+    {"  VOB Video Pack Details", video},
+    {"  VOB Navigations Pack Details", nav},
+    {"  VOB Sub-Picture Pack Details", subpicture},
+    {"  VOB AC3 Audio Pack Details", audio},
+    {"  VOB DTS Audio Pack Details ** NOT SUPPORTED", nullptr},
+    {"  VOB SDDS Audio Pack Details ** NOT SUPPORTED", nullptr},
+    {"  VOB PCM Audio Pack Details", audio},
+    {"  VOB MPEG Audio Pack Details", audio},
+};
+
+}  // namespace
+
 void show_record_details(Session& s, Bytes rec, std::uint64_t a, std::uint32_t t) {
   FileContext& f = s.app.file;
   Listing& out = s.app.listing;
-  switch (t) {
-    case sector_video:
-      out.add_line("  VOB Video Pack Details");
-      out.add_line(" ");
-      show_video_details(s, rec);
-      return;
-    case sector_navigation:
-      out.add_line("  VOB Navigations Pack Details");
-      out.add_line(" ");
-      show_nav_details(s, rec);
-      return;
-    case sector_subpicture:
-      out.add_line("  VOB Sub-Picture Pack Details");
-      out.add_line(" ");
-      show_subpicture_details(s, rec);
-      return;
-    case sector_ac3:
-      out.add_line("  VOB AC3 Audio Pack Details");
-      out.add_line(" ");
-      show_audio_details(s, rec, a);
-      return;
-    case sector_dts:
-      out.add_line("  VOB DTS Audio Pack Details ** NOT SUPPORTED");
-      out.add_line(" ");
-      return;
-    case sector_sdds:
-      out.add_line("  VOB SDDS Audio Pack Details ** NOT SUPPORTED");
-      out.add_line(" ");
-      return;
-    case sector_pcm:
-      out.add_line("  VOB PCM Audio Pack Details");
-      out.add_line(" ");
-      show_audio_details(s, rec, a);
-      return;
-    case sector_mpeg_audio:
-      out.add_line("  VOB MPEG Audio Pack Details");
-      out.add_line(" ");
-      show_audio_details(s, rec, a);
-      return;
-    case sector_padding:
-      return;
-    default: {
-      std::uint32_t p = static_cast<std::uint32_t>(a);
-      out.add_line("Illegal sector type, no details available!");
-      out.add_linef("Error at: offset %d sector number %d", static_cast<int>(p),
-                    static_cast<int>(p / kRecordSize));
-      out.add_linef("Sector type found by get_sector_type: %02x %d", t, static_cast<int>(t));
-      out.add_line("Sector data:");
-      f.current_record = p / kRecordSize;
-      hex_display(s, true);
-      return;
-    }
+  if (t == sector_padding) return;  // a padding pack shows only the title line
+  if (t != sector_illegal && t < std::size(kKinds)) {
+    out.add_line(kKinds[t].title);
+    out.add_line(" ");
+    if (kKinds[t].decode) kKinds[t].decode(s, rec, a);
+    return;
   }
+  std::uint32_t p = static_cast<std::uint32_t>(a);
+  out.add_line("Illegal sector type, no details available!");
+  out.add_linef("Error at: offset %d sector number %d", static_cast<int>(p),
+                static_cast<int>(p / kRecordSize));
+  out.add_linef("Sector type found by get_sector_type: %02x %d", t, static_cast<int>(t));
+  out.add_line("Sector data:");
+  f.current_record = p / kRecordSize;
+  hex_display(s, true);
 }
 
 }  // namespace quillon
