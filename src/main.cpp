@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 #endif
   }
   if (argc > 1 && is_subcommand(argv[1])) return quillon::run_cli(argc, argv);
-  // -asm=LIST -obj=OBJ assembles unattended, before any window is chosen.
+    // -asm=LIST -obj=OBJ assembles unattended, before any window is chosen.
 #ifdef QUILLON_HAVE_GUI
   int batch = quillon::cli_batch_options(argc, argv, true);
   if (batch == quillon::kBatchOpensWindow) return quillon::gui_main(argc, argv);
