@@ -123,9 +123,14 @@ TEST(IfoCli, BatchAssemblyNeedsNoWindow) {
             "Unknown file type: Can not determin the type of IFO to assemble. File name should "
             "start with either VIDEO_TS or VTS_\n");
   EXPECT_EQ(read_file_bytes(object).size(), 2048u);
+}
 
+TEST(IfoCli, OtherOptionCountsAreNoBatchAssembly) {
   // The options are compared in exact case; any count but two is not a batch assembly.
   if (run_command(q("--has-window")).status == 0) GTEST_SKIP() << "a lone option opens the window";
+  TempDir dir;
+  std::string list = dir.file("video_ts.ini"), object = dir.file("VIDEO_TS.IFO");
+  write_text(list, vmg_list_text());
   EXPECT_EQ(run_command(q("-asm=" + shell_word(list))).status, 2);
   EXPECT_EQ(run_command(q("-ASM=" + shell_word(list) + " -obj=" + shell_word(object))).status, 2);
 }
