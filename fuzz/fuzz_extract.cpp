@@ -10,19 +10,14 @@
 
 #include "app/file_commands.h"
 #include "demux/extract.h"
+#include "fuzz_scratch.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
 
 namespace {
 
 const std::string& scratch() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/quillon-fuzz-extract-XXXXXX";
-    const char* d = ::mkdtemp(pattern);
-    if (!d) std::abort();
-    return std::string(d);
-  }();
-  return dir;
+  return quillon::fuzz::scratch_dir();
 }
 
 }  // namespace

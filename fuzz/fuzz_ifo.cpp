@@ -8,18 +8,14 @@
 
 #include "app/file_commands.h"
 #include "app/session.h"
+#include "fuzz_scratch.h"
 #include "ifo/ifo_commands.h"
 #include "platform/file.h"
 
 namespace {
 
 const std::string& scratch() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/quillon-fuzz-ifo-XXXXXX";
-    const char* d = ::mkdtemp(pattern);
-    return std::string(d ? d : "/tmp");
-  }();
-  return dir;
+  return quillon::fuzz::scratch_dir();
 }
 
 }  // namespace

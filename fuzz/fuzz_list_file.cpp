@@ -6,18 +6,14 @@
 #include <string>
 
 #include "app/session.h"
+#include "fuzz_scratch.h"
 #include "ifo/ifo_commands.h"
 #include "platform/file.h"
 
 namespace {
 
 const std::string& scratch() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/quillon-fuzz-list-XXXXXX";
-    const char* d = ::mkdtemp(pattern);
-    return std::string(d ? d : "/tmp");
-  }();
-  return dir;
+  return quillon::fuzz::scratch_dir();
 }
 
 }  // namespace
