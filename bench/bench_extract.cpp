@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "app/file_commands.h"
-#include "app/session.h"
 #include "demux/extract.h"
 #include "platform/file.h"
+#include "session/session.h"
+#include "support/scripted_shell.h"
 
 namespace {
 

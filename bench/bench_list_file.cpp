@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/session.h"
 #include "ifo/list_file.h"
 #include "platform/file.h"
 #include "platform/format.h"
-#include "platform/shell.h"
+#include "session/session.h"
+#include "support/scripted_shell.h"
 
 using namespace quillon;
 

@@ -8,12 +8,13 @@
 #include <string>
 
 #include "app/file_commands.h"
-#include "app/session.h"
 #include "platform/file.h"
+#include "session/session.h"
 #include "stream/decoders.h"
 #include "stream/details.h"
 #include "stream/record_listing.h"
 #include "stream/sector.h"
+#include "support/scripted_shell.h"
 
 namespace quillon::fuzzing {
 

@@ -13,6 +13,7 @@
 #include "fuzz_scratch.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
+#include "support/scripted_shell.h"
 
 namespace {
 

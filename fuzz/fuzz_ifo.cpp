@@ -7,10 +7,11 @@
 #include <string>
 
 #include "app/file_commands.h"
-#include "app/session.h"
+#include "app/ifo_commands.h"
 #include "fuzz_scratch.h"
-#include "ifo/ifo_commands.h"
 #include "platform/file.h"
+#include "session/session.h"
+#include "support/scripted_shell.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app/session.h"
+#include "app/ifo_commands.h"
 #include "fuzz_scratch.h"
-#include "ifo/ifo_commands.h"
 #include "platform/file.h"
+#include "session/session.h"
+#include "support/scripted_shell.h"
 
 namespace {
 

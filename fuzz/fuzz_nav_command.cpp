@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ifo/chains/nav_command.h"
+#include "dvd/nav_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::uint8_t cmd[8] = {};

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session.h"
 #include "ifo/chains/pgc.h"
 #include "ifo/list_file.h"
-#include "platform/shell.h"
+#include "session/session.h"
+#include "support/scripted_shell.h"
 
 using namespace quillon;
 

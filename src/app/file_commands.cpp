@@ -1,9 +1,9 @@
 #include "app/file_commands.h"
 
-#include "app/settings.h"
-#include "ifo/ifo_commands.h"
+#include "app/ifo_commands.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
+#include "session/settings.h"
 #include "stream/details.h"
 #include "stream/hex_display.h"
 #include "stream/record_listing.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/session.h"
+#include "session/session.h"
 
 namespace quillon {
 

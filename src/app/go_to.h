@@ -2,7 +2,7 @@
 // Go To: jump to a record by number in whichever view is active.
 #include <cstdint>
 
-#include "app/session.h"
+#include "session/session.h"
 
 namespace quillon {
 

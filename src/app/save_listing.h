@@ -1,6 +1,6 @@
 #pragma once
 // Save As Text: the lines of the listing into a text file, CR LF after each.
-#include "app/session.h"
+#include "session/session.h"
 
 namespace quillon {
 

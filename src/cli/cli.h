@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
 #include "cli/terminal_shell.h"
+#include "session/session.h"
 
 namespace quillon {
 

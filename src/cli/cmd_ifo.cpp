@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/file_commands.h"
+#include "app/ifo_commands.h"
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
-#include "ifo/ifo_commands.h"
 
 namespace quillon {
 

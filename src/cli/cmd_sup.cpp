@@ -1,7 +1,7 @@
 // sup: what the listing shows when a sub-picture unit file is opened.
-#include "app/file_context.h"
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
+#include "session/file_context.h"
 
 namespace quillon {
 

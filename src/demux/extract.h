@@ -2,16 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 
 namespace quillon {
-
-// The selection dialog's title and its check boxes, in the order of ExtractChoices.
-inline constexpr const char* kExtractDialogTitle = "Select what to extract (demux)";
-std::vector<std::string> extract_choice_labels();
-
-// The Extract button: asks what to extract, then runs each chosen extraction in order.
-void extract_command(Session& s);
 
 // Every audio stream to a file of its own (.AC3, .WAV, .MPA).
 void extract_audio(Session& s);

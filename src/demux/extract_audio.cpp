@@ -26,13 +26,13 @@ struct AudioSlot {
 struct AudioKindInfo {
   std::uint32_t sector_type;
   const char* filter;
-  const char* default_name;
+  const char* extension;  // of the default name, audioNN.EXT
 };
 
 const AudioKindInfo& kind_info(AudioKind k) {
-  static const AudioKindInfo kAc3{sector_ac3, "AC3 Audio (*.AC3)|*.AC3|", "audio%02d.AC3"};
-  static const AudioKindInfo kLpcm{sector_pcm, "PCM Audio (*.WAV)|*.WAV|", "audio%02d.WAV"};
-  static const AudioKindInfo kMpeg{sector_mpeg_audio, "MPEG Audio (*.MPA)|*.MPA|", "audio%02d.MPA"};
+  static const AudioKindInfo kAc3{sector_ac3, "AC3 Audio (*.AC3)|*.AC3|", "AC3"};
+  static const AudioKindInfo kLpcm{sector_pcm, "PCM Audio (*.WAV)|*.WAV|", "WAV"};
+  static const AudioKindInfo kMpeg{sector_mpeg_audio, "MPEG Audio (*.MPA)|*.MPA|", "MPA"};
   return k == AudioKind::ac3 ? kAc3 : k == AudioKind::lpcm ? kLpcm : kMpeg;
 }
 
@@ -112,7 +112,8 @@ void extract_audio(Session& s) {
     AudioSlot& slot = slots[slot_index(p.kind, p.stream_number)];
     if (!slot.out.is_open()) {
       const AudioKindInfo& info = kind_info(p.kind);
-      auto path = choose_output_file(s, info.filter, format(info.default_name, p.stream_number));
+      auto path = choose_output_file(s, info.filter,
+                                     format("audio%02d.%s", p.stream_number, info.extension));
       if (!path) break;
       if (!cursor_set) {
         previous = s.shell.set_cursor(Cursor::wait);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
+#include "session/session.h"
 
 namespace quillon {
 

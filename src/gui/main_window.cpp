@@ -28,13 +28,13 @@
 #include <QWheelEvent>
 #include <cstdlib>
 
+#include "app/extract_command.h"
 #include "app/file_commands.h"
 #include "app/go_to.h"
+#include "app/ifo_commands.h"
 #include "app/save_listing.h"
-#include "demux/extract.h"
 #include "gui/listing_model.h"
 #include "gui/print_listing.h"
-#include "ifo/ifo_commands.h"
 
 namespace quillon {
 

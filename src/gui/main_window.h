@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "app/session.h"
 #include "gui/main_dialog.h"
 #include "gui/window_shell.h"
+#include "session/session.h"
 
 class QAction;
 class QListView;

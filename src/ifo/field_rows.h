@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/session.h"
 #include "platform/bytes.h"
+#include "session/session.h"
 
 namespace quillon {
 

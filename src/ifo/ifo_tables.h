@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
 #include "ifo/values.h"
 #include "platform/file.h"
+#include "session/session.h"
 
 namespace quillon {
 

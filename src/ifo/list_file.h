@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/session.h"
 #include "platform/profile_file.h"
+#include "session/session.h"
 
 namespace quillon {
 

@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/session.h"
 #include "ifo/field_rows.h"
 #include "platform/bytes.h"
+#include "session/session.h"
 
 namespace quillon {
 

@@ -140,11 +140,13 @@ void view_vmgi_mat(Session& s) {
   int audio = byte(s, kMenuAudioCount);
   l.add_linef("Number of audio streams in VMGM_VOBS: %d", audio);
   for (int n = 1; n <= audio; ++n)
-    l.add_linef("  Audio %d attributes: %x", n, byte(s, kMenuAudio + n - 1));
+    l.add_linef("  Audio %d attributes: %x", n,
+                byte(s, kMenuAudio + static_cast<std::size_t>(n - 1)));
   int subp = byte(s, kMenuSubpCount);
   l.add_linef("VMGM Number of subpicture streams: %d", subp);
   for (int n = 1; n <= subp; ++n)
-    l.add_linef("  Subpicture stream %d attributes: %x", n, byte(s, kMenuSubp + n - 1));
+    l.add_linef("  Subpicture stream %d attributes: %x", n,
+                byte(s, kMenuSubp + static_cast<std::size_t>(n - 1)));
   if (get_be32(b, kFirstPlaySa) != 0) {
     l.add_line("VMG First Play PGC:");
     view_pgc(s, 2, b.subspan(kFirstPlay), 0);

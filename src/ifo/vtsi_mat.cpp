@@ -163,8 +163,8 @@ void view_vtsi_mat(Session& s) {
   int audio = byte(s, kAudioCount);
   l.add_linef("Number of audio streams in VTSTT_VOBS: %d", audio);
   for (int n = 1; n <= audio && n <= kAudioEntries; ++n)
-    add_hex_line(s, format("  Audio %d attributes: ", n).c_str(), kAudio + (n - 1) * kAudioEntry,
-                 kAudioEntry);
+    add_hex_line(s, format("  Audio %d attributes: ", n).c_str(),
+                 kAudio + static_cast<std::size_t>(n - 1) * kAudioEntry, kAudioEntry);
   if (audio > kAudioEntries)
     l.add_linef("  VTSI_MAT has attributes for %d audio streams only", kAudioEntries);
 
@@ -172,7 +172,7 @@ void view_vtsi_mat(Session& s) {
   l.add_linef("Number of subpicture streams in VTSTT_VOBS: %d", subp);
   for (int n = 1; n <= subp && n <= kSubpEntries; ++n)
     add_hex_line(s, format("  Subpicture stream %d attributes: ", n).c_str(),
-                 kSubp + (n - 1) * kSubpEntry, kSubpEntry);
+                 kSubp + static_cast<std::size_t>(n - 1) * kSubpEntry, kSubpEntry);
   if (subp > kSubpEntries)
     l.add_linef("  VTSI_MAT has attributes for %d subpicture streams only", kSubpEntries);
 }

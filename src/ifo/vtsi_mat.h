@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "app/session.h"
 #include "ifo/mat_fields.h"
 #include "platform/file.h"
+#include "session/session.h"
 
 namespace quillon {
 

@@ -78,7 +78,7 @@ void ProfileFile::parse(std::string_view text) {
       current = &find_or_add(name);
       continue;
     }
-    // Keys before any section belong to none and are not reachable, as on the original platform.
+    // Keys before any section belong to none: no lookup names a section-less key.
     if (!current) continue;
     auto eq = line.find('=');
     if (eq == std::string_view::npos) continue;

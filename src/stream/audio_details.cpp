@@ -156,7 +156,9 @@ void show_mpeg_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint
   out.add_linef("    Protection bit %x ", b1 & 1u);
   out.add_linef("    Bitrate index %d ", index);
   // Layer codes 3, 2, 1 name Layers I, II, III; code 0 is reserved.
-  int rate = layer == 0 ? -1 : kMpegRates[3 - layer][index];
+  int rate = layer == 0
+                 ? -1
+                 : kMpegRates[static_cast<std::size_t>(3 - layer)][static_cast<std::size_t>(index)];
   if (rate == -1)
     out.add_line("    Illegal audio bit rate index value");
   else

@@ -2,8 +2,8 @@
 // The payload decoders the details view hands each kind of pack to.
 #include <cstdint>
 
-#include "app/session.h"
 #include "platform/bytes.h"
+#include "session/session.h"
 
 namespace quillon {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <iterator>
 
-#include "app/file_context.h"
+#include "session/file_context.h"
 #include "stream/decoders.h"
 #include "stream/hex_display.h"
 #include "stream/pes_header_forms.h"

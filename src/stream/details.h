@@ -2,8 +2,8 @@
 // The details view of one record and the header blocks every decoder starts with.
 #include <cstddef>
 
-#include "app/session.h"
 #include "platform/bytes.h"
+#include "session/session.h"
 
 namespace quillon {
 

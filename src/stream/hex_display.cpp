@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/file_context.h"
+#include "session/file_context.h"
 
 namespace quillon {
 

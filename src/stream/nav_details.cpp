@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "ifo/chains/nav_command.h"
+#include "dvd/nav_command.h"
 #include "platform/format.h"
 #include "stream/decoders.h"
 #include "stream/details.h"
@@ -11,7 +11,8 @@ namespace quillon {
 
 namespace {
 
-// The original platform printed these fields as 32-bit signed longs.
+// These fields are shown as signed 32-bit numbers: an address above 2^31 prints
+// negative, as every other view of the same value does.
 long as_long(std::uint32_t v) {
   return static_cast<long>(static_cast<std::int32_t>(v));
 }
@@ -98,7 +99,7 @@ void show_pci(Listing& out, PacketFields& f) {
 
   out.add_line("  Angle Information for non-seamless play");
   if (!f.need(p + 60, 36, "nsml_agli")) return;
-  for (int i = 1; i <= 9; ++i) {
+  for (unsigned i = 1; i <= 9; ++i) {
     std::uint32_t e = f.u32(p + 60 + 4 * (i - 1));
     out.add_linef("    VOBU #%d Before/After %x RLBN address %d", i, e >> 31,
                   as_int(e & 0x7FFFFFFF));
@@ -124,14 +125,14 @@ void show_pci(Listing& out, PacketFields& f) {
 
   out.add_line("  Button Color Information Table");
   if (!f.need(p + 118, 24, "btn_colit")) return;
-  for (int j = 1; j <= 3; ++j) {
+  for (unsigned j = 1; j <= 3; ++j) {
     std::size_t at = p + 118 + 8 * (j - 1);
     out.add_linef("      btn_coli%d: %02x [Selection Color Info.]", j, f.u32(at));
     out.add_linef("      btn_coli%d: %02x [Action Color Info.]", j, f.u32(at + 4));
   }
 
   out.add_line("  Button Navigational Commands");
-  for (int b = 1; b <= 18; ++b) {
+  for (unsigned b = 1; b <= 18; ++b) {
     std::size_t at = p + 142 + 18 * (b - 1);
     if (!f.need(at, 18, "btni")) return;
     std::uint8_t b0 = f.u8(at), b1 = f.u8(at + 1), b2 = f.u8(at + 2);
@@ -171,7 +172,7 @@ void show_search_entry(Listing& out, std::uint32_t e, const char* name, bool hex
 // seconds: 240, 120, 60, 20, then 15 down to 1.
 void show_search_run(Listing& out, PacketFields& f, std::size_t first, bool forward) {
   int half_seconds = 240;
-  for (int k = 1; k <= 19; ++k) {
+  for (unsigned k = 1; k <= 19; ++k) {
     std::size_t at = forward ? first + 4 * (k - 1) : first - 4 * (k - 1);
     std::string name = format(
         forward ? "Next VOBU %f seconds from present" : "Previous VOBU %f seconds from present",
@@ -220,19 +221,19 @@ void show_dsi(Listing& out, PacketFields& f, std::size_t d) {
                 as_int(f.u32(s + 44)));
   out.add_linef("    vob_v_e_ptm %d PTM of last video frame in last GOP in VOB",
                 as_int(f.u32(s + 48)));
-  for (int k = 0; k < 8; ++k) {
+  for (unsigned k = 0; k < 8; ++k) {
     if (!f.need(s + 52 + 8 * k, 8, "vob_a_stp_ptm")) return;
     out.add_linef("    vob_a_stp_ptm 1: %d 2: %d ", as_int(f.u32(s + 52 + 8 * k)),
                   as_int(f.u32(s + 56 + 8 * k)));
   }
-  for (int k = 0; k < 8; ++k) {
+  for (unsigned k = 0; k < 8; ++k) {
     if (!f.need(s + 116 + 8 * k, 8, "vob_a_gap_len")) return;
     out.add_linef("    vob_a_gap_len 1: %d 2: %d ", as_int(f.u32(s + 116 + 8 * k)),
                   as_int(f.u32(s + 120 + 8 * k)));
   }
 
   out.add_line("  Angle Information for Seamless Jumps");
-  for (int i = 1; i <= 9; ++i) {
+  for (unsigned i = 1; i <= 9; ++i) {
     std::size_t at = s + 180 + 6 * (i - 1);
     if (!f.need(at, 6, "sml_agli")) return;
     out.add_linef("    agl_c %x Location Befor/After nav pack", i);
@@ -253,13 +254,13 @@ void show_dsi(Listing& out, PacketFields& f, std::size_t d) {
 
   out.add_line("  Synchronous Information (SYNCI)");
   if (!f.need(s + 402, 16, "synci audio")) return;
-  for (int k = 0; k < 8; ++k) {
+  for (unsigned k = 0; k < 8; ++k) {
     unsigned v = f.u16(s + 402 + 2 * k);
     out.add_linef("    Sync. Audio: Before/After flag %x, RLBN from this pack %04x", v >> 15,
                   v & 0x7FFF);
   }
   if (!f.need(s + 418, 128, "synci sub-picture")) return;
-  for (int k = 0; k < 32; ++k) {
+  for (unsigned k = 0; k < 32; ++k) {
     std::uint32_t v = f.u32(s + 418 + 4 * k);
     out.add_linef("    Sync. Subpicture: Before/After flag %x, RLBN from this pack %08x", v >> 31,
                   v & 0x7FFFFFFF);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/file_context.h"
 #include "platform/format.h"
+#include "session/file_context.h"
 #include "stream/sector.h"
 
 namespace quillon {

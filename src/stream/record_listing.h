@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "app/session.h"
 #include "platform/bytes.h"
+#include "session/session.h"
 
 namespace quillon {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/bytes.h"
-#include "stream/stream_state.h"
+#include "session/stream_state.h"
 
 namespace quillon {
 

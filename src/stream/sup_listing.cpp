@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "app/file_context.h"
 #include "platform/bytes.h"
+#include "session/file_context.h"
 
 namespace quillon {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/session.h"
+#include "session/session.h"
 
 namespace quillon {
 

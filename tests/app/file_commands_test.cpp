@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/settings.h"
 #include "platform/profile_file.h"
+#include "session/settings.h"
 #include "support/pack_builder.h"
 #include "support/session_fixture.h"
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/extract_command.h"
 #include "app/file_commands.h"
 #include "demux/demux_fixture.h"
+#include "support/scripted_shell.h"
 #include "support/session_fixture.h"
 
 namespace quillon::test {

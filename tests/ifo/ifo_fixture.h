@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "app/file_commands.h"
-#include "ifo/ifo_commands.h"
+#include "app/ifo_commands.h"
 #include "platform/bytes.h"
+#include "support/scripted_shell.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
-#include "platform/shell.h"
+#include "session/session.h"
+#include "support/scripted_shell.h"
 #include "support/temp_dir.h"
 
 namespace quillon::test {

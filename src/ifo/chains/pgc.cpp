@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "ifo/chains/nav_command.h"
+#include "dvd/nav_command.h"
 #include "ifo/list_file.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -446,7 +446,7 @@ void assemble_pgc(Session& s, std::string_view section, std::string_view key_pre
   store_be(a.command_header, 0, 2, counts[0]);
   store_be(a.command_header, 2, 2, counts[1]);
   store_be(a.command_header, 4, 2, counts[2]);
-  store_be(a.command_header, 6, 2, kCommandSize * listed + 7);
+  store_be(a.command_header, 6, 2, static_cast<std::uint32_t>(kCommandSize * listed + 7));
 
   // The fixed part.
   a.header.fill(0);

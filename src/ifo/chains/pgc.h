@@ -17,8 +17,8 @@
 #include <span>
 #include <string_view>
 
-#include "app/session.h"
 #include "platform/bytes.h"
+#include "session/session.h"
 
 namespace quillon {
 

@@ -1,4 +1,4 @@
-#include "app/file_context.h"
+#include "session/file_context.h"
 
 #include <algorithm>
 

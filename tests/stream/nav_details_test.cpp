@@ -1,7 +1,7 @@
 // Navigation pack details: PCI and DSI lines, their order, and a DSI placed beyond the record.
 #include <gtest/gtest.h>
 
-#include "decoders/decoder_fixtures.h"
+#include "stream/decoder_fixtures.h"
 
 namespace quillon {
 namespace {

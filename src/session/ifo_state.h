@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ifo/chains/pgc_assembly.h"
 #include "platform/profile_file.h"
+#include "session/pgc_assembly.h"
 
 namespace quillon {
 

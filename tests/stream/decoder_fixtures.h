@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
 #include "platform/bytes.h"
-#include "platform/shell.h"
+#include "session/session.h"
 #include "stream/details.h"
 #include "stream/sector.h"
 #include "support/pack_builder.h"
+#include "support/scripted_shell.h"
 
 namespace quillon::test {
 

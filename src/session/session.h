@@ -3,13 +3,13 @@
 // A test builds a fresh Session; nothing is shared between two sessions.
 #include <string>
 
-#include "app/file_context.h"
-#include "demux/demux_state.h"
-#include "ifo/ifo_state.h"
 #include "platform/listing.h"
 #include "platform/scroll_bar.h"
 #include "platform/shell.h"
-#include "stream/stream_state.h"
+#include "session/demux_state.h"
+#include "session/file_context.h"
+#include "session/ifo_state.h"
+#include "session/stream_state.h"
 
 namespace quillon {
 

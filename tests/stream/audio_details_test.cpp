@@ -1,7 +1,7 @@
 // Audio pack details: AC-3, LPCM and MPEG audio lines after the header blocks.
 #include <gtest/gtest.h>
 
-#include "decoders/decoder_fixtures.h"
+#include "stream/decoder_fixtures.h"
 #include "stream/decoders.h"
 
 namespace quillon {

@@ -1,6 +1,7 @@
-#include "demux/extract.h"
+#include "app/extract_command.h"
 
-#include "ifo/ifo_commands.h"
+#include "app/ifo_commands.h"
+#include "demux/extract.h"
 
 namespace quillon {
 

@@ -2,7 +2,7 @@
 // The settings file keeps one thing: the directory of the last file opened.
 #include <string>
 
-#include "app/session.h"
+#include "session/session.h"
 
 namespace quillon {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/file_commands.h"
-#include "decoders/decoder_fixtures.h"
+#include "stream/decoder_fixtures.h"
 #include "support/built_disc.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ifo/chains/nav_command.h"
+#include "dvd/nav_command.h"
 #include "ifo/list_file.h"
 #include "ifo/values.h"
 #include "pgc_fixture.h"

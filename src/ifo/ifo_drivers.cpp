@@ -1,8 +1,7 @@
-#include "ifo/ifo_commands.h"
+#include "ifo/ifo_drivers.h"
 
 #include <cctype>
 
-#include "app/settings.h"
 #include "ifo/ifo_tables.h"
 #include "ifo/list_file.h"
 #include "ifo/values.h"
@@ -16,23 +15,15 @@ namespace quillon {
 
 namespace {
 
-constexpr const char* kListFilter = "IFO List File(*.INI)|*.INI|";
-constexpr const char* kObjectFilter = "IFO Object File(*.IFO)|*.IFO|";
 // The disassembly walks the first lines of the contents page; a page has at most 12.
 constexpr int kDisassemblyLines = 30;
-
-// The name with its last three characters replaced, or empty when it is shorter.
-std::string with_extension(const std::string& name, const char* ext) {
-  if (name.size() < 3) return {};
-  return name.substr(0, name.size() - 3) + ext;
-}
 
 bool is_digit(const std::string& s, std::size_t i) {
   return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));
 }
 
-void file_error(Session& s, const char* fmt, const std::string& path) {
-  s.shell.message_box(format(fmt, path.c_str()), "File system error!", MessageType::ok);
+void file_error(Session& s, const char* what, const std::string& path) {
+  s.shell.message_box(format("%s %s", what, path.c_str()), "File system error!", MessageType::ok);
 }
 
 // Where an object file cannot be: nowhere, or a directory.
@@ -65,15 +56,8 @@ bool show_ifo_table_details(Session& s, const std::string& line) {
   return true;
 }
 
-void disassemble_command(Session& s) {
-  FileContext& f = s.app.file;
-  FileDialogRecord rec;
-  rec.flags = dialog_flags::hide_read_only;
-  rec.filter = kListFilter;
-  rec.initial_dir = f.directory;
-  rec.file_name = with_extension(f.file_name, "INI");
-  if (!s.shell.save_file_dialog(rec)) return;
-  start_list_file(s, rec.file_name);
+void disassemble_page(Session& s, const std::string& list_path) {
+  start_list_file(s, list_path);
 
   Listing& l = s.app.listing;
   for (int i = 0; i < kDisassemblyLines; ++i) {
@@ -88,48 +72,12 @@ void disassemble_command(Session& s) {
   // Only a page that started a list file writes one: on any other page the
   // file of that name is left alone.
   if (s.ifo.list_file.empty()) return;
-  if (!save_list_file(s)) file_error(s, "Can not create %s", s.ifo.list_file_path);
+  if (!save_list_file(s)) file_error(s, "Can not create", s.ifo.list_file_path);
 }
 
 bool is_legal_list_file_name(const std::string& name) {
   if (istarts_with(name, "video_ts")) return true;
   return istarts_with(name, "vts_") && is_digit(name, 4) && is_digit(name, 5) && is_digit(name, 7);
-}
-
-void assemble_command(Session& s) {
-  std::string dir = s.app.config.default_dir;
-  read_setting(s, kPathKey, dir);
-  FileDialogRecord open;
-  open.flags = dialog_flags::hide_read_only | dialog_flags::file_must_exist;
-  open.filter = kListFilter;
-  open.initial_dir = dir;
-  if (!s.shell.open_file_dialog(open)) return;
-  assemble_list_file(s, open.file_name);
-}
-
-AssemblyResult assemble_list_file(Session& s, const std::string& list_path) {
-  FileContext& f = s.app.file;
-  s.ifo.list_file_path = list_path;
-  if (!is_legal_list_file_name(path_file_name(list_path))) {
-    s.shell.message_box(
-        format("The file %s is not a legal DVD-Video file type name", list_path.c_str()),
-        "Operations error!", MessageType::ok);
-    return AssemblyResult::stopped;
-  }
-  f.directory = path_directory(list_path);
-
-  FileDialogRecord save;
-  save.flags = dialog_flags::hide_read_only;
-  save.filter = kObjectFilter;
-  save.initial_dir = f.directory;
-  save.file_name = with_extension(list_path, "IFO");
-  if (!s.shell.save_file_dialog(save)) return AssemblyResult::stopped;
-  s.ifo.object_file_path = save.file_name;
-  return assemble_object_file(s);
-}
-
-bool batch_assemble(Session& s) {
-  return assemble_object_file(s) != AssemblyResult::not_created;
 }
 
 AssemblyResult assemble_object_file(Session& s) {
@@ -140,12 +88,12 @@ AssemblyResult assemble_object_file(Session& s) {
 
   // Everything goes into a file beside the target, renamed over it only when complete.
   if (!creatable(object_path)) {
-    file_error(s, "Can not create %s", object_path);
+    file_error(s, "Can not create", object_path);
     return AssemblyResult::not_created;
   }
   AtomicOutput out(object_path);
   if (!out.is_open()) {
-    file_error(s, "Can not create %s", object_path);
+    file_error(s, "Can not create", object_path);
     return AssemblyResult::not_created;
   }
 
@@ -163,7 +111,7 @@ AssemblyResult assemble_object_file(Session& s) {
     return AssemblyResult::stopped;
   }
   if (!load_list_file(s, list_path)) {
-    file_error(s, "Can not open %s", list_path);
+    file_error(s, "Can not open", list_path);
     return AssemblyResult::stopped;
   }
 
@@ -172,7 +120,7 @@ AssemblyResult assemble_object_file(Session& s) {
                                    : assemble_vmg_ifo(s, out.file(), object_path);
   if (!done) return AssemblyResult::stopped;
   if (!out.commit()) {
-    file_error(s, "Can not create %s", object_path);
+    file_error(s, "Can not create", object_path);
     return AssemblyResult::stopped;
   }
   return AssemblyResult::written;

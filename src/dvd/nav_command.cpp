@@ -1,4 +1,4 @@
-#include "ifo/chains/nav_command.h"
+#include "dvd/nav_command.h"
 
 #include "platform/format.h"
 

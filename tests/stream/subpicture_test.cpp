@@ -4,8 +4,8 @@
 #include <set>
 
 #include "app/file_commands.h"
-#include "app/file_context.h"
-#include "decoders/decoder_fixtures.h"
+#include "session/file_context.h"
+#include "stream/decoder_fixtures.h"
 #include "stream/sup_listing.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"

@@ -1,8 +1,9 @@
 #pragma once
-// The IFO side of the commands: contents page, table details, disassembly, assembly.
+// The IFO views and the whole-file operations behind the commands: contents
+// page, table details, disassembly of a page, assembly of an object file.
 #include <string>
 
-#include "app/session.h"
+#include "session/session.h"
 
 namespace quillon {
 
@@ -16,15 +17,8 @@ enum class AssemblyResult {
 int show_ifo_contents(Session& s);
 // Details of the table whose contents-page line is given; false when no table matches.
 bool show_ifo_table_details(Session& s, const std::string& line);
-// Writes every table of the contents page shown into a list file chosen in a save dialog.
-void disassemble_command(Session& s);
-// Asks for a list file, then goes on as assemble_list_file.
-void assemble_command(Session& s);
-// The Assemble button after its open dialog: checks the list file's name, asks
-// for the object file and assembles.
-AssemblyResult assemble_list_file(Session& s, const std::string& list_path);
-// Unattended assembly from the command-line paths; true when the window should close.
-bool batch_assemble(Session& s);
+// Writes every table of the contents page shown into the list file at list_path.
+void disassemble_page(Session& s, const std::string& list_path);
 // Assembles the list file at the list file path into the object file at the
 // object file path, which is replaced only when everything has been written.
 AssemblyResult assemble_object_file(Session& s);

@@ -1,7 +1,7 @@
 // Video pack details: sequence header, extensions and picture headers of the payload.
 #include <gtest/gtest.h>
 
-#include "decoders/decoder_fixtures.h"
+#include "stream/decoder_fixtures.h"
 #include "stream/decoders.h"
 
 namespace quillon {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "../../fuzz/decoder_inputs.h"
-#include "decoders/decoder_fixtures.h"
+#include "stream/decoder_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quillon {

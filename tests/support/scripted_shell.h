@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+
+namespace quillon {
+
+// A shell for tests: answers come from queues, every message is recorded.
+// An empty queue answers No / Cancel, so a test never waits.
+class ScriptedShell : public Shell {
+ public:
+  Answer message_box(const std::string& text, const std::string& caption,
+                     MessageType type) override;
+  bool open_file_dialog(FileDialogRecord& record) override;
+  bool save_file_dialog(FileDialogRecord& record) override;
+  bool choose(const std::string& title, const std::vector<std::string>& labels,
+              std::vector<bool>& checked) override;
+  bool ask_number(const std::string& title, const std::string& prompt, long long& value) override;
+  bool progress_step(std::uint64_t done) override;
+
+  // Script.
+  void answer(Answer a) { answers.push_back(a); }
+  void answer_file(std::optional<std::string> path) { files.push_back(std::move(path)); }
+  void answer_choices(std::optional<std::vector<bool>> boxes) {
+    choices.push_back(std::move(boxes));
+  }
+  void answer_number(std::optional<long long> n) { numbers.push_back(n); }
+
+  std::deque<Answer> answers;
+  std::deque<std::optional<std::string>> files;  // nullopt = Cancel
+  std::deque<std::optional<std::vector<bool>>> choices;
+  std::deque<std::optional<long long>> numbers;
+  // Cancel the progress at this step count (0 = never).
+  std::uint64_t cancel_after_steps = 0;
+
+  // Record.
+  std::vector<Message> messages;
+  std::vector<FileDialogRecord> dialogs;  // as they were shown, before the answer
+  std::vector<std::string> choice_titles;
+  std::uint64_t progress_steps = 0;
+};
+
+}  // namespace quillon
