@@ -9,7 +9,7 @@
 #include "app/file_commands.h"
 #include "app/ifo_commands.h"
 #include "fuzz_scratch.h"
-#include "platform/file.h"
+#include "platform/output_file.h"
 #include "session/session.h"
 #include "support/scripted_shell.h"
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string ifo = scratch() + "/VTS_01_0.IFO";
   const std::string list = scratch() + "/VTS_01_0.INI";
-  if (!write_file_atomic(ifo, bytes)) return 0;
+  if (!write_output_file(ifo, bytes)) return 0;
 
   ScriptedShell shell;
   SessionConfig config;

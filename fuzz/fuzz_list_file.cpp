@@ -7,7 +7,7 @@
 
 #include "app/ifo_commands.h"
 #include "fuzz_scratch.h"
-#include "platform/file.h"
+#include "platform/output_file.h"
 #include "session/session.h"
 #include "support/scripted_shell.h"
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : {"VTS_01_0", "VIDEO_TS"}) {
     const std::string list = scratch() + "/" + name + ".INI";
     const std::string object = scratch() + "/" + name + ".IFO";
-    if (!write_file_atomic(list, text)) return 0;
+    if (!write_output_file(list, text)) return 0;
     ScriptedShell shell;
     // Yes to every question, so the assembly goes as far as the text lets it.
     for (int i = 0; i < 4; ++i) shell.answer(Answer::yes);

@@ -1,7 +1,6 @@
 #include "app/save_listing.h"
 
-#include "platform/file.h"
-#include "platform/format.h"
+#include "platform/output_file.h"
 
 namespace quillon {
 
@@ -9,8 +8,9 @@ namespace {
 
 // Lines go out in blocks so a listing of any length costs one write per block.
 constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr const char* kFileSystemError = "File system error!";
 
-bool write_lines(File& out, const std::vector<std::string>& lines) {
+bool write_lines(OutputFile& out, const std::vector<std::string>& lines) {
   std::string block;
   block.reserve(kBlockBytes + 1024);
   for (const std::string& line : lines) {
@@ -35,31 +35,26 @@ void save_listing_command(Session& s) {
   if (!s.shell.open_file_dialog(rec)) return;
   const std::string path = rec.file_name;
   if (path.empty()) return;
-  if (is_directory(path)) {
-    s.shell.message_box(format("Can not create %s", path.c_str()), "File system error!",
-                        MessageType::ok);
+
+  // The checks come before the question: a target that cannot be written is
+  // reported at once, not after Yes. The open file is never saved over.
+  OutputPolicy policy;
+  policy.add_input(s.app.file.handle, s.app.file.path);
+  OutputFile out = OutputFile::create(path, policy);
+  if (!out.is_open()) {
+    s.shell.message_box(out.message(), kFileSystemError, MessageType::ok);
     return;
   }
-
-  if (file_exists(path) && s.shell.message_box("Overwrite this file?", "File exists!",
-                                               MessageType::yes_no) != Answer::yes)
+  if (out.existed() && s.shell.message_box("Overwrite this file?", "File exists!",
+                                           MessageType::yes_no) != Answer::yes)
     return;
 
   Listing& listing = s.app.listing;
   const std::vector<std::string>& lines = listing.lines();
-
   // Written beside the target and renamed over it, so a failure part way
   // leaves an existing file as it was.
-  AtomicOutput out(path);
-  if (!out.is_open()) {
-    s.shell.message_box(format("Can not create %s", path.c_str()), "File system error!",
-                        MessageType::ok);
-    return;
-  }
-  if (!write_lines(out.file(), lines) || !out.commit()) {
-    out.abandon();
-    s.shell.message_box(format("Can not write %s", path.c_str()), "File system error!",
-                        MessageType::ok);
+  if (!write_lines(out, lines) || !out.commit()) {
+    s.shell.message_box(out.message(), kFileSystemError, MessageType::ok);
     return;
   }
   if (!lines.empty()) listing.select(static_cast<int>(lines.size()) - 1);

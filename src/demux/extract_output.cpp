@@ -48,19 +48,9 @@ bool ExtractOutput::open(const std::string& path, std::size_t buffer_size) {
   failed_ = false;
   used_ = 0;
   buf_.resize(buffer_size);
-  if (is_directory(path)) return false;
-  if (file_exists(path)) {
-    replacing_ = std::make_unique<AtomicOutput>(path);
-    if (!replacing_->is_open()) {
-      replacing_.reset();
-      return false;
-    }
-    file_ = &replacing_->file();
-  } else {
-    plain_ = File::create(path);
-    if (!plain_.is_open()) return false;
-    file_ = &plain_;
-  }
+  out_ = OutputFile::create(path);
+  if (!out_.is_open()) return false;
+  file_ = &out_.file();
   return true;
 }
 
@@ -97,13 +87,12 @@ bool ExtractOutput::patch_le32(std::uint64_t offset, std::uint32_t value) {
 bool ExtractOutput::close() {
   if (!file_) return true;
   bool ok = flush();
-  if (replacing_) {
-    // What was written replaces the old file; after a failed write the old one stays.
-    ok = ok ? replacing_->commit() : (replacing_->abandon(), false);
-    replacing_.reset();
-  } else {
-    plain_.close();
-  }
+  // What was written replaces an old file; after a failed write the old one
+  // stays, and a new one keeps what it got.
+  if (ok)
+    ok = out_.commit();
+  else
+    out_.keep_partial();
   file_ = nullptr;
   buf_ = {};
   return ok;

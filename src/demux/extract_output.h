@@ -10,12 +10,13 @@
 
 #include "platform/bytes.h"
 #include "platform/file.h"
+#include "platform/output_file.h"
 #include "session/session.h"
 
 namespace quillon {
 
-// One output file written through its own buffer. A file that existed before is
-// written beside it and renamed over it at close, so a failed run leaves it intact.
+// One output file written through its own buffer, by way of OutputFile: nothing
+// appears under its name until close, and a failed run leaves an existing file intact.
 class ExtractOutput {
  public:
   ExtractOutput() = default;
@@ -36,8 +37,7 @@ class ExtractOutput {
  private:
   bool flush();
   std::string path_;
-  File plain_;
-  std::unique_ptr<AtomicOutput> replacing_;
+  OutputFile out_;
   File* file_ = nullptr;
   std::vector<std::uint8_t> buf_;
   std::size_t used_ = 0;

@@ -1,14 +1,17 @@
 #include "ifo/ifo_drivers.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "ifo/ifo_tables.h"
 #include "ifo/list_file.h"
 #include "ifo/values.h"
 #include "ifo/vmgi_mat.h"
+#include "ifo/vob_files.h"
 #include "ifo/vtsi_mat.h"
 #include "platform/file.h"
 #include "platform/format.h"
+#include "platform/output_file.h"
 #include "platform/profile_file.h"
 
 namespace quillon {
@@ -22,13 +25,19 @@ bool is_digit(const std::string& s, std::size_t i) {
   return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));
 }
 
-void file_error(Session& s, const char* what, const std::string& path) {
-  s.shell.message_box(format("%s %s", what, path.c_str()), "File system error!", MessageType::ok);
+void file_error(Session& s, const std::string& text) {
+  s.shell.message_box(text, "File system error!", MessageType::ok);
 }
 
-// Where an object file cannot be: nowhere, or a directory.
-bool creatable(const std::string& path) {
-  return !path.empty() && path.back() != '/' && !is_directory(path);
+// What an assembly reads: the list file, and the video object files it measures
+// beside the object file. None of them may be the object file.
+OutputPolicy assembly_inputs(const std::string& list_path, const std::string& object_path) {
+  OutputPolicy policy;
+  policy.add_input(list_path);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(object_directory(object_path), ec))
+    if (iends_with(e.path().filename().string(), ".vob")) policy.add_input(e.path().string());
+  return policy;
 }
 
 }  // namespace
@@ -72,7 +81,7 @@ void disassemble_page(Session& s, const std::string& list_path) {
   // Only a page that started a list file writes one: on any other page the
   // file of that name is left alone.
   if (s.ifo.list_file.empty()) return;
-  if (!save_list_file(s)) file_error(s, "Can not create", s.ifo.list_file_path);
+  if (OutputResult saved = save_list_file(s); !saved) file_error(s, saved.message);
 }
 
 bool is_legal_list_file_name(const std::string& name) {
@@ -86,14 +95,11 @@ AssemblyResult assemble_object_file(Session& s) {
   const std::string list_path = s.ifo.list_file_path;
   const std::string object_path = s.ifo.object_file_path;
 
-  // Everything goes into a file beside the target, renamed over it only when complete.
-  if (!creatable(object_path)) {
-    file_error(s, "Can not create", object_path);
-    return AssemblyResult::not_created;
-  }
-  AtomicOutput out(object_path);
+  // Everything goes into a file beside the target, renamed over it only when
+  // complete; a stop before that leaves an existing object file as it was.
+  OutputFile out = OutputFile::create(object_path, assembly_inputs(list_path, object_path));
   if (!out.is_open()) {
-    file_error(s, "Can not create", object_path);
+    file_error(s, out.message());
     return AssemblyResult::not_created;
   }
 
@@ -111,7 +117,7 @@ AssemblyResult assemble_object_file(Session& s) {
     return AssemblyResult::stopped;
   }
   if (!load_list_file(s, list_path)) {
-    file_error(s, "Can not open", list_path);
+    file_error(s, "Can not open " + list_path);
     return AssemblyResult::stopped;
   }
 
@@ -120,7 +126,7 @@ AssemblyResult assemble_object_file(Session& s) {
                                    : assemble_vmg_ifo(s, out.file(), object_path);
   if (!done) return AssemblyResult::stopped;
   if (!out.commit()) {
-    file_error(s, "Can not create", object_path);
+    file_error(s, out.message());
     return AssemblyResult::stopped;
   }
   return AssemblyResult::written;

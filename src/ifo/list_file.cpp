@@ -16,8 +16,13 @@ bool load_list_file(Session& s, const std::string& path) {
   return s.ifo.list_file.load(path);
 }
 
-bool save_list_file(Session& s) {
-  return s.ifo.list_file.save(s.ifo.list_file_path);
+OutputResult save_list_file(Session& s) {
+  OutputPolicy policy;
+  // The IFO being disassembled is read, never written; a list file is text,
+  // so "-" prints it.
+  policy.add_input(s.app.file.handle, s.app.file.path);
+  policy.standard_output = true;
+  return s.ifo.list_file.save(s.ifo.list_file_path, policy);
 }
 
 void put_value(Session& s, std::string_view section, std::string_view key, std::string_view value) {

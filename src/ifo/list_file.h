@@ -32,8 +32,9 @@ void start_list_file(Session& s, const std::string& path);
 // empty (every key then reads as missing); false only when it exists but
 // cannot be read.
 bool load_list_file(Session& s, const std::string& path);
-// Writes the in-memory file to the list file path atomically; false on failure.
-bool save_list_file(Session& s);
+// Writes the in-memory file to the list file path through OutputFile: never
+// over the open IFO file, "-" for standard output; the message when it failed.
+OutputResult save_list_file(Session& s);
 
 // Appends the section and key when new, else replaces the value in place.
 void put_value(Session& s, std::string_view section, std::string_view key, std::string_view value);

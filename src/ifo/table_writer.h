@@ -2,7 +2,7 @@
 // Appending tables to the IFO Object File. The object file is written front to
 // back; every table starts on a sector, so each writer pads with zeros up to
 // the next multiple of 2048 behind its table. An absent (empty) table writes
-// nothing at all. Callers write through the File of an AtomicOutput so that a
+// nothing at all. Callers write through the File of an OutputFile so that a
 // stopped assembly leaves an existing object file untouched.
 #include <cstdint>
 

@@ -46,6 +46,12 @@ File File::open_read_write(const std::string& path) {
   return f;
 }
 
+File File::adopt(int fd) {
+  File f;
+  f.fd_ = fd;
+  return f;
+}
+
 void File::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -129,57 +135,6 @@ bool is_directory(const std::string& path) {
 
 bool remove_file(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
-}
-
-AtomicOutput::AtomicOutput(std::string target) : target_(std::move(target)) {
-  std::string dir = path_directory(target_);
-  std::string name = path_file_name(target_);
-  std::string pattern =
-      (dir.empty() && target_.find('/') == std::string::npos ? std::string(".") : dir) + "/." +
-      name + ".XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
-  if (fd < 0) return;
-  temp_ = buf.data();
-  // Keep the permissions an ordinary new file would get.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0)
-    ::fchmod(fd, st.st_mode & 07777);
-  else
-    ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  file_ = File::open_read_write(temp_);
-}
-
-AtomicOutput::~AtomicOutput() {
-  if (!done_) abandon();
-}
-
-bool AtomicOutput::commit() {
-  if (done_ || !file_.is_open()) return false;
-  bool ok = ::fsync(file_.fd()) == 0 || errno == EINVAL;
-  file_.close();
-  done_ = true;
-  if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-    ::unlink(temp_.c_str());
-    return false;
-  }
-  return true;
-}
-
-void AtomicOutput::abandon() {
-  file_.close();
-  if (!temp_.empty() && !done_) ::unlink(temp_.c_str());
-  done_ = true;
-}
-
-bool write_file_atomic(const std::string& path, const std::string& contents) {
-  AtomicOutput out(path);
-  if (!out.is_open() || !out.file().write(contents)) return false;
-  return out.commit();
 }
 
 bool read_whole_file(const std::string& path, std::string& out) {

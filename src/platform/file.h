@@ -1,6 +1,6 @@
 #pragma once
-// Files: an RAII descriptor with positioned reads, and an output that replaces
-// its target only when complete.
+// Files: an RAII descriptor with positioned reads. Outputs of the program go
+// through OutputFile (platform/output_file.h), never File::create.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,8 +19,11 @@ class File {
 
   static File open_read(const std::string& path);
   // Creates or truncates, read and write for the owner (and as umask allows).
+  // For scratch files of tests and tools; the program writes through OutputFile.
   static File create(const std::string& path);
   static File open_read_write(const std::string& path);
+  // Takes ownership of an open descriptor.
+  static File adopt(int fd);
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -44,31 +47,6 @@ bool file_exists(const std::string& path);
 bool remove_file(const std::string& path);
 bool is_directory(const std::string& path);
 
-// Writes to a temporary file beside the target; commit() renames it over the
-// target, and destruction without commit removes it, so a failure part way
-// leaves an existing target as it was.
-class AtomicOutput {
- public:
-  explicit AtomicOutput(std::string target);
-  ~AtomicOutput();
-  AtomicOutput(const AtomicOutput&) = delete;
-  AtomicOutput& operator=(const AtomicOutput&) = delete;
-
-  bool is_open() const { return file_.is_open(); }
-  File& file() { return file_; }
-  const std::string& target() const { return target_; }
-  bool commit();
-  void abandon();
-
- private:
-  std::string target_;
-  std::string temp_;
-  File file_;
-  bool done_ = false;
-};
-
-// Writes text to a path atomically; false when it could not be written.
-bool write_file_atomic(const std::string& path, const std::string& contents);
 bool read_whole_file(const std::string& path, std::string& out);
 
 // The path up to its last separator (without it), and what follows it.

@@ -110,8 +110,8 @@ std::string ProfileFile::serialize() const {
   return out;
 }
 
-bool ProfileFile::save(const std::string& path) const {
-  return write_file_atomic(path, serialize());
+OutputResult ProfileFile::save(const std::string& path, const OutputPolicy& policy) const {
+  return write_output_file(path, serialize(), policy);
 }
 
 const ProfileFile::Section* ProfileFile::find(std::string_view section) const {

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/output_file.h"
+
 namespace quillon {
 
 class ProfileFile {
@@ -21,8 +23,9 @@ class ProfileFile {
   // Returns false only when the file exists but could not be read.
   bool load(const std::string& path);
   void parse(std::string_view text);
-  // Writes the whole file atomically.
-  bool save(const std::string& path) const;
+  // Writes the whole file through OutputFile: replaced only when complete, and
+  // refused where the policy says (an input, a device, ...).
+  OutputResult save(const std::string& path, const OutputPolicy& policy = {}) const;
   std::string serialize() const;
 
   // The value, or def when the section or key does not exist. At most 255 characters.

@@ -83,44 +83,44 @@ TEST(SaveListing, CancelWritesNothing) {
   EXPECT_EQ(t.listing().selected(), -1);
 }
 
-TEST(SaveListing, FailureToWriteIsReported) {
+TEST(SaveListing, TargetsThatCanNotBeWrittenAreRefusedBeforeTheQuestion) {
   struct Case {
     const char* name;
     std::string (*path)(const TempDir&);
+    std::string reason;
   };
+  const std::string vob = sample_path("VTS_01_1.VOB");
   const Case cases[] = {
-      {"missing directory", [](const TempDir& d) { return d.file("no/such/dir/x.txt"); }},
-      {"a directory", [](const TempDir& d) { return d.path(); }},
+      {"missing directory", [](const TempDir& d) { return d.file("no/such/dir/x.txt"); },
+       ": can not write in directory DIR/no/such/dir: No such file or directory"},
+      {"a directory", [](const TempDir& d) { return d.path(); }, ": it is a directory"},
+      {"a device", [](const TempDir&) { return std::string("/dev/null"); }, ": it is a device"},
+      // Nobody, root included, can create files beside /proc/version.
+      {"a directory nobody writes", [](const TempDir&) { return std::string("/proc/version"); },
+       ": can not write in directory /proc: "},
+      {"the open file", [](const TempDir&) { return sample_path("VTS_01_1.VOB"); },
+       ": it is the input file"},
   };
+  const std::string before = read_text(vob);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestSession t;
+    open_path(t.session(), vob, false);
+    t.listing().clear();
     t.listing().add_line("a");
     const std::string path = c.path(t.dir);
     t.shell.answer_file(path);
     t.shell.answer(Answer::yes);
     save_listing_command(t.session());
-    ASSERT_EQ(t.shell.messages.size(), 1u);
-    EXPECT_EQ(t.shell.messages[0].text, "Can not create " + path);
+    ASSERT_EQ(t.shell.messages.size(), 1u) << "no question whose Yes can not work";
+    std::string reason = c.reason;
+    if (auto p = reason.find("DIR"); p != std::string::npos) reason.replace(p, 3, t.dir.path());
+    EXPECT_EQ(t.shell.messages[0].text.rfind("Can not create " + path + reason, 0), 0u)
+        << t.shell.messages[0].text;
     EXPECT_EQ(t.shell.messages[0].caption, "File system error!");
     EXPECT_EQ(t.listing().selected(), -1);
   }
-}
-
-TEST(SaveListing, UnwritableTargetKeepsItsContents) {
-  // Nobody, root included, can create files beside /proc/version.
-  const std::string out = "/proc/version";
-  const std::string before = read_text(out);
-  ASSERT_FALSE(before.empty());
-  TestSession t;
-  t.listing().add_line("new");
-  t.shell.answer_file(out);
-  t.shell.answer(Answer::yes);
-  save_listing_command(t.session());
-  ASSERT_EQ(t.shell.messages.size(), 2u);
-  EXPECT_EQ(t.shell.messages[1].text, "Can not create /proc/version");
-  EXPECT_EQ(t.shell.messages[1].caption, "File system error!");
-  EXPECT_EQ(read_text(out), before);
+  EXPECT_EQ(read_text(vob), before);
 }
 
 TEST(SaveListing, SampleListingRoundTrips) {

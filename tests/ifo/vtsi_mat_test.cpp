@@ -282,7 +282,9 @@ TEST_F(VtsAssembly, WrongKindOfListFileNameOrNoPlaceForTheObjectFile) {
   std::string nowhere = t.dir.file("no/such/dir/VTS_01_0.IFO");
   EXPECT_EQ(assemble(t, list, nowhere), AssemblyResult::not_created);
   EXPECT_EQ(captions(t.shell),
-            std::vector<std::string>{"File system error!: Can not create " + nowhere});
+            std::vector<std::string>{"File system error!: Can not create " + nowhere +
+                                     ": can not write in directory " + t.dir.file("no/such/dir") +
+                                     ": No such file or directory"});
   t.shell.messages.clear();
   EXPECT_EQ(assemble(t, list, ""), AssemblyResult::not_created);
   EXPECT_EQ(assemble(t, list, t.dir.path()), AssemblyResult::not_created);

@@ -1,4 +1,4 @@
-// The platform layer: INI files, bounded byte readers, atomic outputs, line formatting.
+// The platform layer: INI files, bounded byte readers, files, line formatting.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -122,32 +122,6 @@ TEST(ByteWriter, MirrorsTheReader) {
   EXPECT_EQ(w.size(), 2048u);
   w.pad_to(2048);
   EXPECT_EQ(w.size(), 2048u);
-}
-
-TEST(AtomicOutput, ReplacesOnlyWhenCommitted) {
-  test::TempDir dir;
-  std::string target = dir.file("out.ifo");
-  test::write_text(target, "old");
-  {
-    AtomicOutput out(target);
-    ASSERT_TRUE(out.is_open());
-    out.file().write(std::string("half"));
-    // Dropped without commit: the old file stays, the temporary goes.
-  }
-  EXPECT_EQ(test::read_text(target), "old");
-  {
-    AtomicOutput out(target);
-    out.file().write(std::string("new"));
-    EXPECT_TRUE(out.commit());
-  }
-  EXPECT_EQ(test::read_text(target), "new");
-  int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-    entries += e.is_regular_file();
-  EXPECT_EQ(entries, 1);
-  AtomicOutput nowhere(dir.file("no/such/dir/x"));
-  EXPECT_FALSE(nowhere.is_open());
-  EXPECT_FALSE(nowhere.commit());
 }
 
 TEST(File, PositionedReadsAndPaths) {

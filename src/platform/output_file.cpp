@@ -1,0 +1,511 @@
+#include "platform/output_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace quillon {
+
+namespace {
+
+// The table of live temporary files, walked by the interrupt handler. Fixed
+// storage and atomic states only, so the handler never sees a half-made entry
+// and never touches the heap.
+constexpr int kLiveSlots = 256;
+enum SlotState : int { kFree = 0, kFilling = 1, kLive = 2 };
+enum SlotKind : int { kNew = 0, kExisting = 1, kNewKeepPartial = 2 };
+
+struct LiveSlot {
+  std::atomic<int> state{kFree};
+  std::atomic<int> kind{kNew};
+  char temp[PATH_MAX];
+  char target[PATH_MAX];
+};
+
+LiveSlot g_slots[kLiveSlots];
+
+bool copy_path(char (&to)[PATH_MAX], const std::string& from) {
+  if (from.size() >= PATH_MAX) return false;
+  std::memcpy(to, from.c_str(), from.size() + 1);
+  return true;
+}
+
+int claim_slot(const std::string& temp, const std::string& target, bool existed) {
+  for (int i = 0; i < kLiveSlots; ++i) {
+    int expected = kFree;
+    if (!g_slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    if (!copy_path(g_slots[i].temp, temp)) {
+      g_slots[i].state.store(kFree);
+      return -1;
+    }
+    if (!copy_path(g_slots[i].target, target)) g_slots[i].target[0] = '\0';
+    g_slots[i].kind.store(existed ? kExisting : kNew);
+    g_slots[i].state.store(kLive);
+    return i;
+  }
+  return -1;
+}
+
+// Blocks the interrupt signals for a scope, so a temporary file is never on
+// the disk without being in the table.
+class InterruptsBlocked {
+ public:
+  InterruptsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~InterruptsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  InterruptsBlocked(const InterruptsBlocked&) = delete;
+  InterruptsBlocked& operator=(const InterruptsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+std::string error_text(int err) {
+  return std::strerror(err);
+}
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a directory";
+  if (S_ISFIFO(mode)) return "it is a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+  if (S_ISSOCK(mode)) return "it is a socket";
+  return "it is not a regular file";
+}
+
+FileIdentity identity_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+const OutputPolicy::Input* find_input(const OutputPolicy& policy, const FileIdentity& id) {
+  for (const OutputPolicy::Input& in : policy.inputs)
+    if (in.identity == id) return &in;
+  return nullptr;
+}
+
+// A new name every time within the process, unlikely to meet another's.
+std::string temp_suffix() {
+  static std::atomic<unsigned> counter{0};
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15;
+  std::uint64_t mix = static_cast<std::uint64_t>(::getpid()) * kSpread ^
+                      static_cast<std::uint64_t>(ts.tv_nsec) ^
+                      (static_cast<std::uint64_t>(counter.fetch_add(1)) << 40);
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%012llx",
+                static_cast<unsigned long long>(mix & 0xFFFFFFFFFFFFull));
+  return buf;
+}
+
+// The directory a path lies in, as a message names it.
+std::string shown_directory(const std::string& path) {
+  std::string dir = path_directory(path);
+  return dir.empty() ? std::string(".") : dir;
+}
+
+void sync_directory(const std::string& path) {
+  int fd = ::open(shown_directory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Puts temp under name when name does not exist, never replacing what is there.
+// Async-signal-safe.
+int rename_new(const char* temp, const char* name) {
+  if (::renameat2(AT_FDCWD, temp, AT_FDCWD, name, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the no-replace rename: a hard link cannot replace either.
+  if (::link(temp, name) != 0) return -1;
+  ::unlink(temp);
+  return 0;
+}
+
+void put(const char* text) {
+  std::size_t n = std::strlen(text);
+  while (n > 0) {
+    ssize_t w = ::write(STDERR_FILENO, text, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    text += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+extern "C" void on_interrupt(int sig) {
+  int saved = errno;
+  remove_live_outputs();
+  errno = saved;
+  // The handler was installed to run once; the signal now does what it would have.
+  ::raise(sig);
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return identity_of(st);
+}
+
+std::optional<FileIdentity> identity_of(const File& file) {
+  struct stat st {};
+  if (!file.is_open() || ::fstat(file.fd(), &st) != 0) return std::nullopt;
+  return identity_of(st);
+}
+
+OutputPolicy& OutputPolicy::add_input(const std::string& path) {
+  if (auto id = identity_of(path)) inputs.push_back({path, *id});
+  return *this;
+}
+
+OutputPolicy& OutputPolicy::add_input(const File& file, const std::string& name) {
+  if (auto id = identity_of(file)) inputs.push_back({name, *id});
+  return *this;
+}
+
+OutputFile OutputFile::create(const std::string& target, const OutputPolicy& policy) {
+  OutputFile out;
+  out.target_ = target;
+  if (target == "-") {
+    if (!policy.standard_output) {
+      out.refuse(OutputProblem::no_standard_output, "standard output takes only text");
+      return out;
+    }
+    std::fflush(stdout);
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) == 0 && find_input(policy, identity_of(st))) {
+      out.refuse(OutputProblem::is_input, "standard output is the input file");
+      return out;
+    }
+    int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+      out.refuse(OutputProblem::cannot_create, "standard output: " + error_text(errno));
+      return out;
+    }
+    out.file_ = File::adopt(fd);
+    out.stdout_ = true;
+    out.created_ = true;
+    return out;
+  }
+  if (target.empty() || target.back() == '/') {
+    out.refuse(OutputProblem::no_name, "no file name");
+    return out;
+  }
+
+  out.final_ = target;
+  struct stat lst {};
+  if (::lstat(target.c_str(), &lst) == 0) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+      int err = errno;
+      out.refuse(
+          OutputProblem::not_regular,
+          err == ENOENT ? "it is a symbolic link to a file that does not exist" : error_text(err));
+      return out;
+    }
+    if (const OutputPolicy::Input* in = find_input(policy, identity_of(st))) {
+      out.refuse(OutputProblem::is_input,
+                 in->name == target ? "it is the input file" : "it is the input file " + in->name);
+      return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      out.refuse(OutputProblem::not_regular, kind_of(st.st_mode));
+      return out;
+    }
+    if (policy.keep_existing) {
+      out.refuse(OutputProblem::exists, "the file exists and is kept");
+      return out;
+    }
+    if (S_ISLNK(lst.st_mode)) {
+      // Written through the link: the file it names is replaced, the link stays.
+      char resolved[PATH_MAX];
+      if (::realpath(target.c_str(), resolved) == nullptr) {
+        out.refuse(OutputProblem::cannot_create, error_text(errno));
+        return out;
+      }
+      out.final_ = resolved;
+    }
+    if (::access(out.final_.c_str(), W_OK) != 0) {
+      out.refuse(OutputProblem::cannot_create, error_text(errno));
+      return out;
+    }
+    out.existed_ = true;
+  } else if (errno != ENOENT) {
+    int err = errno;
+    out.refuse(OutputProblem::cannot_create,
+               "can not write in directory " + shown_directory(target) + ": " + error_text(err));
+    return out;
+  }
+
+  std::string dir = path_directory(out.final_);
+  std::string shown_dir = shown_directory(out.final_);
+  std::string name = path_file_name(out.final_);
+  // Room for the dot and the suffix within a file name's 255 bytes.
+  if (name.size() > 200) name.resize(200);
+  std::string prefix =
+      (dir.empty() ? std::string() : (dir == "/" ? dir : dir + "/")) + "." + name + ".";
+  int fd = -1;
+  int err = 0;
+  {
+    InterruptsBlocked blocked;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      std::string temp = prefix + temp_suffix();
+      // O_EXCL never follows a link; a new file's mode is 0666 less the umask.
+      fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  out.existed_ ? 0600 : 0666);
+      if (fd < 0) {
+        err = errno;
+        if (err != EEXIST) break;
+        continue;
+      }
+      out.slot_ = claim_slot(temp, target, out.existed_);
+      if (out.slot_ < 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        out.refuse(OutputProblem::cannot_create, "too many files are being written at once");
+        return out;
+      }
+      out.temp_ = std::move(temp);
+    }
+  }
+  if (fd < 0) {
+    out.refuse(OutputProblem::cannot_create,
+               "can not write in directory " + shown_dir + ": " + error_text(err));
+    return out;
+  }
+  out.file_ = File::adopt(fd);
+  if (out.existed_) {
+    struct stat st {};
+    if (::stat(out.final_.c_str(), &st) == 0) {
+      struct stat mine {};
+      // Owner first: changing it may clear the set-id bits the mode then restores.
+      if (::fstat(fd, &mine) == 0 && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid))
+        (void)::fchown(fd, st.st_uid, st.st_gid);
+      ::fchmod(fd, st.st_mode & 07777);
+    }
+  }
+  out.created_ = true;
+  return out;
+}
+
+OutputFile::~OutputFile() {
+  if (created_ && !committed_) abandon();
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (created_ && !committed_) abandon();
+  target_ = std::move(other.target_);
+  final_ = std::move(other.final_);
+  temp_ = std::move(other.temp_);
+  file_ = std::move(other.file_);
+  slot_ = other.slot_;
+  existed_ = other.existed_;
+  stdout_ = other.stdout_;
+  committed_ = other.committed_;
+  failed_ = other.failed_;
+  created_ = other.created_;
+  problem_ = other.problem_;
+  reason_ = std::move(other.reason_);
+  other.slot_ = -1;
+  other.created_ = false;
+  other.temp_.clear();
+  return *this;
+}
+
+void OutputFile::refuse(OutputProblem p, std::string reason) {
+  problem_ = p;
+  reason_ = std::move(reason);
+}
+
+void OutputFile::fail(const std::string& reason) {
+  if (failed_) return;
+  failed_ = true;
+  refuse(OutputProblem::write_failed, reason);
+}
+
+bool OutputFile::write(Bytes data) {
+  if (!file_.is_open() || failed_) return false;
+  if (!file_.write(data)) {
+    fail(error_text(errno));
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::write(std::string_view text) {
+  return write(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void OutputFile::release_slot() {
+  if (slot_ >= 0) g_slots[slot_].state.store(kFree);
+  slot_ = -1;
+}
+
+bool OutputFile::finish(bool replace) {
+  if (!file_.is_open() || committed_) return false;
+  if (stdout_) {
+    file_.close();
+    committed_ = true;
+    return !failed_;
+  }
+  int err = 0;
+  std::string why;
+  // EINVAL: a file that cannot be synchronised (none that we create, but harmless).
+  if (::fsync(file_.fd()) != 0 && errno != EINVAL) err = errno;
+  file_.close();
+  {
+    // The rename and the table entry change together, or the handler could
+    // name an output as not written that was.
+    InterruptsBlocked blocked;
+    if (err == 0 && replace) {
+      struct stat st {};
+      // Still a regular file: what was checked at create may have changed since.
+      if (::lstat(final_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = kind_of(st.st_mode);
+      } else if (::rename(temp_.c_str(), final_.c_str()) != 0) {
+        err = errno;
+      }
+    } else if (err == 0 && rename_new(temp_.c_str(), final_.c_str()) != 0) {
+      err = errno;
+      // Something took the name since create: it is not ours to replace.
+      if (err == EEXIST)
+        why = "a file of that name appeared while it was written; it is left alone";
+    }
+    if (err != 0 || !why.empty()) ::unlink(temp_.c_str());
+    release_slot();
+  }
+  created_ = false;
+  if (err != 0 || !why.empty()) {
+    failed_ = false;
+    fail(why.empty() ? error_text(err) : why);
+    return false;
+  }
+  sync_directory(final_);
+  committed_ = true;
+  return true;
+}
+
+bool OutputFile::commit() {
+  if (failed_) {
+    abandon();
+    return false;
+  }
+  return finish(existed_);
+}
+
+bool OutputFile::keep_partial() {
+  if (existed_) {
+    abandon();
+    return false;
+  }
+  bool was_failed = failed_;
+  std::string why = reason_;
+  failed_ = false;
+  bool ok = finish(false);
+  if (ok && was_failed) {
+    // Kept as far as it got; the reason stays for the message.
+    failed_ = true;
+    problem_ = OutputProblem::write_failed;
+    reason_ = why;
+  }
+  return ok;
+}
+
+void OutputFile::abandon() {
+  if (!created_ || committed_) return;
+  file_.close();
+  {
+    InterruptsBlocked blocked;
+    if (!stdout_ && !temp_.empty()) ::unlink(temp_.c_str());
+    release_slot();
+  }
+  created_ = false;
+  if (problem_ == OutputProblem::none) problem_ = OutputProblem::abandoned;
+}
+
+void OutputFile::keep_partial_on_interrupt(bool keep) {
+  if (slot_ < 0 || existed_) return;
+  g_slots[slot_].kind.store(keep ? kNewKeepPartial : kNew);
+}
+
+std::string OutputFile::message() const {
+  const std::string name = stdout_ ? std::string("standard output") : target_;
+  switch (problem_) {
+    case OutputProblem::none:
+      return {};
+    case OutputProblem::abandoned:
+      return name + (existed_ ? " was not written; the old file is kept" : " was not written");
+    case OutputProblem::write_failed:
+      return "Can not write " + name + ": " + reason_ +
+             (existed_ && !committed_ ? "; the old file is kept" : "");
+    default:
+      return "Can not create " + name + ": " + reason_;
+  }
+}
+
+OutputResult write_output_file(const std::string& target, std::string_view contents,
+                               const OutputPolicy& policy) {
+  OutputFile out = OutputFile::create(target, policy);
+  if (out.is_open() && out.write(contents) && out.commit()) return {true, {}};
+  return {false, out.message()};
+}
+
+void remove_live_outputs() noexcept {
+  for (LiveSlot& slot : g_slots) {
+    if (slot.state.load() != kLive) continue;
+    int kind = slot.kind.load();
+    const char* what = " was not written\n";
+    if (kind == kNewKeepPartial && slot.target[0] != '\0' &&
+        rename_new(slot.temp, slot.target) == 0) {
+      what = " is kept as far as it was written\n";
+    } else {
+      ::unlink(slot.temp);
+      if (kind == kExisting) what = " was not written; the old file is kept\n";
+    }
+    slot.state.store(kFree);
+    put("Interrupted: ");
+    put(slot.target);
+    put(what);
+  }
+}
+
+void install_output_interrupt_handlers() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = on_interrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = static_cast<int>(SA_RESETHAND);
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+std::size_t live_output_count() {
+  std::size_t n = 0;
+  for (const LiveSlot& slot : g_slots) n += slot.state.load() == kLive;
+  return n;
+}
+
+}  // namespace quillon

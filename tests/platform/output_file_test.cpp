@@ -1,0 +1,404 @@
+// The one output policy: what may be written, how it is replaced, and what a
+// failure, a stop or an interrupt leaves behind.
+#include "platform/output_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "support/temp_dir.h"
+
+namespace quillon {
+namespace {
+
+using test::read_text;
+using test::TempDir;
+using test::write_text;
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool is_link(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool exists_as_anything(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Hidden entries left in a directory: the temporary files.
+std::vector<std::string> leftovers(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.path().filename().string().front() == '.') out.push_back(e.path().string());
+  return out;
+}
+
+mode_t current_umask() {
+  mode_t m = ::umask(0);
+  ::umask(m);
+  return m;
+}
+
+// Runs body in a child process and returns its exit status, or 128 + the signal
+// that ended it.
+int in_child(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+struct Scratch {
+  TempDir dir;
+  std::string input = dir.file("VTS_01_0.IFO");
+  std::string outside = dir.file("outside");
+  OutputPolicy policy;
+  Scratch() {
+    write_text(input, "input");
+    std::filesystem::create_directory(outside);
+    std::filesystem::create_directory(dir.file("out"));
+    policy.add_input(input);
+  }
+  std::string out(const std::string& name) const { return dir.file("out/" + name); }
+};
+
+TEST(OutputFile, TheRulesForEveryKindOfTarget) {
+  struct Case {
+    const char* name;
+    std::function<std::string(Scratch&)> make;  // sets up the scene, returns the target
+    OutputProblem refused;                      // none: it is written
+    std::string reason;                         // part of the reason ("DIR" = out/)
+    std::function<void(Scratch&, const std::string&)> after = nullptr;
+  };
+  const mode_t new_mode = 0666 & ~current_umask();
+  const Case cases[] = {
+      {"new file", [](Scratch& s) { return s.out("new.ini"); }, OutputProblem::none, "",
+       [&](Scratch&, const std::string& t) {
+         EXPECT_EQ(read_text(t), "new");
+         EXPECT_EQ(mode_of(t), new_mode);
+       }},
+      {"existing file keeps its mode",
+       [](Scratch& s) {
+         write_text(s.out("old.ini"), "old content");
+         ::chmod(s.out("old.ini").c_str(), 0640);
+         return s.out("old.ini");
+       },
+       OutputProblem::none, "",
+       [](Scratch&, const std::string& t) {
+         EXPECT_EQ(read_text(t), "new");
+         EXPECT_EQ(mode_of(t), 0640u);
+       }},
+      {"executable keeps its mode",
+       [](Scratch& s) {
+         write_text(s.out("run.sh"), "old");
+         ::chmod(s.out("run.sh").c_str(), 0751);
+         return s.out("run.sh");
+       },
+       OutputProblem::none, "",
+       [](Scratch&, const std::string& t) { EXPECT_EQ(mode_of(t), 0751u); }},
+      {"link to a regular file is written through",
+       [](Scratch& s) {
+         write_text(s.dir.file("outside/real.txt"), "old");
+         ::symlink("../outside/real.txt", s.out("link.txt").c_str());
+         return s.out("link.txt");
+       },
+       OutputProblem::none, "",
+       [](Scratch& s, const std::string& t) {
+         EXPECT_TRUE(is_link(t)) << "the link stays a link";
+         EXPECT_EQ(read_text(s.dir.file("outside/real.txt")), "new");
+       }},
+      {"the input by its own name", [](Scratch& s) { return s.input; }, OutputProblem::is_input,
+       "it is the input file"},
+      {"a hard link to the input",
+       [](Scratch& s) {
+         ::link(s.input.c_str(), s.out("VTS_01_0.INI").c_str());
+         return s.out("VTS_01_0.INI");
+       },
+       OutputProblem::is_input, "it is the input file "},
+      {"a symbolic link to the input",
+       [](Scratch& s) {
+         ::symlink(s.input.c_str(), s.out("VTS_01_0.INI").c_str());
+         return s.out("VTS_01_0.INI");
+       },
+       OutputProblem::is_input, "it is the input file "},
+      {"a device", [](Scratch&) { return std::string("/dev/null"); }, OutputProblem::not_regular,
+       "it is a device"},
+      {"a FIFO",
+       [](Scratch& s) {
+         ::mkfifo(s.out("fifo").c_str(), 0644);
+         return s.out("fifo");
+       },
+       OutputProblem::not_regular, "it is a FIFO"},
+      {"a directory", [](Scratch& s) { return s.outside; }, OutputProblem::not_regular,
+       "it is a directory"},
+      {"a link to a device",
+       [](Scratch& s) {
+         ::symlink("/dev/null", s.out("null").c_str());
+         return s.out("null");
+       },
+       OutputProblem::not_regular, "it is a device"},
+      {"a dangling link does not send the data outside",
+       [](Scratch& s) {
+         ::symlink("../outside/planted", s.out("x.AC3").c_str());
+         return s.out("x.AC3");
+       },
+       OutputProblem::not_regular, "symbolic link to a file that does not exist",
+       [](Scratch& s, const std::string& t) {
+         EXPECT_FALSE(exists_as_anything(s.dir.file("outside/planted")));
+         EXPECT_TRUE(is_link(t));
+       }},
+      {"a missing directory", [](Scratch& s) { return s.out("no/such/x.txt"); },
+       OutputProblem::cannot_create,
+       "can not write in directory DIR/no/such: No such file or directory"},
+      {"a file as directory", [](Scratch& s) { return s.input + "/x.txt"; },
+       OutputProblem::cannot_create, "Not a directory"},
+      {"no name", [](Scratch&) { return std::string(); }, OutputProblem::no_name, "no file name"},
+      {"a directory name", [](Scratch& s) { return s.out(""); }, OutputProblem::no_name,
+       "no file name"},
+      {"standard output where it is not offered", [](Scratch&) { return std::string("-"); },
+       OutputProblem::no_standard_output, "standard output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    const std::string target = c.make(s);
+    const bool was_regular = std::filesystem::is_regular_file(target);
+    const std::string before = was_regular ? read_text(target) : std::string();
+    {
+      OutputFile out = OutputFile::create(target, s.policy);
+      EXPECT_EQ(out.problem(), c.refused) << out.reason();
+      if (c.refused == OutputProblem::none) {
+        ASSERT_TRUE(out.is_open()) << out.message();
+        EXPECT_TRUE(out.write(std::string_view("new")));
+        if (was_regular) {
+          EXPECT_EQ(read_text(target), before) << "nothing changes before commit";
+        }
+        EXPECT_TRUE(out.commit()) << out.message();
+        EXPECT_EQ(out.message(), "");
+      } else {
+        EXPECT_FALSE(out.is_open());
+        EXPECT_FALSE(out.write(std::string_view("new")));
+        EXPECT_FALSE(out.commit());
+        std::string reason = c.reason;
+        if (auto p = reason.find("DIR"); p != std::string::npos)
+          reason.replace(p, 3, s.dir.file("out"));
+        EXPECT_NE(out.reason().find(reason), std::string::npos) << out.reason();
+        EXPECT_EQ(out.message(), "Can not create " + target + ": " + out.reason());
+        if (was_regular) {
+          EXPECT_EQ(read_text(target), before);
+        }
+      }
+    }
+    EXPECT_EQ(read_text(s.input), "input") << "the input is never touched";
+    EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(live_output_count(), 0u);
+    if (c.after) c.after(s, target);
+  }
+}
+
+TEST(OutputFile, OnlyCompleteContentReplacesAFile) {
+  Scratch s;
+  const std::string old = s.out("old.txt");
+  write_text(old, "old");
+  {
+    OutputFile out = OutputFile::create(old, s.policy);
+    ASSERT_TRUE(out.write(std::string_view("half")));
+    EXPECT_EQ(live_output_count(), 1u);
+    // Dropped without commit.
+  }
+  EXPECT_EQ(read_text(old), "old");
+  {
+    OutputFile out = OutputFile::create(old, s.policy);
+    out.write(std::string_view("half"));
+    out.abandon();
+    EXPECT_EQ(out.message(), old + " was not written; the old file is kept");
+    EXPECT_FALSE(out.commit());
+  }
+  {
+    // A part is never committed over an existing file.
+    OutputFile out = OutputFile::create(old, s.policy);
+    out.write(std::string_view("part"));
+    EXPECT_FALSE(out.keep_partial());
+  }
+  EXPECT_EQ(read_text(old), "old");
+  {
+    // A new file may keep its part when the caller wants it, even after a failed write.
+    OutputFile out = OutputFile::create(s.out("new.AC3"), s.policy);
+    EXPECT_FALSE(exists_as_anything(s.out("new.AC3"))) << "nothing under the name until commit";
+    out.write(std::string_view("part"));
+    out.fail("Input/output error");
+    EXPECT_FALSE(out.write(std::string_view("more")));
+    EXPECT_TRUE(out.keep_partial());
+    EXPECT_EQ(out.message(), "Can not write " + s.out("new.AC3") + ": Input/output error");
+  }
+  EXPECT_EQ(read_text(s.out("new.AC3")), "part");
+  {
+    // A moved output is one output.
+    OutputFile a = OutputFile::create(s.out("moved.txt"), s.policy);
+    OutputFile b = std::move(a);
+    b.write(std::string_view("moved"));
+    EXPECT_TRUE(b.commit());
+  }
+  EXPECT_EQ(read_text(s.out("moved.txt")), "moved");
+  {
+    // A file that appears under a new target's name meanwhile is left alone.
+    OutputFile out = OutputFile::create(s.out("raced.txt"), s.policy);
+    out.write(std::string_view("mine"));
+    write_text(s.out("raced.txt"), "theirs");
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(out.problem(), OutputProblem::write_failed);
+  }
+  EXPECT_EQ(read_text(s.out("raced.txt")), "theirs");
+  EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(live_output_count(), 0u);
+
+  OutputPolicy keep = s.policy;
+  keep.keep_existing = true;
+  OutputFile kept = OutputFile::create(old, keep);
+  EXPECT_EQ(kept.problem(), OutputProblem::exists);
+  EXPECT_EQ(kept.message(), "Can not create " + old + ": the file exists and is kept");
+}
+
+TEST(OutputFile, AFailedWriteLeavesTheOldFileAndNamesIt) {
+  Scratch s;
+  const std::string old = s.out("big.M2V");
+  write_text(old, "old");
+  // The file size limit makes the write fail as a full disk would.
+  int rc = in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    OutputFile out = OutputFile::create(old, s.policy);
+    std::string block(8192, 'x');
+    if (out.write(std::string_view(block))) return 10;
+    if (out.commit()) return 11;
+    std::string expected =
+        "Can not write " + old + ": " + std::strerror(EFBIG) + "; the old file is kept";
+    return out.message() == expected ? 0 : 12;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(read_text(old), "old");
+  EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
+}
+
+TEST(OutputFile, AnUnwritableDirectoryIsNamedWithTheReason) {
+  Scratch s;
+  const std::string ro = s.dir.file("ro");
+  std::filesystem::create_directory(ro);
+  write_text(ro + "/old.txt", "old");
+  ::chmod(s.dir.path().c_str(), 0755);
+  ::chmod(ro.c_str(), 0555);
+  ::chmod((ro + "/old.txt").c_str(), 0666);
+  int rc = in_child([&] {
+    // Root writes anywhere: the check runs as nobody.
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 20;
+    const std::string expected_reason =
+        "can not write in directory " + ro + ": " + std::strerror(EACCES);
+    for (const char* name : {"/new.txt", "/old.txt"}) {
+      OutputFile out = OutputFile::create(ro + name);
+      if (out.is_open()) return 21;
+      if (out.reason() != expected_reason) return 22;
+    }
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(read_text(ro + "/old.txt"), "old");
+  EXPECT_FALSE(exists_as_anything(ro + "/new.txt"));
+}
+
+TEST(OutputFile, StandardOutputWhereTheOutputIsText) {
+  Scratch s;
+  OutputPolicy text = s.policy;
+  text.standard_output = true;
+  const std::string captured = s.out("stdout.txt");
+  int rc = in_child([&] {
+    if (!std::freopen(captured.c_str(), "w", stdout)) return 30;
+    OutputFile out = OutputFile::create("-", text);
+    if (!out.is_open() || !out.is_standard_output()) return 31;
+    if (!out.write(std::string_view("[vtsi_mat]\n")) || !out.commit()) return 32;
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(read_text(captured), "[vtsi_mat]\n");
+  rc = in_child([&] {
+    if (!std::freopen("/dev/full", "w", stdout)) return 30;
+    OutputFile out = OutputFile::create("-", text);
+    if (!out.is_open()) return 31;
+    if (out.write(std::string_view("x")) || out.commit()) return 32;
+    return out.message() == "Can not write standard output: " + std::string(std::strerror(ENOSPC))
+               ? 0
+               : 33;
+  });
+  EXPECT_EQ(rc, 0);
+  // Standard output that is the input file (a shell redirection) is refused too.
+  rc = in_child([&] {
+    if (!std::freopen(s.input.c_str(), "a", stdout)) return 30;
+    OutputFile out = OutputFile::create("-", text);
+    return out.problem() == OutputProblem::is_input ? 0 : 31;
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+TEST(OutputFile, AnInterruptRemovesTemporariesAndNamesTheOutputs) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Scratch s;
+    const std::string old = s.out("old.ini"), fresh = s.out("fresh.M2V"),
+                      partial = s.out("partial.AC3"), err = s.dir.file("stderr");
+    write_text(old, "old");
+    int rc = in_child([&] {
+      if (!std::freopen(err.c_str(), "w", stderr)) return 40;
+      install_output_interrupt_handlers();
+      OutputFile a = OutputFile::create(old, s.policy);
+      OutputFile b = OutputFile::create(fresh, s.policy);
+      OutputFile c = OutputFile::create(partial, s.policy);
+      c.keep_partial_on_interrupt(true);
+      a.write(std::string_view("new"));
+      b.write(std::string_view("new"));
+      c.write(std::string_view("so far"));
+      ::raise(sig);
+      return 41;  // not reached: the signal ends the process
+    });
+    EXPECT_EQ(rc, 128 + sig);
+    EXPECT_EQ(read_text(old), "old");
+    EXPECT_FALSE(exists_as_anything(fresh));
+    EXPECT_EQ(read_text(partial), "so far");
+    EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
+    std::string text = read_text(err);
+    EXPECT_NE(text.find("Interrupted: " + old + " was not written; the old file is kept\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Interrupted: " + fresh + " was not written\n"), std::string::npos);
+    EXPECT_NE(text.find("Interrupted: " + partial + " is kept as far as it was written\n"),
+              std::string::npos);
+  }
+}
+
+TEST(OutputFile, WholeFilesAndTheProfileFile) {
+  Scratch s;
+  const std::string t = s.out("whole.txt");
+  EXPECT_TRUE(write_output_file(t, "abc"));
+  EXPECT_EQ(read_text(t), "abc");
+  OutputResult r = write_output_file(s.input, "abc", s.policy);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.message, "Can not create " + s.input + ": it is the input file");
+  EXPECT_EQ(read_text(s.input), "input");
+}
+
+}  // namespace
+}  // namespace quillon
