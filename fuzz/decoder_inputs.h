@@ -45,10 +45,11 @@ inline std::size_t run_record_input(const std::uint8_t* data, std::size_t size) 
   find_substream_id(part);
   find_picture_header(part);
   s.app.listing.clear();
-  show_nav_details(s, part);
-  show_video_details(s, part);
-  show_audio_details(s, part, 0);
-  show_subpicture_details(s, part);
+  show_nav_details(s.app.listing, part);
+  show_video_details(s.app.listing, part);
+  show_audio_details(s.app.listing, part, 0, 0xC0);
+  show_audio_details(s.app.listing, part, 0, s.stream.last_stream_id);
+  show_subpicture_details(s.app.listing, part);
   show_video_es(s.app.listing, part);
   show_ac3_frame_header(s.app.listing, part);
   return lines;

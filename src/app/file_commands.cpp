@@ -18,9 +18,9 @@ void show_message(Session& s, const std::string& text, const char* caption) {
 }
 
 // Where a program stream's scroll bar ends: one page per 16 records, at least one.
-std::int32_t last_page(std::uint32_t record_count) {
-  std::int32_t pages = static_cast<std::int32_t>(record_count / kPageRecords);
-  return pages < 1 ? 1 : pages;
+std::int32_t last_page(std::uint64_t record_count) {
+  std::uint64_t pages = record_count / kPageRecords;
+  return pages < 1 ? 1 : static_cast<std::int32_t>(std::min<std::uint64_t>(pages, INT32_MAX));
 }
 
 // Back from the hex or details view to the page listing, so that the record
@@ -105,8 +105,12 @@ void load_file(Session& s) {
     case FileKind::vob:
     case FileKind::m2p: {
       std::uint64_t length = f.handle.length();
-      std::uint64_t records = length / kRecordSize;
-      f.record_count = records > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(records);
+      f.record_count = length / kRecordSize;
+      if (length == 0) {
+        show_message(s, format("Selected file %s holds no records", f.path.c_str()),
+                     "File format error!");
+        return;
+      }
       if (length % kRecordSize != 0)
         show_message(s, format("Selected VOB file %s has illegal length", f.path.c_str()),
                      "File format error!");
@@ -133,7 +137,7 @@ void load_file(Session& s) {
   }
 }
 
-void list_page(Session& s, std::uint32_t first, std::uint32_t last) {
+void list_page(Session& s, std::uint64_t first, std::uint64_t last) {
   if (s.app.file.kind == FileKind::ifo) {
     s.app.file.handle.seek(0);
     s.app.listing.clear();
@@ -170,7 +174,7 @@ void on_vertical_scroll(Session& s, int code, std::int32_t position) {
       if (!f.thumb_moved) return;
       f.thumb_moved = false;
       std::int64_t rec = std::int64_t{16} * f.thumb_position;
-      f.current_record = rec < 16 ? 16u : static_cast<std::uint32_t>(rec);
+      f.current_record = rec < 16 ? 16u : static_cast<std::uint64_t>(rec);
       show_current_view(s);
       return;
     }
@@ -193,15 +197,15 @@ void on_vertical_scroll(Session& s, int code, std::int32_t position) {
       show_current_view(s);
       return;
     case scroll_page_down:
-      if (std::uint64_t{f.current_record} + kPageRecords >= f.record_count) return;
+      if (f.current_record + kPageRecords >= f.record_count) return;
       f.thumb_position = bar.thumb + 1;
-      f.current_record = static_cast<std::uint32_t>(16 * f.thumb_position);
+      f.current_record = static_cast<std::uint64_t>(16 * std::int64_t{f.thumb_position});
       show_current_view(s);
       return;
     case scroll_page_up:
       if (f.current_record <= kPageRecords) return;
       f.thumb_position = bar.thumb - 1 < 1 ? 1 : bar.thumb - 1;
-      f.current_record = static_cast<std::uint32_t>(16 * f.thumb_position);
+      f.current_record = static_cast<std::uint64_t>(16 * std::int64_t{f.thumb_position});
       show_current_view(s);
       return;
     default:

@@ -29,7 +29,7 @@ void load_file(Session& s);
 // Closes the open file and clears the listing (window closing, next Open).
 void close_file(Session& s);
 
-void list_page(Session& s, std::uint32_t first, std::uint32_t last);
+void list_page(Session& s, std::uint64_t first, std::uint64_t last);
 // Shows again whichever view is active (page, hex or details) and puts the thumb back.
 void show_current_view(Session& s);
 void on_vertical_scroll(Session& s, int code, std::int32_t position);

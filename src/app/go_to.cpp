@@ -1,6 +1,7 @@
 #include "app/go_to.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/file_commands.h"
 #include "platform/format.h"
@@ -10,8 +11,12 @@ namespace quillon {
 void go_to_command(Session& s) {
   FileContext& f = s.app.file;
   if (!f.is_open() || !f.is_stream() || f.record_count == 0) return;
-  long long n = f.hex_mode || f.details_mode ? f.current_record : f.current_record - kPageRecords;
-  if (!s.shell.ask_number("Go To", format("Record number (0 to %u):", f.record_count - 1), n))
+  long long n = static_cast<long long>(
+      f.hex_mode || f.details_mode ? f.current_record : f.current_record - kPageRecords);
+  if (!s.shell.ask_number(
+          "Go To",
+          format("Record number (0 to %llu):", static_cast<unsigned long long>(f.record_count - 1)),
+          n))
     return;
   go_to_record(s, n);
 }
@@ -20,22 +25,26 @@ bool go_to_record(Session& s, long long record) {
   FileContext& f = s.app.file;
   if (!f.is_open() || !f.is_stream()) return false;
   if (record < 0 || record >= static_cast<long long>(f.record_count)) {
-    s.shell.message_box(
-        format("Record %lld is not in this file; it has %u records", record, f.record_count),
-        "Go To", MessageType::ok);
+    s.shell.message_box(format("Record %lld is not in this file; it has %llu records", record,
+                               static_cast<unsigned long long>(f.record_count)),
+                        "Go To", MessageType::ok);
     return false;
   }
-  const auto n = static_cast<std::uint32_t>(record);
+  const auto n = static_cast<std::uint64_t>(record);
+  auto thumb = [](std::uint64_t r) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::uint64_t>(r / kPageRecords, 1, std::uint64_t{INT32_MAX}));
+  };
   if (f.hex_mode || f.details_mode) {
     f.current_record = n;
-    f.thumb_position = static_cast<std::int32_t>(std::max<std::uint32_t>(1, n / kPageRecords));
+    f.thumb_position = thumb(n);
   } else {
     // The window of 16 that ends on the page holding n; near the end of the
     // file it stops at the last record, as line moves do.
-    std::uint32_t end = (n / kPageRecords + 1) * kPageRecords;
-    end = std::max(kPageRecords, std::min(end, f.record_count));
+    std::uint64_t end = (n / kPageRecords + 1) * kPageRecords;
+    end = std::max<std::uint64_t>(kPageRecords, std::min(end, f.record_count));
     f.current_record = end;
-    f.thumb_position = static_cast<std::int32_t>(std::max<std::uint32_t>(1, end / kPageRecords));
+    f.thumb_position = thumb(end);
   }
   show_current_view(s);
   return true;

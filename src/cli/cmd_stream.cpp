@@ -41,9 +41,10 @@ bool check_record(CliRun& run, const std::string& text, std::uint32_t& record) {
   }
   const FileContext& f = run.session.app.file;
   if (f.is_stream() && record_address(f, *n) >= f.handle.length()) {
-    std::fprintf(stderr, "quillon %s: record %u is not in %s (it has %u records)\n",
+    std::fprintf(stderr, "quillon %s: record %u is not in %s (it has %llu records)\n",
                  run.command.c_str(), *n, f.path.c_str(),
-                 f.record_count + (f.handle.length() % kRecordSize ? 1 : 0));
+                 static_cast<unsigned long long>(f.record_count +
+                                                 (f.handle.length() % kRecordSize ? 1 : 0)));
     return false;
   }
   record = *n;
@@ -74,7 +75,7 @@ int cli_list(CliRun& run, const CliArgs& args) {
       return exit_status(run);
     }
     std::uint64_t to = std::uint64_t{from} + count_n.value_or(kPageRecords);
-    list_stream_records(s, from, to > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(to));
+    list_stream_records(s, from, to);
   }
   print_listing(s.app.listing);
   return exit_status(run);

@@ -19,27 +19,29 @@ struct FileContext {
   std::string path;
   std::string directory;
   std::string file_name;
-  std::uint32_t record_count = 0;
+  // 64-bit: a whole title in one .M2P holds more than 2^21 records, and its
+  // addresses pass 4 GiB.
+  std::uint64_t record_count = 0;
   // In the page listing one past the last listed record; in hex and details the record shown.
-  std::uint32_t current_record = 0;
+  std::uint64_t current_record = 0;
   std::int32_t thumb_position = 0;
   bool thumb_moved = false;
   bool hex_mode = false;
   bool details_mode = false;
 
   bool is_open() const { return handle.is_open(); }
-  // Program streams: records are addressed by number (.VOB and .M2P alike).
+  // Program streams: records are addressed by number (.VOB, .M2P, .MPG and .MPEG alike).
   bool is_stream() const { return kind == FileKind::vob || kind == FileKind::m2p; }
 };
 
 FileKind kind_of_path(const std::string& path);
 
 // Byte offset of record n: n * 2048 for a program stream, 0 for any other kind.
-std::uint64_t record_address(const FileContext& file, std::uint32_t n);
+std::uint64_t record_address(const FileContext& file, std::uint64_t n);
 
 // Reads record n into buf (2048 bytes) and zero-fills what the file does not
 // have, so a partial last record never shows stale bytes. Returns the bytes read.
-std::size_t read_record(const FileContext& file, std::uint32_t n,
+std::size_t read_record(const FileContext& file, std::uint64_t n,
                         std::span<std::uint8_t, kRecordSize> buf);
 
 }  // namespace quillon

@@ -1,5 +1,6 @@
 // Audio pack details: the private-stream header and first AC-3 frame, the LPCM
 // header, or an MPEG audio frame header.
+#include <algorithm>
 #include <array>
 
 #include "stream/decoders.h"
@@ -9,10 +10,6 @@
 namespace quillon {
 
 namespace {
-
-long as_long(std::uint32_t v) {
-  return static_cast<long>(static_cast<std::int32_t>(v));
-}
 
 // Nominal AC-3 rates in kbit/s; two consecutive frame size codes share one.
 constexpr std::array<int, 19> kAc3Rates = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
@@ -44,13 +41,13 @@ bool show_private_header(Listing& out, const ByteReader& r, std::size_t s, std::
   if (!inside(out, r, s + 2, 2, what)) return false;
   pointer = r.u16_at(s + 2);
   std::uint64_t at = address + s + 2 + pointer;
-  out.add_linef("    first_access_unit_pointer %ld At %ld", static_cast<long>(pointer),
-                as_long(static_cast<std::uint32_t>(at)));
+  out.add_linef("    first_access_unit_pointer %ld At %llu", static_cast<long>(pointer),
+                static_cast<unsigned long long>(at));
   return true;
 }
 
-void show_ac3_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint32_t id,
-                    std::uint64_t address) {
+void show_ac3_lines(Listing& out, const ByteReader& r, std::size_t s, std::size_t packet_end,
+                    std::uint32_t id, std::uint64_t address) {
   std::uint16_t pointer = 0;
   if (!show_private_header(out, r, s, id, address, "AC-3 private stream header", pointer)) return;
   if (pointer == 0) {
@@ -58,12 +55,14 @@ void show_ac3_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint3
     return;
   }
   std::size_t frame = s + 3 + pointer;
-  if (frame >= r.size()) {
-    out.add_linef("**** AC-3 frame header at record byte %ld lies beyond the end of the record",
-                  static_cast<long>(frame));
+  if (frame >= packet_end) {
+    // What lies there is padding or another packet, not this frame.
+    out.add_linef(
+        "**** First AC-3 frame starts in a later packet (record byte %ld, the packet ends at %ld)",
+        static_cast<long>(frame), static_cast<long>(packet_end));
     return;
   }
-  show_ac3_frame_header(out, r.data().subspan(frame));
+  show_ac3_frame_header(out, r.data().subspan(frame, packet_end - frame));
 }
 
 void show_lpcm_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint32_t id,
@@ -119,11 +118,14 @@ void show_lpcm_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint
                 r.u8_at(s + 9), r.u8_at(s + 10));
 }
 
-void show_mpeg_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint32_t id) {
+void show_mpeg_lines(Listing& out, const ByteReader& whole, std::size_t s, std::size_t end,
+                     std::uint32_t id) {
   out.add_linef("    stream_id %x ", id);
-  // The stuffing skip has passed any 0xFF at s, so this finds the next frame after it.
+  // From the first payload byte (a frame often starts right there) to the end of
+  // the packet: what follows the packet is padding or another stream.
+  ByteReader r(whole.data().first(end));
   // Audio data holds 0xFFF patterns too: one whose layer, bit rate index or sample
-  // rate code is reserved is no frame header, so a real header later in the record
+  // rate code is reserved is no frame header, so a real header later in the packet
   // is preferred; only when there is none is the first pattern shown as found.
   std::size_t q = r.size(), first = r.size();
   for (std::size_t i = s; i + 1 < r.size(); ++i) {
@@ -138,13 +140,13 @@ void show_mpeg_lines(Listing& out, const ByteReader& r, std::size_t s, std::uint
   }
   if (q == r.size()) q = first;
   if (q + 1 >= r.size()) {
-    out.add_line("**** No MPEG audio frame header found before the end of the record");
+    out.add_line("**** No MPEG audio frame header found before the end of the packet");
     return;
   }
   if (!r.has(q + 2, 1)) {
     out.add_linef(
         "**** MPEG audio frame header at record byte %ld runs out at the end of the "
-        "record",
+        "packet",
         static_cast<long>(q));
     return;
   }
@@ -201,23 +203,22 @@ void show_ac3_frame_header(Listing& out, Bytes frame) {
     out.add_linef("    Sample rate %dK, Bit rate Illegal", sample_rate);
 }
 
-void show_audio_details(Session& s, Bytes record, std::uint64_t address) {
-  Listing& out = s.app.listing;
-  show_pack_header(out, record);
-  std::size_t at = show_pes_header_form(out, record, PesForm::audio);
+void show_audio_details(Listing& out, Bytes record, std::uint64_t address,
+                        std::uint32_t stream_id) {
+  PesPacket packet = show_stream_pack_headers(out, record, PesForm::audio);
   out.add_line(" ");
   ByteReader r(record);
-  std::uint32_t id = s.stream.last_stream_id;
+  std::size_t at = packet.header_end;
   // Only a private stream 1 packet has a sub-stream id: in an MPEG audio packet
   // the byte after the header is audio data, whatever its value.
-  bool has_byte = at < record.size() && r.u8_at(17) == 0xBD;
+  bool has_byte = at < packet.end && packet.stream_id == 0xBD;
   std::uint8_t b = has_byte ? record[at] : 0;
   if (has_byte && b >= 0x80 && b <= 0x87)
-    show_ac3_lines(out, r, at, id, address);
+    show_ac3_lines(out, r, at, packet.end, stream_id, address);
   else if (has_byte && b >= 0xA0 && b <= 0xA7)
-    show_lpcm_lines(out, r, at, id, address);
-  else if (id >= 0xC0 && id <= 0xC7)
-    show_mpeg_lines(out, r, at, id);
+    show_lpcm_lines(out, r, at, stream_id, address);
+  else if (stream_id >= 0xC0 && stream_id <= 0xC7)
+    show_mpeg_lines(out, r, at, std::max(packet.end, at), stream_id);
   out.add_line(" ");
 }
 

@@ -1,5 +1,6 @@
 #include "stream/details.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -7,6 +8,7 @@
 #include "stream/decoders.h"
 #include "stream/hex_display.h"
 #include "stream/pes_header_forms.h"
+#include "stream/pes_packet.h"
 #include "stream/sector.h"
 
 namespace quillon {
@@ -35,32 +37,47 @@ void show_pack_header(Listing& out, Bytes record) {
 
 void show_system_header(Listing& out, Bytes record) {
   ByteReader r(record);
-  out.add_linef("system_header_start_code %lx", static_cast<unsigned long>(r.u32_at(14)));
-  out.add_linef("    header_length %ld", static_cast<long>(r.u16_at(18)));
-  std::uint32_t rate = (r.u32_at(20) >> 9) & 0x3FFFFF;
+  // At byte 14 in a navigation pack; after pack stuffing wherever it stands.
+  std::size_t h = system_header_offset(record);
+  if (h == 0) h = 14;
+  std::size_t length = r.u16_at(h + 4);
+  out.add_linef("system_header_start_code %lx", static_cast<unsigned long>(r.u32_at(h)));
+  out.add_linef("    header_length %ld", static_cast<long>(length));
+  std::uint32_t rate = (r.u32_at(h + 6) >> 9) & 0x3FFFFF;
   out.add_linef("    rate_bound = %ld, %ld BPS %ld bps", as_long(rate), as_long(rate * 50),
                 as_long(rate * 400));
-  std::uint8_t b23 = r.u8_at(23), b24 = r.u8_at(24), b25 = r.u8_at(25);
-  out.add_linef("    audio_bound = %d", b23 >> 2);
-  out.add_linef("    fixed_flag = %x", (b23 >> 1) & 1u);
-  out.add_linef("    CSPS_flag = %x", b23 & 1u);
-  out.add_linef("    system_audio_lock_flag = %x", (b24 >> 7) & 1u);
-  out.add_linef("    system_video_lock_flag = %x", (b24 >> 6) & 1u);
-  out.add_linef("    video_bound = %d", b24 & 0x1F);
-  out.add_linef("    packet_rate_restriction_flag = %x", (b25 >> 7) & 1u);
-  out.add_linef("    video_stream_id = %x", r.u8_at(26));
-  show_buffer_bound(out, r, 27, 1024);
-  out.add_linef("    audio_stream_id = %x", r.u8_at(29));
-  show_buffer_bound(out, r, 30, 128);
-  out.add_linef("    private_stream_1_id = %x", r.u8_at(32));
-  show_buffer_bound(out, r, 33, 1024);
-  out.add_linef("    private_stream_2_id = %x", r.u8_at(35));
-  show_buffer_bound(out, r, 36, 1024);
+  std::uint8_t b9 = r.u8_at(h + 9), b10 = r.u8_at(h + 10), b11 = r.u8_at(h + 11);
+  out.add_linef("    audio_bound = %d", b9 >> 2);
+  out.add_linef("    fixed_flag = %x", (b9 >> 1) & 1u);
+  out.add_linef("    CSPS_flag = %x", b9 & 1u);
+  out.add_linef("    system_audio_lock_flag = %x", (b10 >> 7) & 1u);
+  out.add_linef("    system_video_lock_flag = %x", (b10 >> 6) & 1u);
+  out.add_linef("    video_bound = %d", b10 & 0x1F);
+  out.add_linef("    packet_rate_restriction_flag = %x", (b11 >> 7) & 1u);
+  // One entry of three bytes per stream, as many as header_length holds (a
+  // navigation pack has four, ffmpeg's program streams two).
+  std::size_t end = std::min(h + 6 + length, record.size());
+  for (std::size_t e = h + 12; e + 3 <= end && (r.u8_at(e) & 0x80) != 0; e += 3) {
+    std::uint8_t id = r.u8_at(e);
+    const char* name = "stream_id";
+    if (id == 0xB9 || (id >= 0xE0 && id <= 0xEF))
+      name = "video_stream_id";
+    else if (id == 0xB8 || (id >= 0xC0 && id <= 0xDF))
+      name = "audio_stream_id";
+    else if (id == 0xBD)
+      name = "private_stream_1_id";
+    else if (id == 0xBF)
+      name = "private_stream_2_id";
+    out.add_linef("    %s = %x", name, id);
+    // The scale bit gives the unit: 1024 bytes, or 128 (the audio entry of a navigation pack).
+    std::uint16_t v = r.u16_at(e + 1);
+    show_buffer_bound(out, r, e + 1, (v & 0x2000) != 0 ? 1024 : 128);
+  }
   out.add_line(" ");
 }
 
 std::size_t show_pes_header(Listing& out, Bytes record) {
-  std::size_t o = show_pes_header_form(out, record, PesForm::video);
+  std::size_t o = show_pes_header_form(out, record, PesForm::video).header_end;
   out.add_line(" ");
   return o;
 }
@@ -71,26 +88,27 @@ void show_details(Session& s) {
   std::uint64_t a = record_address(f, f.current_record);
   read_record(f, f.current_record, buf);
   s.app.listing.clear();
-  s.app.listing.add_linef("Details display of record %ld at file address %ld",
-                          as_long(f.current_record), as_long(static_cast<std::uint32_t>(a)));
+  s.app.listing.add_linef("Details display of record %llu at file address %llu",
+                          static_cast<unsigned long long>(f.current_record),
+                          static_cast<unsigned long long>(a));
   show_record_details(s, buf, a, get_sector_type(buf, s.stream));
 }
 
 namespace {
 
-using Decoder = void (*)(Session&, Bytes, std::uint64_t);
+using Decoder = void (*)(Listing&, Bytes, std::uint64_t, std::uint32_t);
 
-void nav(Session& s, Bytes rec, std::uint64_t) {
-  show_nav_details(s, rec);
+void nav(Listing& out, Bytes rec, std::uint64_t, std::uint32_t) {
+  show_nav_details(out, rec);
 }
-void video(Session& s, Bytes rec, std::uint64_t) {
-  show_video_details(s, rec);
+void video(Listing& out, Bytes rec, std::uint64_t, std::uint32_t) {
+  show_video_details(out, rec);
 }
-void subpicture(Session& s, Bytes rec, std::uint64_t) {
-  show_subpicture_details(s, rec);
+void subpicture(Listing& out, Bytes rec, std::uint64_t, std::uint32_t) {
+  show_subpicture_details(out, rec);
 }
-void audio(Session& s, Bytes rec, std::uint64_t a) {
-  show_audio_details(s, rec, a);
+void audio(Listing& out, Bytes rec, std::uint64_t a, std::uint32_t id) {
+  show_audio_details(out, rec, a, id);
 }
 
 // The title each kind of pack gets, and its decoder (none for DTS and SDDS), by sector type.
@@ -119,16 +137,15 @@ void show_record_details(Session& s, Bytes rec, std::uint64_t a, std::uint32_t t
   if (t != sector_illegal && t < std::size(kKinds)) {
     out.add_line(kKinds[t].title);
     out.add_line(" ");
-    if (kKinds[t].decode) kKinds[t].decode(s, rec, a);
+    if (kKinds[t].decode) kKinds[t].decode(out, rec, a, s.stream.last_stream_id);
     return;
   }
-  std::uint32_t p = static_cast<std::uint32_t>(a);
   out.add_line("Illegal sector type, no details available!");
-  out.add_linef("Error at: offset %d sector number %d", static_cast<int>(p),
-                static_cast<int>(p / kRecordSize));
+  out.add_linef("Error at: offset %llu sector number %llu", static_cast<unsigned long long>(a),
+                static_cast<unsigned long long>(a / kRecordSize));
   out.add_linef("Sector type found by get_sector_type: %02x %d", t, static_cast<int>(t));
   out.add_line("Sector data:");
-  f.current_record = p / kRecordSize;
+  f.current_record = a / kRecordSize;
   hex_display(s, true);
 }
 

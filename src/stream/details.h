@@ -13,7 +13,7 @@ void show_record_details(Session& s, Bytes rec, std::uint64_t address, std::uint
 
 void show_pack_header(Listing& out, Bytes record);
 void show_system_header(Listing& out, Bytes record);
-// The PES header block of the packet at record byte 14; returns the payload offset.
+// The PES header block of the record's first packet; returns the payload offset.
 std::size_t show_pes_header(Listing& out, Bytes record);
 
 }  // namespace quillon

@@ -6,10 +6,9 @@
 
 namespace quillon {
 
-void hex_dump_lines(Listing& out, std::uint32_t record, std::uint64_t address, Bytes data) {
-  out.add_linef("Hex display of record %ld at file address %ld",
-                static_cast<long>(static_cast<std::int32_t>(record)),
-                static_cast<long>(static_cast<std::int32_t>(address)));
+void hex_dump_lines(Listing& out, std::uint64_t record, std::uint64_t address, Bytes data) {
+  out.add_linef("Hex display of record %llu at file address %llu",
+                static_cast<unsigned long long>(record), static_cast<unsigned long long>(address));
   out.add_line(" ");
   static constexpr char kDigits[] = "0123456789ABCDEF";
   for (std::size_t k = 0; k < kRecordSize / 16; ++k) {

@@ -269,8 +269,7 @@ void show_dsi(Listing& out, PacketFields& f, std::size_t d) {
 
 }  // namespace
 
-void show_nav_details(Session& s, Bytes record) {
-  Listing& out = s.app.listing;
+void show_nav_details(Listing& out, Bytes record) {
   show_pack_header(out, record);
   show_system_header(out, record);
   PacketFields pci(out, record, "PCI");

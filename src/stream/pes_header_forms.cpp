@@ -1,14 +1,19 @@
 #include "stream/pes_header_forms.h"
 
+#include <algorithm>
+
+#include "stream/details.h"
 #include "stream/sector.h"
 
 namespace quillon {
 
-std::size_t show_pes_header_form(Listing& out, Bytes record, PesForm form) {
+PesPacket show_pes_header_form(Listing& out, Bytes record, PesForm form) {
   ByteReader r(record);
-  out.add_linef("packet_start_code %lx", static_cast<unsigned long>(r.u32_at(14)));
-  out.add_linef("    packet_length %d", r.u16_at(18));
-  std::uint8_t f1 = r.u8_at(20), f2 = r.u8_at(21);
+  PesPacket packet = first_pes_packet(record);
+  const std::size_t p = packet.start;
+  out.add_linef("packet_start_code %lx", static_cast<unsigned long>(r.u32_at(p)));
+  out.add_linef("    packet_length %d", r.u16_at(p + 4));
+  std::uint8_t f1 = r.u8_at(p + 6), f2 = r.u8_at(p + 7);
   out.add_linef("    scrambling_control %x", (f1 >> 4) & 3u);
   out.add_linef("    priority %x", (f1 >> 3) & 1u);
   out.add_linef("    data_alignment_indicator %x", (f1 >> 2) & 1u);
@@ -23,28 +28,25 @@ std::size_t show_pes_header_form(Listing& out, Bytes record, PesForm form) {
   out.add_linef("    pes_crc_flag %x", (f2 >> 1) & 1u);
   unsigned extension = f2 & 1u;
   out.add_linef("    pes_extension_flag %x", extension);
-  out.add_linef("    header_data_length %d", r.u8_at(22));
+  out.add_linef("    header_data_length %d", r.u8_at(p + 8));
 
-  bool has_pts = pts_dts == 2 || pts_dts == 3;
-  std::size_t o = 23;
-  if (has_pts) {
+  std::size_t o = p + 9;
+  if (pts_dts == 2 || pts_dts == 3) {
     out.add_linef(
         "    PTS %ld",
-        static_cast<long>(static_cast<std::int32_t>(decode_timestamp(r.bytes_at(23, 5)))));
-    o = 28;
+        static_cast<long>(static_cast<std::int32_t>(decode_timestamp(r.bytes_at(p + 9, 5)))));
+    o = p + 14;
   }
-  if (pts_dts == 3 && form != PesForm::audio) {
-    out.add_linef(
-        "    DTS %ld",
-        static_cast<long>(static_cast<std::int32_t>(decode_timestamp(r.bytes_at(28, 5)))));
-    o = 33;
+  if (pts_dts == 3) {
+    // Audio packs do not show a DTS, but the extension still follows it.
+    if (form != PesForm::audio)
+      out.add_linef(
+          "    DTS %ld",
+          static_cast<long>(static_cast<std::int32_t>(decode_timestamp(r.bytes_at(p + 14, 5)))));
+    o = p + 19;
   }
   if (extension) {
-    // Audio packs keep the extension where a PTS alone would put it, with the
-    // P-STD field at 29-30 and the header ending at 31, as their extraction reads them.
-    std::size_t flags_at = form == PesForm::audio ? (has_pts ? 28 : 23) : o;
-    std::size_t pstd_at = form == PesForm::audio ? 29 : flags_at + 1;
-    std::uint8_t f = r.u8_at(flags_at);
+    std::uint8_t f = r.u8_at(o);
     out.add_linef("    private_data_flag %x", (f >> 7) & 1u);
     out.add_linef("    pack_header_field_flag %x", (f >> 6) & 1u);
     out.add_linef("    program_packet_sequuence_counter_flag %x", (f >> 5) & 1u);
@@ -53,16 +55,25 @@ std::size_t show_pes_header_form(Listing& out, Bytes record, PesForm form) {
       out.add_linef("    extension_flag_2 %x", f & 1u);
     else
       out.add_linef("    PES_extension_flag_2 %x", f & 1u);
-    std::uint8_t a = r.u8_at(pstd_at), b = r.u8_at(pstd_at + 1);
+    // The P-STD field stands after the flags byte only when the private data,
+    // pack header and sequence counter fields it announces are absent, as on DVD.
+    std::uint8_t a = r.u8_at(o + 1), b = r.u8_at(o + 2);
     int size = (a & 0x1F) << 8 | b;
     unsigned scale = (a >> 5) & 1u;
     // The scale bit picks the unit of the size: 1024 bytes, or 128 (audio packs use 128).
     out.add_linef("    p-std_buffer_scale %x", scale);
     out.add_linef("    p-std_buffer_size %d, %d bytes", size, size * (scale ? 1024 : 128));
-    o = form == PesForm::audio ? 31 : flags_at + 3;
   }
-  while (o < record.size() && record[o] == 0xFF) ++o;
-  return o < record.size() ? o : record.size();
+  packet.header_end = std::min(packet.header_end, record.size());
+  return packet;
+}
+
+PesPacket show_stream_pack_headers(Listing& out, Bytes record, PesForm form) {
+  show_pack_header(out, record);
+  // ffmpeg's program streams carry a system header before the first packet of
+  // a video or audio pack as well; its length says where the packet begins.
+  if (system_header_offset(record) != 0) show_system_header(out, record);
+  return show_pes_header_form(out, record, form);
 }
 
 }  // namespace quillon

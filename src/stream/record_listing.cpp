@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "platform/format.h"
+#include "platform/page_buffer.h"
 #include "session/file_context.h"
 #include "stream/sector.h"
 
@@ -48,18 +48,11 @@ class LineBuffer {
   void text(std::string_view t) {
     for (char c : t) put(c);
   }
-  void zero_padded6(std::uint32_t n) {
-    std::int32_t v = static_cast<std::int32_t>(n);
-    if (v < 0) {
-      // "%06d" of a negative number: the sign counts in the width.
-      char tmp[16];
-      int k = std::snprintf(tmp, sizeof tmp, "%06d", static_cast<int>(v));
-      text(std::string_view(tmp, static_cast<std::size_t>(k)));
-      return;
-    }
-    char digits[10];
+  // "%06llu": record numbers are 64-bit, so a file of any size lists them whole.
+  void zero_padded6(std::uint64_t n) {
+    char digits[20];
     int k = 0;
-    std::uint32_t u = static_cast<std::uint32_t>(v);
+    std::uint64_t u = n;
     do {
       digits[k++] = static_cast<char>('0' + u % 10);
       u /= 10;
@@ -99,7 +92,7 @@ class LineBuffer {
 
 }  // namespace
 
-void list_one_record(Listing& out, StreamState& state, std::uint32_t n, Bytes rec_and_next) {
+void list_one_record(Listing& out, StreamState& state, std::uint64_t n, Bytes rec_and_next) {
   Bytes rec = rec_and_next.first(std::min<std::size_t>(rec_and_next.size(), kRecordSize));
   ByteReader r(rec);
   LineBuffer line;
@@ -151,31 +144,30 @@ void list_one_record(Listing& out, StreamState& state, std::uint32_t n, Bytes re
   }
 }
 
-void list_stream_records(Session& s, std::uint32_t first, std::uint32_t last) {
+void list_stream_records(Session& s, std::uint64_t first, std::uint64_t last) {
   FileContext& f = s.app.file;
   s.app.listing.clear();
   if (!f.is_open()) return;
   std::uint64_t length = f.handle.length();
   // Records from first up to last - 1, no further than the record count, and
   // only those the file holds at least one byte of.
-  std::uint64_t end = std::min<std::uint64_t>(last, std::uint64_t{f.record_count} + 1);
+  std::uint64_t end = std::min<std::uint64_t>(last, f.record_count + 1);
   std::uint64_t have = (length + kRecordSize - 1) / kRecordSize;
   end = std::min(end, have);
   if (first >= end) return;
   std::uint32_t block =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockRecords, end - first));
-  std::vector<std::uint8_t> buf((block + 1) * std::size_t{kRecordSize});
+  PageBuffer buf((block + 1) * std::size_t{kRecordSize});
   for (std::uint64_t n = first; n < end;) {
     std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(block, end - n));
     // One read for the block and the record after it (a video record looks into the next one).
     std::size_t want = (count + 1) * std::size_t{kRecordSize};
     long long got = f.handle.read_at(n * kRecordSize, std::span<std::uint8_t>(buf.data(), want));
     std::size_t g = got > 0 ? static_cast<std::size_t>(got) : 0;
-    std::fill(buf.begin() + static_cast<std::ptrdiff_t>(g),
-              buf.begin() + static_cast<std::ptrdiff_t>(want), std::uint8_t{0});
+    std::fill(buf.data() + g, buf.data() + want, std::uint8_t{0});
     for (std::uint32_t i = 0; i < count; ++i) {
       Bytes pair(buf.data() + std::size_t{i} * kRecordSize, 2 * std::size_t{kRecordSize});
-      list_one_record(s.app.listing, s.stream, static_cast<std::uint32_t>(n + i), pair);
+      list_one_record(s.app.listing, s.stream, n + i, pair);
     }
     n += count;
   }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "stream/pes_packet.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,10 +15,11 @@ namespace {
 std::uint32_t classify_substream(std::uint8_t id, StreamState& state) {
   if (id == 0x48 || id == 0xFF) return sector_illegal;
   state.last_stream_id = id;
-  if (id >= 0x20 && id <= 0x2F) return sector_subpicture;
+  // Every stream number DVD-Video allows: 32 sub-picture streams, 8 of each audio kind.
+  if (id >= 0x20 && id <= 0x3F) return sector_subpicture;
   if (id >= 0x80 && id <= 0x87) return sector_ac3;
-  if (id == 0x88) return sector_dts;
-  if (id == 0x90) return sector_sdds;
+  if (id >= 0x88 && id <= 0x8F) return sector_dts;
+  if (id >= 0x90 && id <= 0x97) return sector_sdds;
   if (id >= 0xA0 && id <= 0xA7) return sector_pcm;
   state.last_stream_id = 0;
   return sector_illegal;
@@ -25,57 +28,35 @@ std::uint32_t classify_substream(std::uint8_t id, StreamState& state) {
 }  // namespace
 
 std::uint8_t find_substream_id(Bytes packet) {
-  ByteReader p(packet);
-  std::size_t i = 9;
-  if ((p.u8_at(7) & 0xC0) != 0) {
-    if ((p.u8_at(9) & 0xF0) == 0x20) i = 14;
-    if ((p.u8_at(i) & 0xE0) == 0x00) i += 1;
-    if ((p.u8_at(i) & 0xC0) == 0x40) i += 2;
-  }
-  for (int seen = 0; p.u8_at(i) == 0xFF;) {
-    if (++seen == 8) break;
-    ++i;
-  }
-  return p.u8_at(i);
+  // The id is the first payload byte: where PES_header_data_length ends the
+  // header, whatever stuffing the muxer put in it. Beyond the packet there is none.
+  PesPacket p = read_pes_packet(packet, 0);
+  if (p.stream_id == 0 || p.header_end >= p.end) return 0;
+  return packet[p.header_end];
 }
 
 std::uint32_t get_sector_type(Bytes record, StreamState& state) {
   ByteReader r(record);
-  std::uint32_t c = r.u32_at(14);
-  if (c == kSystemHeaderCode) {
-    c = r.u32_at(38);
-    if (c == 0x000001BE) return sector_padding;
-    if (c >= 0x000001E0 && c <= 0x000001EF) {
-      state.last_stream_id = c & 0xFF;
-      return sector_video;
-    }
-    if (c >= 0x000001C0 && c <= 0x000001DF) {
-      state.last_stream_id = c & 0xFF;
-      return sector_mpeg_audio;
-    }
-    if (c == 0x000001BF) {
-      state.last_stream_id = 0;
-      std::uint8_t first = r.u8_at(44);
-      return first <= 1 ? sector_navigation : sector_illegal;
-    }
-    if (c == 0x000001BD)
-      return classify_substream(
-          find_substream_id(record.size() > 38 ? record.subspan(38) : Bytes()), state);
-    return sector_illegal;
-  }
-  if (c == 0x000001BD)
-    return classify_substream(find_substream_id(record.size() > 14 ? record.subspan(14) : Bytes()),
-                              state);
+  bool after_system_header = system_header_offset(record) != 0;
+  std::size_t at = first_packet_offset(record);
+  std::uint32_t c = r.u32_at(at);
   if (c == 0x000001BE) return sector_padding;
   if (c >= 0x000001E0 && c <= 0x000001EF) {
     state.last_stream_id = c & 0xFF;
     return sector_video;
   }
-  if (c == 0x000001BF) return r.u8_at(20) <= 1 ? sector_navigation : sector_illegal;
   if (c >= 0x000001C0 && c <= 0x000001DF) {
     state.last_stream_id = c & 0xFF;
     return sector_mpeg_audio;
   }
+  if (c == 0x000001BF) {
+    // Only the navigation pack's own system header resets the kept id.
+    if (after_system_header) state.last_stream_id = 0;
+    return r.u8_at(at + 6) <= 1 ? sector_navigation : sector_illegal;
+  }
+  if (c == 0x000001BD)
+    return classify_substream(find_substream_id(record.size() > at ? record.subspan(at) : Bytes()),
+                              state);
   return sector_illegal;
 }
 
@@ -101,15 +82,15 @@ std::uint32_t decode_timestamp(Bytes field) {
 }
 
 std::uint32_t record_pts(Bytes record) {
-  ByteReader r(record);
-  if ((r.u8_at(21) & 0x80) == 0) return 0;
-  return decode_timestamp(r.bytes_at(23, 5));
+  PesPacket p = first_pes_packet(record);
+  if ((p.pts_dts_flags & 2u) == 0) return 0;
+  return decode_timestamp(ByteReader(record).bytes_at(p.start + 9, 5));
 }
 
 std::uint32_t record_dts(Bytes record) {
-  ByteReader r(record);
-  if ((r.u8_at(21) & 0xC0) != 0xC0) return 0;
-  return decode_timestamp(r.bytes_at(28, 5));
+  PesPacket p = first_pes_packet(record);
+  if (p.pts_dts_flags != 3) return 0;
+  return decode_timestamp(ByteReader(record).bytes_at(p.start + 14, 5));
 }
 
 namespace {

@@ -24,7 +24,8 @@ inline constexpr std::uint32_t kPackStartCode = 0x000001BA;
 inline constexpr std::uint32_t kSystemHeaderCode = 0x000001BB;
 
 std::uint32_t get_sector_type(Bytes record, StreamState& state);
-// The sub-stream id byte of a private stream 1 packet starting at packet[0]; 0 past the end.
+// The sub-stream id byte of a private stream 1 packet starting at packet[0]: the first
+// byte after the header that PES_header_data_length gives; 0 when the packet has none.
 std::uint8_t find_substream_id(Bytes packet);
 
 // Low 32 bits of the 33-bit SCR base of the 6-byte SCR field, and its 9-bit extension.
@@ -32,7 +33,7 @@ std::uint32_t scr_base(Bytes scr);
 std::uint32_t scr_extension(Bytes scr);
 // Low 32 bits of a 33-bit PTS or DTS in a 5-byte field.
 std::uint32_t decode_timestamp(Bytes field);
-// PTS and DTS of the PES packet at record byte 14, or 0.
+// PTS and DTS of the record's first PES packet (after any system header), or 0.
 std::uint32_t record_pts(Bytes record);
 std::uint32_t record_dts(Bytes record);
 

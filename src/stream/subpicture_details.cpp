@@ -5,10 +5,9 @@
 
 namespace quillon {
 
-void show_subpicture_details(Session& s, Bytes record) {
-  Listing& out = s.app.listing;
-  show_pack_header(out, record);
-  std::size_t at = show_pes_header_form(out, record, PesForm::subpicture);
+void show_subpicture_details(Listing& out, Bytes record) {
+  PesPacket packet = show_stream_pack_headers(out, record, PesForm::subpicture);
+  std::size_t at = packet.header_end;
   ByteReader r(record);
   if (!r.has(at, 1)) {
     out.add_line(

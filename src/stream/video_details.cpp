@@ -1,6 +1,9 @@
 // Video pack details: the MPEG-2 sequence, picture and extension headers of the payload.
+#include <algorithm>
+
 #include "stream/decoders.h"
 #include "stream/details.h"
+#include "stream/pes_header_forms.h"
 
 namespace quillon {
 
@@ -204,11 +207,12 @@ void show_video_es(Listing& out, Bytes payload) {
   if (found) show_picture_coding_extension(out, p, last);
 }
 
-void show_video_details(Session& s, Bytes record) {
-  Listing& out = s.app.listing;
-  show_pack_header(out, record);
-  std::size_t o = show_pes_header(out, record);
-  show_video_es(out, o < record.size() ? record.subspan(o) : Bytes{});
+void show_video_details(Listing& out, Bytes record) {
+  PesPacket p = show_stream_pack_headers(out, record, PesForm::video);
+  out.add_line(" ");
+  // The elementary stream only as far as the packet goes: what follows is another packet.
+  std::size_t end = std::max(p.end, p.header_end);
+  show_video_es(out, record.subspan(p.header_end, end - p.header_end));
 }
 
 }  // namespace quillon

@@ -82,14 +82,28 @@ TEST(AudioDetails, Ac3Warnings) {
                    "**** Illegal audio sector offset size of 0", " "}));
 }
 
-TEST(AudioDetails, Ac3FrameBeyondTheRecord) {
+TEST(AudioDetails, Ac3FrameBeyondThePacket) {
   // s = 28, so the frame lies at 31 + pointer.
   Record beyond = ac3_pack(2017, {});
   EXPECT_EQ(audio_lines(beyond, sector_ac3, 0x80).at(3),
-            "**** AC-3 frame header at record byte 2048 lies beyond the end of the record");
+            "**** First AC-3 frame starts in a later packet (record byte 2048, the packet ends "
+            "at 2048)");
   Record far = ac3_pack(0xFFFF, {});
   EXPECT_EQ(audio_lines(far, sector_ac3, 0x80).at(3),
-            "**** AC-3 frame header at record byte 65566 lies beyond the end of the record");
+            "**** First AC-3 frame starts in a later packet (record byte 65566, the packet ends "
+            "at 2048)");
+  // The packet ends at 600 and padding follows: a pointer into the padding names
+  // a frame of the next packet, not one made of padding bytes.
+  Record short_packet = ac3_pack(700, {});
+  short_packet[731] = 0x0B;
+  short_packet[732] = 0x77;
+  test::end_packet_at(short_packet, 14, 600);
+  EXPECT_EQ(audio_lines(short_packet, sector_ac3, 0x80),
+            (Lines{"    stream_id 80 sub_stream_id 80", "    number_of_frame_headers 2",
+                   "    first_access_unit_pointer 700 At 730",
+                   "**** First AC-3 frame starts in a later packet (record byte 731, the packet "
+                   "ends at 600)",
+                   " "}));
   // The sync word at 2045, but byte 4 of the header would be at 2049.
   Record cut = ac3_pack(2014, {});
   cut[2045] = 0x0B;
@@ -152,13 +166,11 @@ TEST(AudioDetails, LpcmFormatByte) {
 }
 
 TEST(AudioDetails, LpcmHeaderCutByTheEndOfTheRecord) {
-  // Stuffing puts the sub-stream id at 2040, so the first sample bytes (s + 7 to s + 10) are out.
-  Record rec = PackBuilder()
-                   .pes(0xBD)
-                   .stuffing(2040 - 23)
-                   .substream(0xA0)
-                   .payload({1, 0, 4, 0x00, 0x01, 0x11})
-                   .build();
+  // The packet moved so that the sub-stream id is at 2040: the first sample bytes
+  // (s + 7 to s + 10) are out.
+  Record rec = test::move_packet(
+      PackBuilder().pes(0xBD).substream(0xA0).payload({1, 0, 4, 0x00, 0x01, 0x11}).build(),
+      2040 - 9);
   Lines l = audio_lines(rec, sector_pcm, 0xA0);
   ASSERT_GE(l.size(), 3u);
   EXPECT_EQ(l[l.size() - 3], "    dynamic_range 17");
@@ -172,15 +184,44 @@ Record mpeg_pack(std::uint8_t id, Bytes8 payload) {
 }
 
 TEST(AudioDetails, MpegFrameHeader) {
-  // The header at the start of the payload is passed over with the stuffing
-  // skip, so the one found is the next frame.
+  // The frame that starts the payload is the one shown (its sync byte is no stuffing).
   Bytes8 payload = {0xFF, 0xFD, 0xA4, 0x00};
   payload.resize(300, 0x55);
   payload.insert(payload.end(), {0xFF, 0xFD, 0xC4, 0x00});
   EXPECT_EQ(audio_lines(mpeg_pack(0xC0, payload), sector_mpeg_audio, 0xC0),
             (Lines{"    stream_id c0 ", "    ID 1 ", "    Layer 2 ", "    Protection bit 1 ",
-                   "    Bitrate index 12 ", "    Bitrate 256K", "    sample_frequency selector 1 ",
+                   "    Bitrate index 10 ", "    Bitrate 192K", "    sample_frequency selector 1 ",
                    "    sample_frequency 48K", " "}));
+  // Stuffing inside the header is passed over by its length, the frame after it found.
+  Record stuffed = PackBuilder().pes(0xC0).pts(47698).stuffing(5).payload(payload).build();
+  EXPECT_EQ(audio_lines(stuffed, sector_mpeg_audio, 0xC0).at(4), "    Bitrate index 10 ");
+}
+
+TEST(AudioDetails, MpegSearchStaysInsideThePacket) {
+  // A padding packet after the audio packet holds 0xFF bytes that would read as
+  // a Layer III frame of bit rate index 15; they are not searched.
+  Record rec = mpeg_pack(0xC0, {0x12, 0x34, 0x56});
+  test::end_packet_at(rec, 14, 31);
+  EXPECT_EQ(audio_lines(rec, sector_mpeg_audio, 0xC0),
+            (Lines{"    stream_id c0 ",
+                   "**** No MPEG audio frame header found before the end of the packet", " "}));
+}
+
+TEST(AudioDetails, ExtensionAfterPtsAndDts) {
+  // PTS, DTS and a P-STD extension: the extension fields stand after the DTS.
+  Record rec = PackBuilder()
+                   .pes(0xBD)
+                   .pts(90000)
+                   .dts(86400)
+                   .pes_extension(0x1E, 0x4020)
+                   .substream(0x80)
+                   .payload({1, 0, 1, 0x0B, 0x77, 0, 0, 0x1C})
+                   .build();
+  Lines l = test::decode(rec, sector_ac3, 0x80);
+  EXPECT_EQ(test::index_starting(l, "    DTS"), -1);
+  EXPECT_GE(test::index_of(l, "    p-std_buffer_size 32, 4096 bytes"), 0);
+  EXPECT_GE(test::index_of(l, "    p-std_buffer_scale 0"), 0);
+  EXPECT_GE(test::index_of(l, "    Sample rate 48K, Bit rate 384K"), 0);
 }
 
 TEST(AudioDetails, MpegLayersAndRates) {
@@ -235,16 +276,16 @@ TEST(AudioDetails, MpegSearchReachesTheEndOfTheRecord) {
   Lines none = audio_lines(mpeg_pack(0xC0, {0x00, 0x12}), sector_mpeg_audio, 0xC0);
   EXPECT_EQ(none,
             (Lines{"    stream_id c0 ",
-                   "**** No MPEG audio frame header found before the end of the record", " "}));
+                   "**** No MPEG audio frame header found before the end of the packet", " "}));
   Record last = mpeg_pack(0xC0, {0x00});
   last[2046] = 0xFF;
   last[2047] = 0xFD;
   EXPECT_EQ(audio_lines(last, sector_mpeg_audio, 0xC0).at(1),
-            "**** MPEG audio frame header at record byte 2046 runs out at the end of the record");
+            "**** MPEG audio frame header at record byte 2046 runs out at the end of the packet");
   Record sync_split = mpeg_pack(0xC0, {0x00});
   sync_split[2047] = 0xFF;
   EXPECT_EQ(audio_lines(sync_split, sector_mpeg_audio, 0xC0).at(1),
-            "**** No MPEG audio frame header found before the end of the record");
+            "**** No MPEG audio frame header found before the end of the packet");
   for (const Record& r : {last, sync_split})
     test::expect_reads_only_the_record(r, sector_mpeg_audio, 0xC0);
 }

@@ -40,11 +40,15 @@ TEST(SectorType, ClassifiesEveryKindOfPack) {
       {"AC-3", private1(0x80), sector_ac3, 0x80},
       {"AC-3 0x87", private1(0x87), sector_ac3, 0x87},
       {"DTS", private1(0x88), sector_dts, 0x88},
-      {"second DTS is illegal", private1(0x8A), sector_illegal, 0},
+      {"DTS 0x8F", private1(0x8F), sector_dts, 0x8F},
       {"SDDS", private1(0x90), sector_sdds, 0x90},
+      {"SDDS 0x97", private1(0x97), sector_sdds, 0x97},
+      {"0x98 is illegal", private1(0x98), sector_illegal, 0},
       {"LPCM", private1(0xA0), sector_pcm, 0xA0},
       {"LPCM 0xA8 is illegal", private1(0xA8), sector_illegal, 0},
-      {"0x30 is illegal", private1(0x30), sector_illegal, 0},
+      {"sub-picture 0x30", private1(0x30), sector_subpicture, 0x30},
+      {"sub-picture 0x3F", private1(0x3F), sector_subpicture, 0x3F},
+      {"0x40 is illegal", private1(0x40), sector_illegal, 0},
       // Without a PTS the id follows the header at once (after a PTS, 0x48 reads as P-STD bits).
       {"0x48 leaves the id", PackBuilder().pes(0xBD).substream(0x48).build(), sector_illegal, 0x55},
       {"MPEG audio", PackBuilder().pes(0xC0).pts(9).build(), sector_mpeg_audio, 0xC0},
@@ -81,19 +85,68 @@ TEST(SectorType, SubstreamIdFollowsTheOptionalFields) {
   Record plain = PackBuilder().pes(0xBD).stuffing(3).substream(0x21).build();
   EXPECT_EQ(get_sector_type(plain, state), sector_subpicture);
 
-  // PTS and DTS: the walk stops on the first PTS byte, which is no legal id.
+  // PTS and DTS: the id stands after both.
   Record both = PackBuilder().pes(0xBD).pts(10).dts(5).substream(0x80).build();
-  EXPECT_EQ(find_substream_id(Bytes(both).subspan(14)), both[23]);
-  EXPECT_EQ(get_sector_type(both, state), sector_illegal);
+  EXPECT_EQ(find_substream_id(Bytes(both).subspan(14)), 0x80);
+  EXPECT_EQ(get_sector_type(both, state), sector_ac3);
 }
 
-TEST(SectorType, AtMostSevenStuffingBytesAreSkipped) {
-  Record seven = PackBuilder().pes(0xBD).stuffing(7).substream(0x80).build();
+TEST(SectorType, HeaderDataLengthSaysWhereTheIdStands) {
+  // ffmpeg writes 9 to 16 stuffing bytes in the headers of 6-channel LPCM; MPEG-2
+  // allows 32. All of them lie inside PES_header_data_length.
+  for (int n : {0, 7, 8, 9, 16, 32}) {
+    Record r = PackBuilder().pes(0xBD).pts(90000).stuffing(n).substream(0xA1).build();
+    StreamState state;
+    EXPECT_EQ(get_sector_type(r, state), sector_pcm) << n;
+    EXPECT_EQ(state.last_stream_id, 0xA1u) << n;
+  }
+  // A header that claims to run past its packet leaves no id to classify.
+  Record past = PackBuilder().pes(0xBD).substream(0x80).build();
+  past[18] = 0;
+  past[19] = 3;
+  past[22] = 0;
   StreamState state;
-  EXPECT_EQ(get_sector_type(seven, state), sector_ac3);
-  Record eight = PackBuilder().pes(0xBD).stuffing(8).substream(0x80).build();
-  EXPECT_EQ(find_substream_id(Bytes(eight).subspan(14)), 0xFF);
-  EXPECT_EQ(get_sector_type(eight, state), sector_illegal);
+  EXPECT_EQ(get_sector_type(past, state), sector_illegal);
+  Record ff_id = PackBuilder().pes(0xBD).substream(0xFF).build();
+  EXPECT_EQ(get_sector_type(ff_id, state), sector_illegal);
+}
+
+TEST(SectorType, SystemHeadersOfAnyLengthAndPackStuffing) {
+  // ffmpeg -f vob: a 12-byte system header (two stream entries) before a video packet.
+  Record r = PackBuilder().pes(0xE0).pts(3600).dts(0).build();
+  Record moved = test::move_packet(r, 32);
+  ASSERT_EQ(moved[19], 12);
+  StreamState state;
+  EXPECT_EQ(get_sector_type(moved, state), sector_video);
+  EXPECT_EQ(record_pts(moved), 3600u);
+  // An AC-3 packet after a long system header, its id where its own header says.
+  Record ac3 = test::move_packet(
+      PackBuilder().pes(0xBD).pts(7).pes_extension().stuffing(4).substream(0x82).build(), 500);
+  EXPECT_EQ(get_sector_type(ac3, state), sector_ac3);
+  EXPECT_EQ(state.last_stream_id, 0x82u);
+  EXPECT_EQ(record_pts(ac3), 7u);
+  // A navigation packet after a longer system header is still one.
+  Record nav = test::move_packet(PackBuilder().pes(0xBF).payload({0x01}).build(), 44);
+  EXPECT_EQ(get_sector_type(nav, state), sector_navigation);
+  // Pack stuffing (the low three bits of byte 13) moves what follows the pack header.
+  Record stuffed{};
+  Record plain = PackBuilder().pes(0xC1).pts(5).build();
+  std::copy(plain.begin(), plain.begin() + 14, stuffed.begin());
+  stuffed[13] = 0xF8 | 3;
+  stuffed[14] = stuffed[15] = stuffed[16] = 0xFF;
+  std::copy(plain.begin() + 14, plain.end() - 3, stuffed.begin() + 17);
+  EXPECT_EQ(get_sector_type(stuffed, state), sector_mpeg_audio);
+  EXPECT_EQ(state.last_stream_id, 0xC1u);
+  EXPECT_EQ(record_pts(stuffed), 5u);
+  // A system header that claims more than the record holds leaves nothing to classify.
+  Record huge = r;
+  huge[14] = 0;
+  huge[15] = 0;
+  huge[16] = 1;
+  huge[17] = 0xBB;
+  huge[18] = 0x7F;
+  huge[19] = 0xFF;
+  EXPECT_EQ(get_sector_type(huge, state), sector_illegal);
 }
 
 TEST(SectorType, ShortBuffersNeverReadOutside) {

@@ -66,13 +66,14 @@ TEST(SubpictureDetails, HeaderEndByFlags) {
 }
 
 TEST(SubpictureDetails, UnitHeaderCutByTheEndOfTheRecord) {
-  Record cut = PackBuilder().pes(0xBD).stuffing(2045 - 23).substream(0x20).payload({1, 2}).build();
+  Record cut =
+      test::move_packet(PackBuilder().pes(0xBD).substream(0x20).payload({1, 2}).build(), 2045 - 9);
   Lines l = subpicture_lines(cut);
   EXPECT_EQ(
       Lines(l.end() - 4, l.end()),
       (Lines{"    sub_stream_id: x20 32", "    SUP_SZ size of sub-picture unit: 258",
              "**** Sub-picture unit header runs out at the end of the record (byte 2048)", " "}));
-  Record only_stuffing = PackBuilder().pes(0xBD).stuffing(2048 - 23).build();
+  Record only_stuffing = test::move_packet(PackBuilder().pes(0xBD).stuffing(9).build(), 2030);
   l = subpicture_lines(only_stuffing);
   EXPECT_EQ(l[l.size() - 2],
             "**** No sub-stream id: the packet holds only stuffing up to the end of the record");

@@ -210,9 +210,8 @@ TEST(VideoDetails, PictureCodingExtensionWithin16BytesOfTheLastPicture) {
 // values from beyond the record.
 TEST(VideoDetails, HeadersCutByTheEndOfTheRecord) {
   auto at_end = [](const Es& tail) {
-    // Stuffing moves the payload so that tail ends exactly at the end of the record.
-    int stuffing = static_cast<int>(2048 - 23 - tail.size());
-    return PackBuilder().pes(0xE0).stuffing(stuffing).payload(tail).build();
+    // The packet moved so that tail ends exactly at the end of the record.
+    return test::move_packet(PackBuilder().pes(0xE0).payload(tail).build(), 2048 - 9 - tail.size());
   };
   Es seq = sequence_header(720, 576, 2, 3, 1, 1);
 

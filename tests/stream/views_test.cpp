@@ -231,11 +231,14 @@ TEST_F(FileViews, PesHeaderBlockAndPayloadOffset) {
   EXPECT_EQ(show_pes_header(out2, forbidden), 23u);
   for (const auto& line : out2.lines()) EXPECT_EQ(line.find("PTS"), std::string::npos);
 
-  // Stuffing to the end of the record stops at the end.
-  Record all_ff = PackBuilder().pes(0xE0).build();
-  std::fill(all_ff.begin() + 23, all_ff.end(), 0xFF);
+  // The payload starts where header_data_length says, stuffing and all; a
+  // length that reaches past the record stops at its end.
+  Record stuffed = PackBuilder().pes(0xE0).pts(1).stuffing(9).build();
   Listing out3;
-  EXPECT_EQ(show_pes_header(out3, all_ff), 2048u);
+  EXPECT_EQ(show_pes_header(out3, stuffed), 37u);
+  Record past = test::move_packet(PackBuilder().pes(0xE0).build(), 2000);
+  past[2008] = 0xFF;
+  EXPECT_EQ(show_pes_header(out3, past), 2048u);
 }
 
 TEST_F(FileViews, DetailsTitlesByKind) {

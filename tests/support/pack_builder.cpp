@@ -1,5 +1,6 @@
 #include "support/pack_builder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillon::test {
@@ -132,6 +133,41 @@ Record PackBuilder::build() const {
   r[start + 4] = static_cast<std::uint8_t>(len >> 8);
   r[start + 5] = static_cast<std::uint8_t>(len);
   return r;
+}
+
+Record move_packet(const Record& rec, std::size_t at) {
+  Record r{};
+  std::copy(rec.begin(), rec.begin() + 14, r.begin());
+  r[13] = 0xF8;
+  const std::size_t length = at - 20;
+  const std::uint8_t sh[6] = {0x00,
+                              0x00,
+                              0x01,
+                              0xBB,
+                              static_cast<std::uint8_t>(length >> 8),
+                              static_cast<std::uint8_t>(length)};
+  std::copy(sh, sh + 6, r.begin() + 14);
+  std::copy(rec.begin() + 14, rec.begin() + 14 + static_cast<std::ptrdiff_t>(r.size() - at),
+            r.begin() + static_cast<std::ptrdiff_t>(at));
+  const std::size_t packet = r.size() - at - 6;
+  r[at + 4] = static_cast<std::uint8_t>(packet >> 8);
+  r[at + 5] = static_cast<std::uint8_t>(packet);
+  return r;
+}
+
+void end_packet_at(Record& rec, std::size_t at, std::size_t end) {
+  const std::size_t length = end - at - 6;
+  rec[at + 4] = static_cast<std::uint8_t>(length >> 8);
+  rec[at + 5] = static_cast<std::uint8_t>(length);
+  if (end + 6 > rec.size()) {
+    std::fill(rec.begin() + static_cast<std::ptrdiff_t>(end), rec.end(), std::uint8_t{0});
+    return;
+  }
+  const std::size_t pad = rec.size() - end - 6;
+  const std::uint8_t h[6] = {
+      0, 0, 1, 0xBE, static_cast<std::uint8_t>(pad >> 8), static_cast<std::uint8_t>(pad)};
+  std::copy(h, h + 6, rec.begin() + static_cast<std::ptrdiff_t>(end));
+  std::fill(rec.begin() + static_cast<std::ptrdiff_t>(end + 6), rec.end(), std::uint8_t{0xFF});
 }
 
 }  // namespace quillon::test

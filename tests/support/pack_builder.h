@@ -43,6 +43,14 @@ class PackBuilder {
   std::vector<std::uint8_t> payload_;
 };
 
+// The pack with its first packet (from byte 14) moved to record byte `at`, after a
+// system header that fills the gap, and cut at the end of the record: so a header
+// or payload can be made to run into the end of the record with legal lengths.
+Record move_packet(const Record& rec, std::size_t at);
+// Sets PES_packet_length of the packet at record byte `at` so that it ends at
+// record byte `end`, and fills the rest of the record with a padding packet.
+void end_packet_at(Record& rec, std::size_t at, std::size_t end);
+
 // Field encoders, as the packs carry them.
 void put_scr(std::uint8_t* p, std::uint64_t base, std::uint32_t ext);
 void put_timestamp(std::uint8_t* p, std::uint8_t prefix, std::uint64_t v);

@@ -1,0 +1,50 @@
+#include "stream/pes_packet.h"
+
+#include <algorithm>
+
+namespace quillon {
+
+namespace {
+
+std::size_t after_pack_header(const ByteReader& r) {
+  return 14 + (r.u8_at(13) & 0x07u);
+}
+
+}  // namespace
+
+std::size_t system_header_offset(Bytes record) {
+  ByteReader r(record);
+  std::size_t at = after_pack_header(r);
+  return r.u32_at(at) == kSystemHeaderStartCode ? at : 0;
+}
+
+std::size_t first_packet_offset(Bytes record) {
+  ByteReader r(record);
+  std::size_t at = after_pack_header(r);
+  if (r.u32_at(at) == kSystemHeaderStartCode) at += 6 + std::size_t{r.u16_at(at + 4)};
+  return at;
+}
+
+PesPacket read_pes_packet(Bytes record, std::size_t start) {
+  ByteReader r(record);
+  PesPacket p;
+  p.start = start;
+  if ((r.u32_at(start) >> 8) != 0x000001) return p;
+  p.stream_id = r.u8_at(start + 3);
+  std::size_t declared_end = start + 6 + std::size_t{r.u16_at(start + 4)};
+  p.overruns = declared_end > record.size();
+  p.end = std::min(declared_end, record.size());
+  // Padding and private stream 2 have no header beyond the length.
+  p.mpeg2_header = p.stream_id != 0xBE && p.stream_id != 0xBF;
+  if (!p.mpeg2_header) {
+    p.header_end = std::min(start + 6, p.end);
+    return p;
+  }
+  std::uint8_t flags = r.u8_at(start + 7);
+  p.pts_dts_flags = flags >> 6;
+  p.extension = (flags & 1u) != 0;
+  p.header_end = start + 9 + std::size_t{r.u8_at(start + 8)};
+  return p;
+}
+
+}  // namespace quillon
