@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
+#include "platform/output_file.h"
 
 #ifdef QUILLON_HAVE_GUI
 #include "gui/gui_main.h"
@@ -21,6 +22,8 @@ bool is_subcommand(const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An interrupt removes the temporary files of outputs not yet complete.
+  quillon::install_output_interrupt_handlers();
   // Lets scripts ask whether this build has the window.
   if (argc == 2 && std::strcmp(argv[1], "--has-window") == 0) {
 #ifdef QUILLON_HAVE_GUI
