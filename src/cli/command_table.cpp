@@ -51,6 +51,14 @@ std::span<const CliCommand> cli_commands() {
        1,
        1,
        cli_extract},
+      {"disc",
+       "PATH [--json]",
+       "the whole disc at a glance: titles, chapters, cells, streams, menus, problems",
+       {},
+       {"--json"},
+       1,
+       1,
+       cli_disc},
   };
   return table;
 }

@@ -65,9 +65,7 @@ bool show_ifo_table_details(Session& s, const std::string& line) {
   return true;
 }
 
-void disassemble_page(Session& s, const std::string& list_path) {
-  start_list_file(s, list_path);
-
+void disassemble_tables(Session& s) {
   Listing& l = s.app.listing;
   for (int i = 0; i < kDisassemblyLines; ++i) {
     if (!l.select(i)) break;
@@ -78,6 +76,11 @@ void disassemble_page(Session& s, const std::string& list_path) {
           line->compare(0, std::char_traits<char>::length(t.prefix), t.prefix) == 0)
         t.disassemble(s);
   }
+}
+
+void disassemble_page(Session& s, const std::string& list_path) {
+  start_list_file(s, list_path);
+  disassemble_tables(s);
   // Only a page that started a list file writes one: on any other page the
   // file of that name is left alone.
   if (s.ifo.list_file.empty()) return;

@@ -17,6 +17,9 @@ enum class AssemblyResult {
 int show_ifo_contents(Session& s);
 // Details of the table whose contents-page line is given; false when no table matches.
 bool show_ifo_table_details(Session& s, const std::string& line);
+// Writes every table of the contents page shown into the list file in memory
+// (session.ifo.list_file), which the caller has started.
+void disassemble_tables(Session& s);
 // Writes every table of the contents page shown into the list file at list_path.
 void disassemble_page(Session& s, const std::string& list_path);
 // Assembles the list file at the list file path into the object file at the

@@ -1,0 +1,18 @@
+#pragma once
+// The disc overview: every IFO of a VIDEO_TS folder read at once and checked
+// against its VOB files.
+#include <string>
+
+#include "session/session.h"
+
+namespace quillon {
+
+// Lists the overview of the disc at path (a VIDEO_TS folder, its parent or a
+// file in it); false, after a message, when no disc is found there.
+bool show_disc(Session& s, const std::string& path);
+// The same as one JSON document; false, after a message, when no disc is found.
+bool disc_document(Session& s, const std::string& path, std::string& json);
+// Asks for a folder (the open dialog of a file in it), then shows its overview.
+void open_disc_command(Session& s);
+
+}  // namespace quillon

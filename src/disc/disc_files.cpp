@@ -1,0 +1,81 @@
+#include "disc/disc_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/profile_file.h"
+
+namespace quillon {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> names_in(const fs::path& dir) {
+  std::map<std::string, std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    names.emplace(to_upper(it->path().filename().string()), it->path().filename().string());
+  return names;
+}
+
+bool has_vmg(const std::map<std::string, std::string>& names) {
+  return names.count("VIDEO_TS.IFO") || names.count("VIDEO_TS.BUP");
+}
+
+}  // namespace
+
+std::optional<DiscFolder> DiscFolder::find(const std::string& path, std::string& error) {
+  std::error_code ec;
+  fs::path p(path);
+  // A file named in another case than on disk still names its folder.
+  if (!fs::exists(p, ec) && !(p.has_parent_path() && fs::is_directory(p.parent_path(), ec))) {
+    error = "Can not open " + path;
+    return std::nullopt;
+  }
+  if (!fs::is_directory(p, ec)) p = p.parent_path();
+  if (p.empty()) p = ".";
+  auto names = names_in(p);
+  if (!has_vmg(names)) {
+    auto sub = names.find("VIDEO_TS");
+    if (sub != names.end() && fs::is_directory(p / sub->second, ec)) {
+      p /= sub->second;
+      names = names_in(p);
+    }
+  }
+  if (!has_vmg(names)) {
+    error = "No VIDEO_TS.IFO in " + p.string();
+    return std::nullopt;
+  }
+  DiscFolder d;
+  d.path_ = p.string();
+  d.names_ = std::move(names);
+  return d;
+}
+
+std::string DiscFolder::file(const std::string& name) const {
+  auto it = names_.find(to_upper(name));
+  if (it == names_.end()) return {};
+  return (fs::path(path_) / it->second).string();
+}
+
+void VobSpace::add(const std::string& path) {
+  Part part;
+  part.file = File::open_read(path);
+  if (!part.file.is_open()) return;
+  part.first = sectors_;
+  part.count = part.file.length() / 2048;
+  sectors_ += part.count;
+  paths_.push_back(path);
+  parts_.push_back(std::move(part));
+}
+
+bool VobSpace::read_sector(std::uint64_t n, std::span<std::uint8_t, 2048> out) const {
+  for (const Part& p : parts_) {
+    if (n < p.first || n >= p.first + p.count) continue;
+    return p.file.read_at((n - p.first) * 2048, out) == 2048;
+  }
+  return false;
+}
+
+}  // namespace quillon

@@ -1,0 +1,93 @@
+#pragma once
+// What a whole disc holds, as read from its IFO files (through the tables'
+// disassembly) and checked against its VOB files.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dvd/attributes.h"
+
+namespace quillon {
+
+struct DiscCell {
+  int number = 0;
+  std::uint64_t length_ms = 0;
+  std::uint32_t first_sector = 0;  // first VOBU, relative to the VOB space of its domain
+  std::uint32_t last_vobu_sector = 0;
+  std::uint32_t last_sector = 0;
+  int vob_id = 0;
+  int cell_id = 0;
+  bool seamless = false;
+  bool interleaved = false;
+};
+
+struct DiscChapter {
+  int number = 0;
+  int pgc = 0;
+  int program = 0;
+  int start_cell = 0;
+  std::uint64_t length_ms = 0;
+  std::uint64_t start_ms = 0;
+};
+
+struct DiscAudio {
+  int number = 0;
+  int stream_id = 0;  // as it appears in the VOB packs
+  bool available = false;
+  AudioAttributes attributes;
+};
+
+struct DiscSubpicture {
+  int number = 0;
+  bool available = false;
+  // Stream ids (0x20 + n) for the display modes the video attributes name.
+  std::map<std::string, int> stream_ids;
+  SubpictureAttributes attributes;
+};
+
+struct DiscTitle {
+  int number = 0;
+  int title_set = 0;
+  int title_in_set = 0;
+  int angles = 0;
+  int playback_type = 0;
+  int pgc = 0;  // the chain of its first chapter
+  std::uint64_t length_ms = 0;
+  double fps = 0;
+  std::vector<DiscChapter> chapters;
+  std::vector<DiscCell> cells;
+  std::vector<DiscAudio> audio;
+  std::vector<DiscSubpicture> subpictures;
+  std::vector<std::uint32_t> palette;  // 16 entries 0x00YYCrCb
+};
+
+struct DiscMenu {
+  int language_unit = 0;
+  std::string language;
+  int pgc = 0;
+  bool entry = false;
+  std::string entry_type;  // "root", "title", "audio", ... or empty
+  std::uint64_t length_ms = 0;
+  std::optional<int> buttons;  // from the first navigation pack, where the menu VOB is present
+};
+
+struct DiscMenus {
+  std::string domain;  // "VMG" or "VTS n"
+  std::vector<DiscMenu> menus;
+};
+
+struct DiscModel {
+  std::string folder;  // the VIDEO_TS folder read
+  std::string provider;
+  std::uint32_t vmg_category = 0;
+  std::vector<int> regions;  // playable regions 1-8
+  int title_sets = 0;
+  std::vector<std::string> first_play;  // command lines: hex and text
+  std::vector<DiscTitle> titles;
+  std::vector<DiscMenus> menus;
+  std::vector<std::string> problems;
+};
+
+}  // namespace quillon

@@ -1,0 +1,533 @@
+#include "disc/disc_reader.h"
+
+#include <array>
+#include <cstdio>
+
+#include "disc/disc_files.h"
+#include "dvd/nav_command.h"
+#include "ifo/ifo_drivers.h"
+#include "ifo/list_file.h"
+#include "platform/format.h"
+#include "platform/profile_file.h"
+#include "session/session.h"
+#include "stream/sector.h"
+
+namespace quillon {
+
+namespace {
+
+// A shell that answers every question No and keeps every message as a problem line.
+class CollectingShell : public Shell {
+ public:
+  Answer message_box(const std::string& text, const std::string& caption, MessageType) override {
+    messages.push_back(caption + ": " + text);
+    return Answer::no;
+  }
+  bool open_file_dialog(FileDialogRecord&) override { return false; }
+  bool save_file_dialog(FileDialogRecord&) override { return false; }
+  bool choose(const std::string&, const std::vector<std::string>&, std::vector<bool>&) override {
+    return false;
+  }
+  bool ask_number(const std::string&, const std::string&, long long&) override { return false; }
+  std::vector<std::string> messages;
+};
+
+// The disassembly of one IFO file: its list file, held in memory.
+bool disassemble_file(const std::string& path, ProfileFile& out,
+                      std::vector<std::string>& problems) {
+  CollectingShell shell;
+  Session s(shell, SessionConfig{});
+  FileContext& f = s.app.file;
+  f.path = path;
+  f.directory = path_directory(path);
+  f.file_name = path_file_name(path);
+  f.kind = FileKind::ifo;
+  f.handle = File::open_read(path);
+  if (!f.is_open()) {
+    problems.push_back("Can not open " + f.file_name);
+    return false;
+  }
+  if (show_ifo_contents(s) != 1) {
+    problems.push_back(f.file_name + " is not a DVD-Video IFO file");
+    return false;
+  }
+  start_list_file(s, std::string());
+  disassemble_tables(s);
+  for (const std::string& m : shell.messages) problems.push_back(f.file_name + ": " + m);
+  out = std::move(s.ifo.list_file);
+  return true;
+}
+
+// The IFO, or its backup when the IFO cannot be read; false when neither can.
+bool read_ifo(const DiscFolder& folder, const std::string& stem, ProfileFile& out,
+              std::vector<std::string>& problems) {
+  std::vector<std::string> ifo_problems;
+  std::string ifo = folder.file(stem + ".IFO");
+  if (!ifo.empty() && disassemble_file(ifo, out, ifo_problems) && ifo_problems.empty())
+    return true;
+  if (ifo.empty()) ifo_problems.push_back(stem + ".IFO is missing");
+  std::string bup = folder.file(stem + ".BUP");
+  std::vector<std::string> bup_problems;
+  ProfileFile backup;
+  if (!bup.empty() && disassemble_file(bup, backup, bup_problems) && bup_problems.empty()) {
+    for (auto& p : ifo_problems) problems.push_back(std::move(p));
+    problems.push_back(stem + ".BUP used instead of " + stem + ".IFO");
+    out = std::move(backup);
+    return true;
+  }
+  // Neither is whole: the IFO as far as it goes, if it could be read at all.
+  for (auto& p : ifo_problems) problems.push_back(std::move(p));
+  return !out.empty();
+}
+
+// Values of one section of a list file, in the notations the disassembly writes.
+class Section {
+ public:
+  Section(const ProfileFile& f, std::string name) : file_(f), name_(std::move(name)) {}
+  bool has(const std::string& key) const { return lookup_value(file_, name_, key).has_value(); }
+  std::string text(const std::string& key) const {
+    return lookup_value(file_, name_, key).value_or(std::string());
+  }
+  long long number(const std::string& key, long long def = 0) const {
+    auto v = lookup_value(file_, name_, key);
+    if (!v || v->empty()) return def;
+    char* end = nullptr;
+    long long n = std::strtoll(v->c_str(), &end, 10);
+    return end == v->c_str() ? def : n;
+  }
+  // Hex digits, with or without a leading "x".
+  std::uint64_t hex(const std::string& key) const {
+    auto v = lookup_value(file_, name_, key);
+    if (!v) return 0;
+    const char* p = v->c_str();
+    if (*p == 'x' || *p == 'X') ++p;
+    return std::strtoull(p, nullptr, 16);
+  }
+  std::vector<std::uint8_t> bytes(const std::string& key) const {
+    std::vector<std::uint8_t> out;
+    std::string v = text(key);
+    std::size_t i = (!v.empty() && (v[0] == 'x' || v[0] == 'X')) ? 1 : 0;
+    for (; i + 1 < v.size(); i += 2)
+      out.push_back(static_cast<std::uint8_t>(std::strtoul(v.substr(i, 2).c_str(), nullptr, 16)));
+    return out;
+  }
+  std::vector<std::string> keys() const { return file_.keys(name_); }
+
+ private:
+  const ProfileFile& file_;
+  std::string name_;
+};
+
+
+struct PgcCell {
+  std::uint32_t category = 0;
+  std::uint32_t playback_time = 0;
+  std::uint32_t first_vobu = 0;
+  std::uint32_t last_vobu = 0;
+  std::uint32_t last_sector = 0;
+  int vob_id = 0;
+  int cell_id = 0;
+};
+
+struct Pgc {
+  bool present = false;
+  int programs = 0;
+  std::uint32_t playback_time = 0;
+  std::array<std::uint16_t, 8> audio_control{};
+  std::array<std::uint32_t, 32> subpicture_control{};
+  std::array<std::uint32_t, 16> palette{};
+  std::vector<int> program_cells;
+  std::vector<PgcCell> cells;
+  std::vector<std::string> commands;
+};
+
+std::string command_line(const char* group, long long n, const std::vector<std::uint8_t>& b) {
+  std::string hex;
+  for (std::uint8_t x : b) hex += format("%02x", x);
+  std::string text;
+  if (b.size() == 8) text = describe_nav_command(NavCommand(b.data(), 8));
+  std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  return format("%s %lld: %s %s", group, n, hex.c_str(), text.c_str());
+}
+
+Pgc read_pgc(const ProfileFile& f, const std::string& section, const std::string& prefix) {
+  Section s(f, section);
+  Pgc p;
+  if (!s.has(prefix + "cnt")) return p;
+  p.present = true;
+  p.programs = static_cast<int>((s.hex(prefix + "cnt") >> 8) & 0x7F);
+  p.playback_time = static_cast<std::uint32_t>(s.hex(prefix + "pb_tm"));
+  for (std::size_t n = 0; n < 8; ++n)
+    p.audio_control[n] = static_cast<std::uint16_t>(
+        s.hex(prefix + format("ast_ctlt%02lld", static_cast<long long>(n + 1))));
+  for (std::size_t n = 0; n < 32; ++n)
+    p.subpicture_control[n] = static_cast<std::uint32_t>(
+        s.hex(prefix + format("spst_ctlt%02lld", static_cast<long long>(n + 1))));
+  for (std::size_t n = 0; n < 16; ++n)
+    p.palette[n] =
+        static_cast<std::uint32_t>(s.hex(prefix + format("sp_plt%02lld", static_cast<long long>(n + 1))));
+  for (long long n = 1; s.has(prefix + format("pgmap_prog_entry_cell%02lld", n)); ++n)
+    p.program_cells.push_back(static_cast<int>(s.number(prefix + format("pgmap_prog_entry_cell%02lld", n))));
+  for (long long n = 1; s.has(prefix + format("c_pbit_cell%03lld_cat", n)); ++n) {
+    PgcCell c;
+    std::string k = prefix + format("c_pbit_cell%03lld_", n);
+    c.category = static_cast<std::uint32_t>(s.hex(k + "cat"));
+    c.playback_time = static_cast<std::uint32_t>(s.hex(k + "pbtm"));
+    c.first_vobu = static_cast<std::uint32_t>(s.number(k + "fvobu_sa"));
+    c.last_vobu = static_cast<std::uint32_t>(s.number(k + "lvobu_sa"));
+    c.last_sector = static_cast<std::uint32_t>(s.number(k + "lvobu_ea"));
+    std::string pk = prefix + format("c_posit_cell%03lld_", n);
+    c.vob_id = static_cast<int>(s.number(pk + "vobid"));
+    c.cell_id = static_cast<int>(s.number(pk + "cellid"));
+    p.cells.push_back(c);
+  }
+  const char* groups[] = {"pre", "post", "cell"};
+  const char* counts[] = {"cmdt_pre_ns", "cmdt_post_ns", "cmdt_cmds_ns"};
+  for (int g = 0; g < 3; ++g) {
+    long long count = s.number(prefix + counts[g]);
+    for (long long n = 1; n <= count; ++n)
+      p.commands.push_back(
+          command_line(groups[g], n, s.bytes(prefix + groups[g] + format("%lld", n))));
+  }
+  return p;
+}
+
+std::uint64_t cell_ms(const PgcCell& c) { return decode_playback_time(c.playback_time).ms; }
+
+const char* menu_type_name(std::uint32_t category) {
+  switch ((category >> 24) & 0xF) {
+    case 2: return "title";
+    case 3: return "root";
+    case 4: return "subpicture";
+    case 5: return "audio";
+    case 6: return "angle";
+    case 7: return "chapter";
+    default: return "";
+  }
+}
+
+// Button count of a menu: the PCI of the navigation pack at the menu's first VOBU.
+std::optional<int> menu_buttons(const VobSpace& vobs, std::uint32_t sector) {
+  if (vobs.empty()) return std::nullopt;
+  std::array<std::uint8_t, 2048> rec{};
+  if (!vobs.read_sector(sector, rec)) return std::nullopt;
+  StreamState state;
+  if (get_sector_type(Bytes(rec), state) != sector_navigation) return std::nullopt;
+  // Pack header, system header, then the PCI packet: 00 00 01 BF, length, sub-stream 0.
+  constexpr std::size_t kPci = 0x2D;
+  if (rec[0x26] != 0 || rec[0x27] != 0 || rec[0x28] != 1 || rec[0x29] != 0xBF || rec[0x2C] != 0)
+    return std::nullopt;
+  bool highlight = (rec[kPci + 96] | rec[kPci + 97]) != 0;
+  return highlight ? rec[kPci + 113] : 0;
+}
+
+// At most this many lines for one kind of disagreement, then one line for the rest.
+constexpr int kProblemLinesPerCheck = 20;
+
+class ProblemList {
+ public:
+  ProblemList(std::vector<std::string>& out, std::string what) : out_(out), what_(std::move(what)) {}
+  ~ProblemList() {
+    if (count_ > kProblemLinesPerCheck)
+      out_.push_back(format("%s: %d more like these", what_.c_str(), count_ - kProblemLinesPerCheck));
+  }
+  void add(const std::string& line) {
+    if (++count_ <= kProblemLinesPerCheck) out_.push_back(line);
+  }
+
+ private:
+  std::vector<std::string>& out_;
+  std::string what_;
+  int count_ = 0;
+};
+
+bool is_nav_pack(const VobSpace& vobs, std::uint64_t sector) {
+  std::array<std::uint8_t, 2048> rec{};
+  if (!vobs.read_sector(sector, rec)) return false;
+  StreamState state;
+  return get_sector_type(Bytes(rec), state) == sector_navigation;
+}
+
+void check_cells(const std::string& where, const std::vector<PgcCell>& cells, int pgc,
+                 const VobSpace& vobs, std::vector<std::string>& problems) {
+  ProblemList list(problems, where + " cells");
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const PgcCell& c = cells[i];
+    int n = static_cast<int>(i + 1);
+    if (c.last_sector >= vobs.sectors() || c.first_vobu > c.last_sector) {
+      list.add(format("%s PGC %d cell %d: sectors %u-%u lie outside the VOB files (%llu sectors)",
+                      where.c_str(), pgc, n, c.first_vobu, c.last_sector,
+                      static_cast<unsigned long long>(vobs.sectors())));
+      continue;
+    }
+    if (!is_nav_pack(vobs, c.first_vobu))
+      list.add(format("%s PGC %d cell %d: first VOBU sector %u is not a navigation pack",
+                      where.c_str(), pgc, n, c.first_vobu));
+    if (!is_nav_pack(vobs, c.last_vobu))
+      list.add(format("%s PGC %d cell %d: last VOBU sector %u is not a navigation pack",
+                      where.c_str(), pgc, n, c.last_vobu));
+  }
+}
+
+void check_vobu_map(const std::string& where, const Section& map, const VobSpace& vobs,
+                    std::vector<std::string>& problems) {
+  ProblemList list(problems, where + " VOBU address map");
+  for (long long n = 1;; ++n) {
+    std::string k = format("vobu_sa%04lld", n);
+    if (!map.has(k)) break;
+    auto sector = static_cast<std::uint64_t>(map.number(k));
+    if (sector >= vobs.sectors())
+      list.add(format("%s VOBU %lld: sector %llu lies beyond the VOB files (%llu sectors)",
+                      where.c_str(), n, static_cast<unsigned long long>(sector),
+                      static_cast<unsigned long long>(vobs.sectors())));
+    else if (!is_nav_pack(vobs, sector))
+      list.add(format("%s VOBU %lld: sector %llu is not a navigation pack", where.c_str(), n,
+                      static_cast<unsigned long long>(sector)));
+  }
+}
+
+// The VOB files of a domain against the sizes the management table gives.
+void check_vob_size(const std::string& names, const VobSpace& vobs, long long expected,
+                    std::vector<std::string>& problems) {
+  if (expected <= 0) return;
+  if (vobs.empty()) {
+    problems.push_back(format("%s: missing; the IFO gives %lld sectors", names.c_str(), expected));
+    return;
+  }
+  if (static_cast<long long>(vobs.sectors()) != expected)
+    problems.push_back(format("%s: %llu sectors, the IFO gives %lld", names.c_str(),
+                              static_cast<unsigned long long>(vobs.sectors()), expected));
+}
+
+void read_menus(const ProfileFile& f, const std::string& domain, const std::string& d,
+                const VobSpace& vobs, DiscModel& m) {
+  Section ut(f, d + "_pgci_ut");
+  if (!ut.has(d + "_lu_ns")) return;
+  DiscMenus menus;
+  menus.domain = domain;
+  Section lu(f, d + "_lu");
+  long long units = ut.number(d + "_lu_ns");
+  for (long long i = 1; i <= units; ++i) {
+    std::string lang = ut.text(format("%s_lu_srp%02lld_lcd", d.c_str(), i));
+    long long chains = lu.number(format("%s_lui%02lld_pgci_srp_ns", d.c_str(), i));
+    for (long long j = 1; j <= chains; ++j) {
+      std::string section = format("%s_lu%02lld_%02lld", d.c_str(), i, j);
+      Section c(f, section);
+      auto category = static_cast<std::uint32_t>(c.hex(d + "_lui_pgc_cat"));
+      Pgc pgc = read_pgc(f, section, d + "_pgc_");
+      DiscMenu menu;
+      menu.language_unit = static_cast<int>(i);
+      menu.language = lang;
+      menu.pgc = static_cast<int>(j);
+      menu.entry = (category & 0x80000000u) != 0;
+      menu.entry_type = menu.entry ? menu_type_name(category) : "";
+      menu.length_ms = decode_playback_time(pgc.playback_time).ms;
+      if (!pgc.cells.empty()) menu.buttons = menu_buttons(vobs, pgc.cells.front().first_vobu);
+      menus.menus.push_back(menu);
+      check_cells(domain + " menu", pgc.cells, static_cast<int>(j), vobs, m.problems);
+    }
+  }
+  m.menus.push_back(std::move(menus));
+}
+
+VobSpace menu_vobs(const DiscFolder& folder, const std::string& name) {
+  VobSpace v;
+  std::string p = folder.file(name);
+  if (!p.empty()) v.add(p);
+  return v;
+}
+
+void read_title_set(const DiscFolder& folder, int vtsn, DiscModel& m) {
+  std::string stem = format("VTS_%02d_0", vtsn);
+  ProfileFile f;
+  if (!read_ifo(folder, stem, f, m.problems)) return;
+  Section mat(f, "vtsi_mat");
+  std::string where = format("VTS %d", vtsn);
+
+  VobSpace title_vobs;
+  for (int part = 1; part <= 9; ++part) {
+    std::string p = folder.file(format("VTS_%02d_%d.VOB", vtsn, part));
+    if (p.empty()) break;
+    title_vobs.add(p);
+  }
+  VobSpace menu = menu_vobs(folder, stem + ".VOB");
+  long long vts_ea = mat.number("vts_ea"), vtsi_ea = mat.number("vtsi_ea");
+  long long menu_sa = mat.number("vtsm_vobs_sa"), title_sa = mat.number("vtstt_vobs_sa");
+  if (menu_sa != 0 && title_sa > menu_sa)
+    check_vob_size(stem + ".VOB", menu, title_sa - menu_sa, m.problems);
+  check_vob_size(format("VTS_%02d_1.VOB...", vtsn), title_vobs, vts_ea + 1 - (vtsi_ea + 1) - title_sa,
+                 m.problems);
+
+  // Stream attributes of the titles.
+  VideoAttributes video = decode_video_attributes(static_cast<std::uint16_t>(mat.hex("vts_v_atr")));
+  std::vector<AudioAttributes> audio;
+  for (long long n = 1; n <= mat.number("vts_ast_ns"); ++n)
+    audio.push_back(decode_audio_attributes(mat.bytes(format("vts_ast_atrt%02lld", n))));
+  std::vector<SubpictureAttributes> subs;
+  for (long long n = 1; n <= mat.number("vts_spst_ns"); ++n)
+    subs.push_back(decode_subpicture_attributes(mat.bytes(format("vts_spst_atrt%02lld", n))));
+
+  // Title units: the entries between one ttu_sa key and the next, in file order.
+  std::vector<std::vector<std::pair<int, int>>> units;
+  Section ptt(f, "vts_ptt_srpt");
+  for (const std::string& k : ptt.keys()) {
+    unsigned pgcn = 0, pgn = 0;
+    if (istarts_with(k, "ttu_sa")) {
+      units.emplace_back();
+    } else if (std::sscanf(k.c_str(), "ptt_srp_pgcn_%u_%u", &pgcn, &pgn) == 2 && !units.empty()) {
+      units.back().emplace_back(static_cast<int>(pgcn), static_cast<int>(pgn));
+    }
+  }
+
+  std::vector<Pgc> pgcs;
+  Section pgcit(f, "vts_pgcit");
+  for (long long n = 1; n <= pgcit.number("vts_pgci_srp_ns"); ++n)
+    pgcs.push_back(read_pgc(f, format("vts_pgcit%02lld", n), "vts_pgc_"));
+  for (std::size_t n = 0; n < pgcs.size(); ++n)
+    check_cells(where + " title", pgcs[n].cells, static_cast<int>(n + 1), title_vobs, m.problems);
+
+  for (DiscTitle& t : m.titles) {
+    if (t.title_set != vtsn) continue;
+    if (t.title_in_set < 1 || static_cast<std::size_t>(t.title_in_set) > units.size()) {
+      m.problems.push_back(format("Title %d: title %d of VTS %d has no part-of-title entries",
+                                  t.number, t.title_in_set, vtsn));
+      continue;
+    }
+    const auto& entries = units[static_cast<std::size_t>(t.title_in_set - 1)];
+    if (entries.empty()) continue;
+    t.pgc = entries.front().first;
+    if (t.pgc < 1 || static_cast<std::size_t>(t.pgc) > pgcs.size() ||
+        !pgcs[static_cast<std::size_t>(t.pgc - 1)].present) {
+      m.problems.push_back(format("Title %d: program chain %d is not in VTS %d", t.number, t.pgc, vtsn));
+      continue;
+    }
+    const Pgc& p = pgcs[static_cast<std::size_t>(t.pgc - 1)];
+    PlaybackTime pt = decode_playback_time(p.playback_time);
+    t.length_ms = pt.ms;
+    t.fps = pt.fps;
+    for (std::size_t c = 0; c < p.cells.size(); ++c) {
+      const PgcCell& pc = p.cells[c];
+      DiscCell cell;
+      cell.number = static_cast<int>(c + 1);
+      cell.length_ms = cell_ms(pc);
+      cell.first_sector = pc.first_vobu;
+      cell.last_vobu_sector = pc.last_vobu;
+      cell.last_sector = pc.last_sector;
+      cell.vob_id = pc.vob_id;
+      cell.cell_id = pc.cell_id;
+      cell.seamless = (pc.category >> 24) & 0x08;
+      cell.interleaved = (pc.category >> 24) & 0x04;
+      t.cells.push_back(cell);
+    }
+    std::uint64_t start = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      DiscChapter ch;
+      ch.number = static_cast<int>(k + 1);
+      ch.pgc = entries[k].first;
+      ch.program = entries[k].second;
+      if (ch.pgc == t.pgc && ch.program >= 1 &&
+          static_cast<std::size_t>(ch.program) <= p.program_cells.size())
+        ch.start_cell = p.program_cells[static_cast<std::size_t>(ch.program - 1)];
+      // A chapter runs to the next chapter's start cell, the last one to the chain's end.
+      int end_cell = static_cast<int>(p.cells.size()) + 1;
+      if (k + 1 < entries.size() && entries[k + 1].first == t.pgc) {
+        int next = entries[k + 1].second;
+        if (next >= 1 && static_cast<std::size_t>(next) <= p.program_cells.size())
+          end_cell = p.program_cells[static_cast<std::size_t>(next - 1)];
+      }
+      for (int c = ch.start_cell; c >= 1 && c < end_cell && static_cast<std::size_t>(c) <= p.cells.size();
+           ++c)
+        ch.length_ms += cell_ms(p.cells[static_cast<std::size_t>(c - 1)]);
+      ch.start_ms = start;
+      start += ch.length_ms;
+      t.chapters.push_back(ch);
+    }
+    for (std::size_t n = 0; n < audio.size(); ++n) {
+      DiscAudio a;
+      a.number = static_cast<int>(n + 1);
+      a.attributes = audio[n];
+      AudioControl ctl = decode_audio_control(p.audio_control[n < 8 ? n : 7]);
+      a.available = n < 8 && ctl.available;
+      a.stream_id = audio_stream_base(audio[n].format) + (a.available ? ctl.stream : static_cast<int>(n));
+      t.audio.push_back(a);
+    }
+    for (std::size_t n = 0; n < subs.size() && n < 32; ++n) {
+      DiscSubpicture sp;
+      sp.number = static_cast<int>(n + 1);
+      sp.attributes = subs[n];
+      SubpictureControl ctl = decode_subpicture_control(p.subpicture_control[n]);
+      sp.available = ctl.available;
+      if (!video.wide) {
+        sp.stream_ids["4:3"] = 0x20 + ctl.four_three;
+      } else {
+        sp.stream_ids["wide"] = 0x20 + ctl.wide;
+        if (video.letterbox) sp.stream_ids["letterbox"] = 0x20 + ctl.letterbox;
+        if (video.pan_scan) sp.stream_ids["pan_scan"] = 0x20 + ctl.pan_scan;
+      }
+      t.subpictures.push_back(sp);
+    }
+    t.palette.assign(p.palette.begin(), p.palette.end());
+  }
+
+  // Every VOBU the map names starts with a navigation pack; every time map entry
+  // lies inside a cell of its chain.
+  check_vobu_map(where + " title", Section(f, "vts_vobu_admap"), title_vobs, m.problems);
+  Section tmap(f, "vts_tmapti");
+  ProblemList list(m.problems, where + " time map");
+  for (long long i = 1; i <= static_cast<long long>(pgcs.size()); ++i) {
+    long long entries = tmap.number(format("vts_tmap%02lld_map_en_ns", i));
+    const Pgc& p = pgcs[static_cast<std::size_t>(i - 1)];
+    for (long long j = 1; j <= entries; ++j) {
+      auto sector = static_cast<std::uint32_t>(tmap.number(format("vts_tmap%02lld_entry%02lld_address", i, j)));
+      bool inside = false;
+      for (const PgcCell& c : p.cells) inside = inside || (sector >= c.first_vobu && sector <= c.last_sector);
+      if (!inside)
+        list.add(format("%s time map %lld entry %lld: sector %u lies in no cell of PGC %lld", where.c_str(),
+                        i, j, sector, i));
+    }
+  }
+  read_menus(f, where, "vtsm", menu, m);
+}
+
+}  // namespace
+
+std::optional<DiscModel> read_disc(const std::string& path, std::string& error) {
+  auto folder = DiscFolder::find(path, error);
+  if (!folder) return std::nullopt;
+  DiscModel m;
+  m.folder = folder->path();
+  ProfileFile vmg;
+  if (!read_ifo(*folder, "VIDEO_TS", vmg, m.problems)) return m;
+
+  Section mat(vmg, "vmgi_mat");
+  m.provider = mat.text("pvr_id");
+  m.vmg_category = static_cast<std::uint32_t>(mat.hex("vmg_cat"));
+  for (int r = 0; r < 8; ++r)
+    if (((m.vmg_category >> 16) & (1u << r)) == 0) m.regions.push_back(r + 1);
+  m.title_sets = static_cast<int>(mat.number("vmg_ns"));
+  m.first_play = read_pgc(vmg, "fp_pgci", "pgc_").commands;
+
+  VobSpace menu = menu_vobs(*folder, "VIDEO_TS.VOB");
+  long long vmg_ea = mat.number("vmg_ea"), vmgi_ea = mat.number("vmgi_ea");
+  long long vobs_sa = mat.number("vmgm_vobs_sa");
+  if (vobs_sa != 0) check_vob_size("VIDEO_TS.VOB", menu, vmg_ea + 1 - (vmgi_ea + 1) - vobs_sa, m.problems);
+
+  Section tt(vmg, "vmg_ptt_srpt");
+  for (long long n = 1; n <= tt.number("vts_ttu_ns"); ++n) {
+    DiscTitle t;
+    t.number = static_cast<int>(n);
+    t.playback_type = static_cast<int>(tt.hex(format("tt_pb_ty%02lld", n)));
+    t.angles = static_cast<int>(tt.number(format("tt_agl_ns%02lld", n)));
+    t.title_set = static_cast<int>(tt.number(format("vtsn%02lld", n)));
+    t.title_in_set = static_cast<int>(tt.number(format("vts_ttn%02lld", n)));
+    m.titles.push_back(t);
+  }
+  for (int vtsn = 1; vtsn <= m.title_sets && vtsn <= 99; ++vtsn) read_title_set(*folder, vtsn, m);
+  read_menus(vmg, "VMG", "vmgm", menu, m);
+  check_vobu_map("VMG menu", Section(vmg, vmg.keys("vmgm_vobu_admap").empty() ? "vts_vobu_admap" : "vmgm_vobu_admap"),
+                 menu, m.problems);
+  return m;
+}
+
+}  // namespace quillon

@@ -1,0 +1,16 @@
+#pragma once
+// Reads a whole disc: every IFO through the tables' own disassembly (no second
+// parser), then checks the IFOs against the VOB files.
+#include <optional>
+#include <string>
+
+#include "disc/disc_model.h"
+
+namespace quillon {
+
+// PATH is a VIDEO_TS folder, its parent, or any file in it. Empty, with the
+// reason in error, when no disc is found there; a disc that is found but
+// damaged is read as far as it goes, its faults in the model's problems.
+std::optional<DiscModel> read_disc(const std::string& path, std::string& error);
+
+}  // namespace quillon

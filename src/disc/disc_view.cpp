@@ -1,0 +1,167 @@
+#include "disc/disc_view.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/format.h"
+
+namespace quillon {
+
+namespace {
+
+std::string language_text(const std::string& code) {
+  if (code.empty()) return "no language";
+  std::string name = language_name(code);
+  return name.empty() ? code : code + " (" + name + ")";
+}
+
+std::string palette_entry(std::uint32_t v) { return format("%06x", v & 0xFFFFFF); }
+
+std::string audio_line(const DiscAudio& a) {
+  const AudioAttributes& at = a.attributes;
+  std::string s = format("    Audio %d: stream 0x%02x, %s, %d ch, %d Hz", a.number, a.stream_id,
+                         audio_format_name(at.format), at.channels, at.sample_rate);
+  if (at.bits) s += format(", %d bit", at.bits);
+  s += ", " + language_text(at.language);
+  std::string ext = audio_extension_name(at.extension);
+  if (!ext.empty()) s += ", " + ext;
+  if (!a.available) s += ", not available in the PGC";
+  return s;
+}
+
+std::string subpicture_line(const DiscSubpicture& sp) {
+  std::string s = format("    Sub-picture %d:", sp.number);
+  bool first = true;
+  for (const char* mode : {"4:3", "wide", "letterbox", "pan_scan"}) {
+    auto it = sp.stream_ids.find(mode);
+    if (it == sp.stream_ids.end()) continue;
+    s += format("%s %s 0x%02x", first ? "" : ",", mode, it->second);
+    first = false;
+  }
+  s += ", " + language_text(sp.attributes.language);
+  std::string ext = subpicture_extension_name(sp.attributes.extension);
+  if (!ext.empty()) s += ", " + ext;
+  if (!sp.available) s += ", not available in the PGC";
+  return s;
+}
+
+}  // namespace
+
+void list_disc(const DiscModel& d, Listing& out) {
+  out.add_linef("Disc: %s", d.folder.c_str());
+  out.add_linef("Provider: %s", d.provider.c_str());
+  std::string regions;
+  for (int r : d.regions) regions += format(" %d", r);
+  out.add_linef("VMG category: %08x, playable in regions:%s", d.vmg_category,
+                regions.empty() ? " none" : regions.c_str());
+  out.add_linef("Title sets: %d, titles: %zu", d.title_sets, d.titles.size());
+  if (d.first_play.empty()) out.add_line("First play: no commands");
+  for (const std::string& c : d.first_play) out.add_linef("First play: %s", c.c_str());
+  for (const DiscTitle& t : d.titles) {
+    out.add_linef("Title %d: title set %d, title %d in the set, PGC %d, %d angle(s), playback type %02x, "
+                  "length %s",
+                  t.number, t.title_set, t.title_in_set, t.pgc, t.angles, t.playback_type,
+                  format_milliseconds(t.length_ms).c_str());
+    for (const DiscChapter& c : t.chapters)
+      out.add_linef("  Chapter %d: PGC %d program %d, start cell %d, length %s, starts at %s", c.number,
+                    c.pgc, c.program, c.start_cell, format_milliseconds(c.length_ms).c_str(),
+                    format_milliseconds(c.start_ms).c_str());
+    for (const DiscCell& c : t.cells)
+      out.add_linef("  Cell %d: length %s, sectors %u-%u, VOB %d cell %d%s%s", c.number,
+                    format_milliseconds(c.length_ms).c_str(), c.first_sector, c.last_sector, c.vob_id,
+                    c.cell_id, c.seamless ? ", seamless" : "", c.interleaved ? ", interleaved" : "");
+    for (const DiscAudio& a : t.audio) out.add_line(audio_line(a));
+    for (const DiscSubpicture& sp : t.subpictures) out.add_line(subpicture_line(sp));
+    std::string palette;
+    for (std::uint32_t p : t.palette) palette += " " + palette_entry(p);
+    if (!palette.empty()) out.add_linef("  Palette (YCrCb):%s", palette.c_str());
+  }
+  for (const DiscMenus& m : d.menus) {
+    out.add_linef("Menus of the %s: %zu PGC(s)", m.domain.c_str(), m.menus.size());
+    for (const DiscMenu& menu : m.menus) {
+      std::string s = format("  Language unit %d (%s) PGC %d: length %s", menu.language_unit,
+                             menu.language.empty() ? "--" : menu.language.c_str(), menu.pgc,
+                             format_milliseconds(menu.length_ms).c_str());
+      if (menu.entry) s += ", entry " + (menu.entry_type.empty() ? std::string("PGC") : menu.entry_type);
+      if (menu.buttons) s += format(", %d button(s)", *menu.buttons);
+      out.add_line(s);
+    }
+  }
+  if (d.problems.empty()) out.add_line("Problems: none");
+  else out.add_linef("Problems: %zu", d.problems.size());
+  for (const std::string& p : d.problems) out.add_linef("  %s", p.c_str());
+}
+
+std::string disc_json(const DiscModel& d) {
+  // Ordered, so the document reads in the order of the overview.
+  using json = nlohmann::ordered_json;
+  json titles = json::array();
+  for (const DiscTitle& t : d.titles) {
+    json chapters = json::array(), cells = json::array(), audio = json::array(), subs = json::array(),
+         palette = json::array();
+    for (const DiscChapter& c : t.chapters)
+      chapters.push_back({{"number", c.number}, {"pgc", c.pgc}, {"program", c.program},
+                          {"start_cell", c.start_cell}, {"length_ms", c.length_ms},
+                          {"start_ms", c.start_ms}});
+    for (const DiscCell& c : t.cells)
+      cells.push_back({{"number", c.number}, {"length_ms", c.length_ms}, {"first_sector", c.first_sector},
+                       {"last_sector", c.last_sector}, {"vob_id", c.vob_id}, {"cell_id", c.cell_id},
+                       {"seamless", c.seamless}, {"interleaved", c.interleaved}});
+    for (const DiscAudio& a : t.audio)
+      audio.push_back({{"number", a.number},
+                       {"stream_id", a.stream_id},
+                       {"format", audio_format_name(a.attributes.format)},
+                       {"channels", a.attributes.channels},
+                       {"sample_rate", a.attributes.sample_rate},
+                       {"bits", a.attributes.bits},
+                       {"language", a.attributes.language},
+                       {"extension", audio_extension_name(a.attributes.extension)},
+                       {"available", a.available}});
+    for (const DiscSubpicture& sp : t.subpictures) {
+      json ids = json::object();
+      for (const auto& [mode, id] : sp.stream_ids) ids[mode] = id;
+      subs.push_back({{"number", sp.number},
+                      {"stream_ids", ids},
+                      {"language", sp.attributes.language},
+                      {"extension", subpicture_extension_name(sp.attributes.extension)},
+                      {"available", sp.available}});
+    }
+    for (std::uint32_t p : t.palette) palette.push_back(palette_entry(p));
+    titles.push_back({{"number", t.number},
+                      {"title_set", t.title_set},
+                      {"title_in_set", t.title_in_set},
+                      {"pgc", t.pgc},
+                      {"angles", t.angles},
+                      {"playback_type", t.playback_type},
+                      {"length_ms", t.length_ms},
+                      {"fps", t.fps},
+                      {"chapters", chapters},
+                      {"cells", cells},
+                      {"audio", audio},
+                      {"subpictures", subs},
+                      {"palette", palette}});
+  }
+  json menus = json::array();
+  for (const DiscMenus& m : d.menus) {
+    json list = json::array();
+    for (const DiscMenu& menu : m.menus) {
+      json j = {{"language_unit", menu.language_unit}, {"language", menu.language}, {"pgc", menu.pgc},
+                {"entry", menu.entry}, {"entry_type", menu.entry_type}, {"length_ms", menu.length_ms}};
+      if (menu.buttons) j["buttons"] = *menu.buttons;
+      list.push_back(j);
+    }
+    menus.push_back({{"domain", m.domain}, {"menus", list}});
+  }
+  json doc = {{"folder", d.folder},
+              {"provider", d.provider},
+              {"vmg_category", d.vmg_category},
+              {"regions", d.regions},
+              {"title_sets", d.title_sets},
+              {"first_play", d.first_play},
+              {"titles", titles},
+              {"menus", menus},
+              {"problems", d.problems}};
+  // Replacement keeps a provider name with stray bytes from ending the document.
+  return doc.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace quillon
