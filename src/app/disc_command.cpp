@@ -21,14 +21,14 @@ bool show_disc(Session& s, const std::string& path) {
   if (!disc) return false;
   s.app.listing.clear();
   list_disc(*disc, s.app.listing);
-  return true;
+  return disc->vmg_read;
 }
 
 bool disc_document(Session& s, const std::string& path, std::string& json) {
   auto disc = read(s, path);
   if (!disc) return false;
   json = disc_json(*disc);
-  return true;
+  return disc->vmg_read;
 }
 
 void open_disc_command(Session& s) {

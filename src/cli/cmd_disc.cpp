@@ -12,14 +12,17 @@ int cli_disc(CliRun& run, const CliArgs& args) {
   const std::string& path = args.positional[0];
   if (args.has("--json")) {
     std::string json;
-    if (!disc_document(s, path, json)) return kExitError;
-    std::fputs(json.c_str(), stdout);
-    std::fputc('\n', stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? exit_status(run) : kExitError;
+    bool read = disc_document(s, path, json);
+    if (!json.empty()) {
+      std::fputs(json.c_str(), stdout);
+      std::fputc('\n', stdout);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kExitError;
+    return read ? exit_status(run) : kExitError;
   }
-  if (!show_disc(s, path)) return kExitError;
+  bool read = show_disc(s, path);
   print_listing(s.app.listing);
-  return exit_status(run);
+  return read ? exit_status(run) : kExitError;
 }
 
 }  // namespace quillon

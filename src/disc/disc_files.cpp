@@ -29,7 +29,9 @@ std::optional<DiscFolder> DiscFolder::find(const std::string& path, std::string&
   std::error_code ec;
   fs::path p(path);
   // A file named in another case than on disk still names its folder.
-  if (!fs::exists(p, ec) && !(p.has_parent_path() && fs::is_directory(p.parent_path(), ec))) {
+  bool other_case = !fs::exists(p, ec) && p.has_parent_path() &&
+                    names_in(p.parent_path()).count(to_upper(p.filename().string())) != 0;
+  if (!fs::exists(p, ec) && !other_case) {
     error = "Can not open " + path;
     return std::nullopt;
   }

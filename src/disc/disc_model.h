@@ -79,7 +79,8 @@ struct DiscMenus {
 };
 
 struct DiscModel {
-  std::string folder;  // the VIDEO_TS folder read
+  std::string folder;     // the VIDEO_TS folder read
+  bool vmg_read = false;  // false when neither VIDEO_TS.IFO nor its backup could be read
   std::string provider;
   std::uint32_t vmg_category = 0;
   std::vector<int> regions;  // playable regions 1-8

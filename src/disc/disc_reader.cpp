@@ -63,8 +63,7 @@ bool read_ifo(const DiscFolder& folder, const std::string& stem, ProfileFile& ou
               std::vector<std::string>& problems) {
   std::vector<std::string> ifo_problems;
   std::string ifo = folder.file(stem + ".IFO");
-  if (!ifo.empty() && disassemble_file(ifo, out, ifo_problems) && ifo_problems.empty())
-    return true;
+  if (!ifo.empty() && disassemble_file(ifo, out, ifo_problems) && ifo_problems.empty()) return true;
   if (ifo.empty()) ifo_problems.push_back(stem + ".IFO is missing");
   std::string bup = folder.file(stem + ".BUP");
   std::vector<std::string> bup_problems;
@@ -118,7 +117,6 @@ class Section {
   std::string name_;
 };
 
-
 struct PgcCell {
   std::uint32_t category = 0;
   std::uint32_t playback_time = 0;
@@ -165,10 +163,11 @@ Pgc read_pgc(const ProfileFile& f, const std::string& section, const std::string
     p.subpicture_control[n] = static_cast<std::uint32_t>(
         s.hex(prefix + format("spst_ctlt%02lld", static_cast<long long>(n + 1))));
   for (std::size_t n = 0; n < 16; ++n)
-    p.palette[n] =
-        static_cast<std::uint32_t>(s.hex(prefix + format("sp_plt%02lld", static_cast<long long>(n + 1))));
+    p.palette[n] = static_cast<std::uint32_t>(
+        s.hex(prefix + format("sp_plt%02lld", static_cast<long long>(n + 1))));
   for (long long n = 1; s.has(prefix + format("pgmap_prog_entry_cell%02lld", n)); ++n)
-    p.program_cells.push_back(static_cast<int>(s.number(prefix + format("pgmap_prog_entry_cell%02lld", n))));
+    p.program_cells.push_back(
+        static_cast<int>(s.number(prefix + format("pgmap_prog_entry_cell%02lld", n))));
   for (long long n = 1; s.has(prefix + format("c_pbit_cell%03lld_cat", n)); ++n) {
     PgcCell c;
     std::string k = prefix + format("c_pbit_cell%03lld_", n);
@@ -193,17 +192,26 @@ Pgc read_pgc(const ProfileFile& f, const std::string& section, const std::string
   return p;
 }
 
-std::uint64_t cell_ms(const PgcCell& c) { return decode_playback_time(c.playback_time).ms; }
+std::uint64_t cell_ms(const PgcCell& c) {
+  return decode_playback_time(c.playback_time).ms;
+}
 
 const char* menu_type_name(std::uint32_t category) {
   switch ((category >> 24) & 0xF) {
-    case 2: return "title";
-    case 3: return "root";
-    case 4: return "subpicture";
-    case 5: return "audio";
-    case 6: return "angle";
-    case 7: return "chapter";
-    default: return "";
+    case 2:
+      return "title";
+    case 3:
+      return "root";
+    case 4:
+      return "subpicture";
+    case 5:
+      return "audio";
+    case 6:
+      return "angle";
+    case 7:
+      return "chapter";
+    default:
+      return "";
   }
 }
 
@@ -227,10 +235,12 @@ constexpr int kProblemLinesPerCheck = 20;
 
 class ProblemList {
  public:
-  ProblemList(std::vector<std::string>& out, std::string what) : out_(out), what_(std::move(what)) {}
+  ProblemList(std::vector<std::string>& out, std::string what)
+      : out_(out), what_(std::move(what)) {}
   ~ProblemList() {
     if (count_ > kProblemLinesPerCheck)
-      out_.push_back(format("%s: %d more like these", what_.c_str(), count_ - kProblemLinesPerCheck));
+      out_.push_back(
+          format("%s: %d more like these", what_.c_str(), count_ - kProblemLinesPerCheck));
   }
   void add(const std::string& line) {
     if (++count_ <= kProblemLinesPerCheck) out_.push_back(line);
@@ -356,8 +366,8 @@ void read_title_set(const DiscFolder& folder, int vtsn, DiscModel& m) {
   long long menu_sa = mat.number("vtsm_vobs_sa"), title_sa = mat.number("vtstt_vobs_sa");
   if (menu_sa != 0 && title_sa > menu_sa)
     check_vob_size(stem + ".VOB", menu, title_sa - menu_sa, m.problems);
-  check_vob_size(format("VTS_%02d_1.VOB...", vtsn), title_vobs, vts_ea + 1 - (vtsi_ea + 1) - title_sa,
-                 m.problems);
+  check_vob_size(format("VTS_%02d_1.VOB...", vtsn), title_vobs,
+                 vts_ea + 1 - (vtsi_ea + 1) - title_sa, m.problems);
 
   // Stream attributes of the titles.
   VideoAttributes video = decode_video_attributes(static_cast<std::uint16_t>(mat.hex("vts_v_atr")));
@@ -399,7 +409,8 @@ void read_title_set(const DiscFolder& folder, int vtsn, DiscModel& m) {
     t.pgc = entries.front().first;
     if (t.pgc < 1 || static_cast<std::size_t>(t.pgc) > pgcs.size() ||
         !pgcs[static_cast<std::size_t>(t.pgc - 1)].present) {
-      m.problems.push_back(format("Title %d: program chain %d is not in VTS %d", t.number, t.pgc, vtsn));
+      m.problems.push_back(
+          format("Title %d: program chain %d is not in VTS %d", t.number, t.pgc, vtsn));
       continue;
     }
     const Pgc& p = pgcs[static_cast<std::size_t>(t.pgc - 1)];
@@ -436,8 +447,8 @@ void read_title_set(const DiscFolder& folder, int vtsn, DiscModel& m) {
         if (next >= 1 && static_cast<std::size_t>(next) <= p.program_cells.size())
           end_cell = p.program_cells[static_cast<std::size_t>(next - 1)];
       }
-      for (int c = ch.start_cell; c >= 1 && c < end_cell && static_cast<std::size_t>(c) <= p.cells.size();
-           ++c)
+      for (int c = ch.start_cell;
+           c >= 1 && c < end_cell && static_cast<std::size_t>(c) <= p.cells.size(); ++c)
         ch.length_ms += cell_ms(p.cells[static_cast<std::size_t>(c - 1)]);
       ch.start_ms = start;
       start += ch.length_ms;
@@ -449,7 +460,8 @@ void read_title_set(const DiscFolder& folder, int vtsn, DiscModel& m) {
       a.attributes = audio[n];
       AudioControl ctl = decode_audio_control(p.audio_control[n < 8 ? n : 7]);
       a.available = n < 8 && ctl.available;
-      a.stream_id = audio_stream_base(audio[n].format) + (a.available ? ctl.stream : static_cast<int>(n));
+      a.stream_id =
+          audio_stream_base(audio[n].format) + (a.available ? ctl.stream : static_cast<int>(n));
       t.audio.push_back(a);
     }
     for (std::size_t n = 0; n < subs.size() && n < 32; ++n) {
@@ -479,12 +491,14 @@ void read_title_set(const DiscFolder& folder, int vtsn, DiscModel& m) {
     long long entries = tmap.number(format("vts_tmap%02lld_map_en_ns", i));
     const Pgc& p = pgcs[static_cast<std::size_t>(i - 1)];
     for (long long j = 1; j <= entries; ++j) {
-      auto sector = static_cast<std::uint32_t>(tmap.number(format("vts_tmap%02lld_entry%02lld_address", i, j)));
+      auto sector = static_cast<std::uint32_t>(
+          tmap.number(format("vts_tmap%02lld_entry%02lld_address", i, j)));
       bool inside = false;
-      for (const PgcCell& c : p.cells) inside = inside || (sector >= c.first_vobu && sector <= c.last_sector);
+      for (const PgcCell& c : p.cells)
+        inside = inside || (sector >= c.first_vobu && sector <= c.last_sector);
       if (!inside)
-        list.add(format("%s time map %lld entry %lld: sector %u lies in no cell of PGC %lld", where.c_str(),
-                        i, j, sector, i));
+        list.add(format("%s time map %lld entry %lld: sector %u lies in no cell of PGC %lld",
+                        where.c_str(), i, j, sector, i));
     }
   }
   read_menus(f, where, "vtsm", menu, m);
@@ -499,6 +513,7 @@ std::optional<DiscModel> read_disc(const std::string& path, std::string& error) 
   m.folder = folder->path();
   ProfileFile vmg;
   if (!read_ifo(*folder, "VIDEO_TS", vmg, m.problems)) return m;
+  m.vmg_read = true;
 
   Section mat(vmg, "vmgi_mat");
   m.provider = mat.text("pvr_id");
@@ -511,7 +526,8 @@ std::optional<DiscModel> read_disc(const std::string& path, std::string& error) 
   VobSpace menu = menu_vobs(*folder, "VIDEO_TS.VOB");
   long long vmg_ea = mat.number("vmg_ea"), vmgi_ea = mat.number("vmgi_ea");
   long long vobs_sa = mat.number("vmgm_vobs_sa");
-  if (vobs_sa != 0) check_vob_size("VIDEO_TS.VOB", menu, vmg_ea + 1 - (vmgi_ea + 1) - vobs_sa, m.problems);
+  if (vobs_sa != 0)
+    check_vob_size("VIDEO_TS.VOB", menu, vmg_ea + 1 - (vmgi_ea + 1) - vobs_sa, m.problems);
 
   Section tt(vmg, "vmg_ptt_srpt");
   for (long long n = 1; n <= tt.number("vts_ttu_ns"); ++n) {
@@ -523,10 +539,12 @@ std::optional<DiscModel> read_disc(const std::string& path, std::string& error) 
     t.title_in_set = static_cast<int>(tt.number(format("vts_ttn%02lld", n)));
     m.titles.push_back(t);
   }
-  for (int vtsn = 1; vtsn <= m.title_sets && vtsn <= 99; ++vtsn) read_title_set(*folder, vtsn, m);
   read_menus(vmg, "VMG", "vmgm", menu, m);
-  check_vobu_map("VMG menu", Section(vmg, vmg.keys("vmgm_vobu_admap").empty() ? "vts_vobu_admap" : "vmgm_vobu_admap"),
-                 menu, m.problems);
+  for (int vtsn = 1; vtsn <= m.title_sets && vtsn <= 99; ++vtsn) read_title_set(*folder, vtsn, m);
+  check_vobu_map(
+      "VMG menu",
+      Section(vmg, vmg.keys("vmgm_vobu_admap").empty() ? "vts_vobu_admap" : "vmgm_vobu_admap"),
+      menu, m.problems);
   return m;
 }
 
