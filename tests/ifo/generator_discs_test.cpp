@@ -308,17 +308,19 @@ TEST_P(GeneratorDisc, DvdunauthorFindsTheMenusOfTheFacts) {
   EXPECT_EQ(menus_in(xml), expected);
 }
 
+std::string disc_name(const ::testing::TestParamInfo<const char*>& param) {
+  std::string name;
+  for (char c : std::string(param.param))
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  return name.empty() ? std::string("sample") : name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Options, GeneratorDisc,
                          ::testing::Values("", "--sets", "--menus --split",
                                            "--sets --menus --split", "--lpcm --6ch",
                                            "--lpcm24 --6ch", "--dts", "--plain", "--zero-record 40",
                                            "--cut", "--ntsc --sets --menus"),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char c : std::string(info.param))
-                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                           return name.empty() ? std::string("sample") : name;
-                         });
+                         disc_name);
 
 }  // namespace
 }  // namespace quillon
