@@ -65,17 +65,23 @@ int cli_list(CliRun& run, const CliArgs& args) {
     return usage_error(run.command, "--count needs a number");
   if (!open_input(run, args.positional[0])) return kExitError;
   Session& s = run.session;
-  if (s.app.file.is_stream() && (first || count || all)) {
+  bool json = args.has("--json");
+  if (json && !s.app.file.is_stream()) {
+    std::fprintf(stderr, "quillon list: --json lists the records of a program stream only\n");
+    return kExitError;
+  }
+  RecordForm form = json ? RecordForm::json : RecordForm::text;
+  if (s.app.file.is_stream() && (first || count || all || json)) {
     std::uint32_t from = first_n.value_or(0);
     if (all) {
       StdoutSink sink;
       s.app.listing.set_sink(&sink);
-      list_stream_records(s, from, s.app.file.record_count + 1);
+      list_stream_records(s, from, s.app.file.record_count + 1, form);
       s.app.listing.set_sink(nullptr);
       return exit_status(run);
     }
     std::uint64_t to = std::uint64_t{from} + count_n.value_or(kPageRecords);
-    list_stream_records(s, from, to);
+    list_stream_records(s, from, to, form);
   }
   print_listing(s.app.listing);
   return exit_status(run);

@@ -8,10 +8,11 @@ namespace quillon {
 std::span<const CliCommand> cli_commands() {
   static const std::vector<CliCommand> table = {
       {"list",
-       "FILE [--first N] [--count N | --all]",
-       "list the records of a program stream (or what Open shows)",
+       "FILE [--first N] [--count N | --all] [--json]",
+       "list the records of a program stream (or what Open shows); --json: one JSON object a "
+       "record",
        {"--first", "--count"},
-       {"--all"},
+       {"--all", "--json"},
        1,
        1,
        cli_list},

@@ -37,6 +37,32 @@ const char* kind_word(std::uint32_t t) {
   }
 }
 
+// The kind of a record for scripts: one lower-case identifier each.
+const char* kind_name(std::uint32_t t) {
+  switch (t) {
+    case sector_video:
+      return "video";
+    case sector_navigation:
+      return "navigation";
+    case sector_subpicture:
+      return "subpicture";
+    case sector_ac3:
+      return "ac3";
+    case sector_dts:
+      return "dts";
+    case sector_sdds:
+      return "sdds";
+    case sector_pcm:
+      return "lpcm";
+    case sector_mpeg_audio:
+      return "mpeg_audio";
+    case sector_padding:
+      return "padding";
+    default:
+      return "illegal";
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -58,6 +84,15 @@ class LineBuffer {
       u /= 10;
     } while (u);
     for (int pad = k; pad < 6; ++pad) put('0');
+    while (k) put(digits[--k]);
+  }
+  void unsigned64(std::uint64_t u) {
+    char digits[20];
+    int k = 0;
+    do {
+      digits[k++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
     while (k) put(digits[--k]);
   }
   void signed32(std::uint32_t n) {
@@ -92,49 +127,61 @@ class LineBuffer {
 
 }  // namespace
 
-void list_one_record(Listing& out, StreamState& state, std::uint64_t n, Bytes rec_and_next) {
+RecordFacts examine_record(StreamState& state, Bytes rec_and_next) {
   Bytes rec = rec_and_next.first(std::min<std::size_t>(rec_and_next.size(), kRecordSize));
   ByteReader r(rec);
+  RecordFacts f;
+  f.start_code = r.u32_at(0);
+  if (f.start_code != kPackStartCode) return f;
+  f.pack = true;
+  f.type = get_sector_type(rec, state);
+  f.stream_id = state.last_stream_id;
+  if (f.type == sector_navigation) f.stream_id = 0xBF;
+  if (f.type == sector_padding) f.stream_id = 0xBE;
+  if (f.type == sector_video) f.picture = find_picture_header(rec_and_next);
+  if (f.type == sector_video || (f.type >= sector_subpicture && f.type <= sector_mpeg_audio)) {
+    f.pts = record_pts(rec);
+    f.dts = record_dts(rec);
+  }
+  Bytes scr = r.bytes_at(4, 6);
+  f.scr_base = scr_base(scr);
+  f.scr_extension = scr_extension(scr);
+  return f;
+}
+
+void list_one_record(Listing& out, StreamState& state, std::uint64_t n, Bytes rec_and_next) {
+  RecordFacts f = examine_record(state, rec_and_next);
   LineBuffer line;
   line.zero_padded6(n);
-  std::uint32_t start = r.u32_at(0);
-  if (start != kPackStartCode) {
-    std::string rest = format("Illegal pack_start_code %lx", static_cast<unsigned long>(start));
+  if (!f.pack) {
+    std::string rest =
+        format("Illegal pack_start_code %lx", static_cast<unsigned long>(f.start_code));
     line.text(rest);
     out.add_view(line.view());
     return;
   }
-  PictureInfo pic;
-  std::uint32_t pts = 0, dts = 0;
-  std::uint32_t t = get_sector_type(rec, state);
-  if (t == sector_mpeg_audio) {
+  if (f.type == sector_mpeg_audio) {
     line.text(" MPEG Audio channel ");
-    line.signed32(state.last_stream_id & 0x1F);
+    line.signed32(f.stream_id & 0x1F);
     line.text(" Pack");
   } else {
-    line.text(kind_word(t));
+    line.text(kind_word(f.type));
   }
-  if (t == sector_video) pic = find_picture_header(rec_and_next);
-  if (t == sector_video || (t >= sector_subpicture && t <= sector_mpeg_audio)) {
-    pts = record_pts(rec);
-    dts = record_dts(rec);
-  }
-  Bytes scr = r.bytes_at(4, 6);
-  std::uint32_t base = scr_base(scr), ext = scr_extension(scr);
-  if (ext > 300) out.add_view("****** SCR Clock Error on next, SCR remainder error!");
+  if (f.scr_extension > 300) out.add_view("****** SCR Clock Error on next, SCR remainder error!");
   line.text(" SCR ");
-  line.signed32(base);
+  line.signed32(f.scr_base);
   line.text(".");
-  line.three_digits(ext);
-  if (pts != 0) {
+  line.three_digits(f.scr_extension);
+  if (f.pts != 0) {
     line.text(" PTS ");
-    line.signed32(pts);
-    if (dts != 0) {
+    line.signed32(f.pts);
+    if (f.dts != 0) {
       line.text(" DTS ");
-      line.signed32(dts);
+      line.signed32(f.dts);
     }
   }
   out.add_view(line.view());
+  const PictureInfo& pic = f.picture;
   if (pic.frame_number != -1 || pic.gop != -1) {
     std::string second;
     if (pic.frame_number != -1)
@@ -144,7 +191,53 @@ void list_one_record(Listing& out, StreamState& state, std::uint64_t n, Bytes re
   }
 }
 
-void list_stream_records(Session& s, std::uint64_t first, std::uint64_t last) {
+void list_one_record_json(Listing& out, StreamState& state, std::uint64_t n, Bytes rec_and_next) {
+  RecordFacts f = examine_record(state, rec_and_next);
+  // Every key and kind is a fixed identifier and every value a number, so
+  // nothing here needs escaping; lines are written by hand at listing speed.
+  LineBuffer line;
+  line.text("{\"record\":");
+  line.unsigned64(n);
+  line.text(",\"kind\":\"");
+  line.text(f.pack ? kind_name(f.type) : "illegal");
+  line.text("\",\"stream_id\":");
+  if (f.pack && f.type != sector_illegal)
+    line.unsigned64(f.stream_id);
+  else
+    line.text("null");
+  line.text(",\"scr\":");
+  if (f.pack) {
+    line.unsigned64(f.scr_base);
+    line.text(",\"scr_ext\":");
+    line.unsigned64(f.scr_extension);
+  } else {
+    line.text("null,\"scr_ext\":null");
+  }
+  line.text(",\"pts\":");
+  if (f.pts)
+    line.unsigned64(f.pts);
+  else
+    line.text("null");
+  line.text(",\"dts\":");
+  if (f.dts)
+    line.unsigned64(f.dts);
+  else
+    line.text("null");
+  line.text(",\"pictures\":[");
+  if (f.picture.frame_number != -1) {
+    line.text("{\"frame\":");
+    line.unsigned64(static_cast<std::uint64_t>(f.picture.frame_number));
+    line.text(",\"type\":");
+    line.unsigned64(static_cast<std::uint64_t>(f.picture.frame_type));
+    line.text("}");
+  }
+  line.text("],\"gop\":");
+  line.text(f.picture.gop != -1 ? "true" : "false");
+  line.text("}");
+  out.add_view(line.view());
+}
+
+void list_stream_records(Session& s, std::uint64_t first, std::uint64_t last, RecordForm form) {
   FileContext& f = s.app.file;
   s.app.listing.clear();
   if (!f.is_open()) return;
@@ -167,7 +260,10 @@ void list_stream_records(Session& s, std::uint64_t first, std::uint64_t last) {
     std::fill(buf.data() + g, buf.data() + want, std::uint8_t{0});
     for (std::uint32_t i = 0; i < count; ++i) {
       Bytes pair(buf.data() + std::size_t{i} * kRecordSize, 2 * std::size_t{kRecordSize});
-      list_one_record(s.app.listing, s.stream, n + i, pair);
+      if (form == RecordForm::json)
+        list_one_record_json(s.app.listing, s.stream, n + i, pair);
+      else
+        list_one_record(s.app.listing, s.stream, n + i, pair);
     }
     n += count;
   }
