@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ifo/ifo_context.h"
 #include "ifo/list_file.h"
 #include "platform/file.h"
 #include "platform/format.h"
@@ -34,7 +35,8 @@ struct Times {
 // (program chains of a title set).
 Times run(const std::string& path, int keys, int keys_per_section) {
   ScriptedShell shell;
-  Session s(shell, SessionConfig{});
+  Session session(shell, SessionConfig{});
+  IfoContext s = ifo_context(session);
   Times t;
   auto t0 = Clock::now();
   start_list_file(s, path);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ifo/chains/pgc.h"
+#include "ifo/ifo_context.h"
 #include "ifo/list_file.h"
 #include "session/session.h"
 #include "support/scripted_shell.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr std::size_t kLargestRecord = 236 + 8 + 8 * 384 + 256 + 24 * 256 + 4 * 256;
 
-void assemble_and_copy(Session& s, ScriptedShell& shell, std::string_view section,
+void assemble_and_copy(IfoContext& s, ScriptedShell& shell, std::string_view section,
                        std::string_view prefix) {
   assemble_pgc(s, section, prefix);
   std::uint16_t size = layout_pgc(s);
@@ -48,7 +49,8 @@ void assemble_and_copy(Session& s, ScriptedShell& shell, std::string_view sectio
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   ScriptedShell shell;
-  Session s(shell, SessionConfig{});
+  Session session(shell, SessionConfig{});
+  IfoContext s = ifo_context(session);
   s.ifo.list_file_path = "/nonexistent/VTS_01_0.INI";  // named in messages, never written
   if ((data[0] & 1) == 0) {
     if (size < 4) return 0;
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t offset = static_cast<std::uint32_t>(data[2] << 8 | data[3]);
     Bytes buffer(data + 4, size - 4);
     view_pgc(s, indent, buffer, offset);
-    for (const std::string& line : s.app.listing.lines())
+    for (const std::string& line : s.listing.lines())
       if (line.size() < indent) __builtin_trap();
     disassemble_pgc(s, buffer, offset, "vts_pgc_", "vts_pgcit01");
     assemble_and_copy(s, shell, "vts_pgcit01", "vts_pgc_");

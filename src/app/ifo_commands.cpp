@@ -1,8 +1,16 @@
 #include "app/ifo_commands.h"
 
+#include <filesystem>
+
+#include "ifo/ifo_context.h"
 #include "ifo/ifo_drivers.h"
+#include "ifo/list_file.h"
+#include "ifo/vob_files.h"
+#include "ifo/whole_file.h"
 #include "platform/file.h"
 #include "platform/format.h"
+#include "platform/output_file.h"
+#include "platform/profile_file.h"
 #include "session/settings.h"
 
 namespace quillon {
@@ -18,7 +26,43 @@ std::string with_extension(const std::string& name, const char* ext) {
   return name.substr(0, name.size() - 3) + ext;
 }
 
+void file_error(Session& s, const std::string& text) {
+  s.shell.message_box(text, "File system error!", MessageType::ok);
+}
+
+// What an assembly reads: the list file, and the video object files it measures
+// beside the object file. None of them may be the object file.
+OutputPolicy assembly_inputs(const std::string& list_path, const std::string& object_path) {
+  OutputPolicy policy;
+  policy.add_input(list_path);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(object_directory(object_path), ec))
+    if (iends_with(e.path().filename().string(), ".vob")) policy.add_input(e.path().string());
+  return policy;
+}
+
 }  // namespace
+
+int show_ifo_contents(Session& s) {
+  IfoContext c = ifo_context(s);
+  return show_ifo_contents(c);
+}
+
+bool show_ifo_table_details(Session& s, const std::string& line) {
+  IfoContext c = ifo_context(s);
+  return show_ifo_table_details(c, line);
+}
+
+void disassemble_to_list_file(Session& s, const std::string& list_path) {
+  IfoContext c = ifo_context(s);
+  if (!disassemble_page(c, list_path)) return;
+  OutputPolicy policy;
+  // The IFO being disassembled is read, never written; a list file is text,
+  // so "-" prints it.
+  policy.add_input(s.app.file.handle, s.app.file.path);
+  policy.standard_output = true;
+  if (OutputResult saved = save_list_file(c, policy); !saved) file_error(s, saved.message);
+}
 
 void disassemble_command(Session& s) {
   FileContext& f = s.app.file;
@@ -28,7 +72,7 @@ void disassemble_command(Session& s) {
   rec.initial_dir = f.directory;
   rec.file_name = with_extension(f.file_name, "INI");
   if (!s.shell.save_file_dialog(rec)) return;
-  disassemble_page(s, rec.file_name);
+  disassemble_to_list_file(s, rec.file_name);
 }
 
 void assemble_command(Session& s) {
@@ -65,6 +109,43 @@ AssemblyResult assemble_list_file(Session& s, const std::string& list_path) {
 
 bool batch_assemble(Session& s) {
   return assemble_object_file(s) != AssemblyResult::not_created;
+}
+
+AssemblyResult assemble_object_file(Session& s) {
+  FileContext& f = s.app.file;
+  if (f.is_open()) f.handle.close();
+  const std::string list_path = s.ifo.list_file_path;
+  const std::string object_path = s.ifo.object_file_path;
+
+  // Everything goes into a file beside the target, renamed over it only when
+  // complete; a stop before that leaves an existing object file as it was.
+  OutputFile out = OutputFile::create(object_path, assembly_inputs(list_path, object_path));
+  if (!out.is_open()) {
+    file_error(s, out.message());
+    return AssemblyResult::not_created;
+  }
+
+  std::optional<IfoSide> side = list_file_side(list_path);
+  if (!side) {
+    s.shell.message_box(
+        "Can not determin the type of IFO to assemble. File name should start with either "
+        "VIDEO_TS or VTS_",
+        "Unknown file type", MessageType::ok);
+    return AssemblyResult::stopped;
+  }
+  IfoContext c = ifo_context(s);
+  if (!load_list_file(c, list_path)) {
+    file_error(s, "Can not open " + list_path);
+    return AssemblyResult::stopped;
+  }
+
+  ByteWriter image;
+  if (!assemble_ifo(c, *side, object_path, image)) return AssemblyResult::stopped;
+  if (!out.write(Bytes(image.data())) || !out.commit()) {
+    file_error(s, out.message());
+    return AssemblyResult::stopped;
+  }
+  return AssemblyResult::written;
 }
 
 }  // namespace quillon

@@ -5,6 +5,7 @@
 
 #include "disc/disc_files.h"
 #include "dvd/nav_command.h"
+#include "ifo/ifo_context.h"
 #include "ifo/ifo_drivers.h"
 #include "ifo/list_file.h"
 #include "platform/format.h"
@@ -47,12 +48,13 @@ bool disassemble_file(const std::string& path, ProfileFile& out,
     problems.push_back("Can not open " + f.file_name);
     return false;
   }
-  if (show_ifo_contents(s) != 1) {
+  IfoContext c = ifo_context(s);
+  if (show_ifo_contents(c) != 1) {
     problems.push_back(f.file_name + " is not a DVD-Video IFO file");
     return false;
   }
-  start_list_file(s, std::string());
-  disassemble_tables(s);
+  start_list_file(c, std::string());
+  disassemble_tables(c);
   for (const std::string& m : shell.messages) problems.push_back(f.file_name + ": " + m);
   out = std::move(s.ifo.list_file);
   return true;

@@ -1,6 +1,7 @@
 #include "ifo/field_rows.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "ifo/list_file.h"
 #include "ifo/values.h"
@@ -8,23 +9,117 @@
 
 namespace quillon {
 
-bool field_fits(std::size_t buffer_size, const FieldRow& row) {
-  return row.offset <= buffer_size && row.width <= buffer_size - row.offset;
+namespace {
+
+bool is_hex_digit(char ch) {
+  return std::isxdigit(static_cast<unsigned char>(ch)) != 0;
+}
+bool is_decimal_digit(char ch) {
+  return std::isdigit(static_cast<unsigned char>(ch)) != 0;
 }
 
-std::uint32_t field_number(Bytes buffer, const FieldRow& row) {
-  if (!field_fits(buffer.size(), row)) return 0;
+void store_number(std::span<std::uint8_t> field, std::uint32_t v) {
+  for (std::size_t i = field.size(); i-- > 0;) {
+    field[i] = static_cast<std::uint8_t>(v);
+    v >>= 8;
+  }
+}
+
+// The number of "%d" / "%0Nd" places in a key pattern.
+int key_places(std::string_view pattern) {
+  int n = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') continue;
+    std::size_t j = i + 1;
+    while (j < pattern.size() && is_decimal_digit(pattern[j])) ++j;
+    if (j < pattern.size() && pattern[j] == 'd') ++n;
+    i = j;
+  }
+  return n;
+}
+
+// The pattern with its places filled from numbers in order; "%%" is one "%".
+void expand_key(std::string& out, std::string_view pattern, std::span<const std::size_t> numbers) {
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    char ch = pattern[i];
+    if (ch != '%') {
+      out += ch;
+      continue;
+    }
+    std::size_t j = i + 1;
+    int digits = 0;
+    while (j < pattern.size() && is_decimal_digit(pattern[j]))
+      digits = digits * 10 + (pattern[j++] - '0');
+    if (j < pattern.size() && pattern[j] == 'd') {
+      std::size_t v = next < numbers.size() ? numbers[next++] : 0;
+      append_format(out, "%0*zu", digits, v);
+      i = j;
+    } else if (j < pattern.size() && pattern[j] == '%' && j == i + 1) {
+      out += '%';
+      i = j;
+    } else {
+      out += ch;
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t field_entries(const FieldRow& row, Bytes buffer) {
+  if (!row.repeat.max) return 1;
+  if (!row.repeat.count_width) return row.repeat.max;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < row.repeat.count_width && i < 4; ++i) {
+    std::size_t at = row.repeat.count_at + i;
+    n = (n << 8) | (at < buffer.size() ? buffer[at] : 0);
+  }
+  return std::min<std::size_t>(n, row.repeat.max);
+}
+
+std::size_t field_offset(const FieldRow& row, std::size_t entry) {
+  return row.offset + (entry > 1 ? (entry - 1) * row.width : 0);
+}
+
+bool field_fits(const FieldRow& row, std::size_t buffer_size, std::size_t entry) {
+  std::size_t off = field_offset(row, entry);
+  return off <= buffer_size && row.width <= buffer_size - off;
+}
+
+std::uint32_t field_number(Bytes buffer, const FieldRow& row, std::size_t entry) {
+  if (!field_fits(row, buffer.size(), entry)) return 0;
+  std::size_t off = field_offset(row, entry);
   std::uint32_t v = 0;
-  for (std::size_t i = 0; i < row.width && i < 4; ++i) v = (v << 8) | buffer[row.offset + i];
+  for (std::size_t i = 0; i < row.width && i < 4; ++i) v = (v << 8) | buffer[off + i];
   return v;
 }
 
-std::string field_value_text(Bytes buffer, const FieldRow& row) {
-  if (!field_fits(buffer.size(), row)) return {};
-  Bytes field = buffer.subspan(row.offset, row.width);
+Bytes field_bytes(Bytes buffer, const FieldRow& row, std::size_t entry) {
+  if (!field_fits(row, buffer.size(), entry)) return {};
+  return buffer.subspan(field_offset(row, entry), row.width);
+}
+
+std::string field_key(const FieldSection& section, const FieldRow& row, std::size_t entry) {
+  std::string key(section.key_prefix);
+  const std::size_t record = section.record > 0 ? static_cast<std::size_t>(section.record) : 0;
+  const std::size_t both[] = {record, entry};
+  std::span<const std::size_t> numbers(both);
+  // A repeated row's last number is its entry; a plain row's only number the record.
+  if (row.repeat.max) {
+    if (key_places(row.key) < 2) numbers = numbers.subspan(1);
+  } else {
+    numbers = numbers.first(1);
+  }
+  expand_key(key, row.key, numbers);
+  return key;
+}
+
+std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entry) {
+  Bytes field = field_bytes(buffer, row, entry);
+  if (field.size() != row.width) return {};
   switch (row.form) {
     case FieldForm::decimal: {
-      std::uint32_t v = field_number(buffer, row);
+      std::uint32_t v = field_number(buffer, row, entry);
       if (row.width >= 4) return format("%d", static_cast<std::int32_t>(v));
       return format("%u", static_cast<unsigned>(v));
     }
@@ -32,7 +127,7 @@ std::string field_value_text(Bytes buffer, const FieldRow& row) {
     case FieldForm::hex_number_x:
       return format("%s%0*x", row.form == FieldForm::hex_number_x ? "x" : "",
                     static_cast<int>(2 * std::min<std::uint16_t>(row.width, 4)),
-                    static_cast<unsigned>(field_number(buffer, row)));
+                    static_cast<unsigned>(field_number(buffer, row, entry)));
     case FieldForm::hex_bytes:
     case FieldForm::hex_bytes_x:
       return hex_bytes_text(field, row.form == FieldForm::hex_bytes_x);
@@ -47,19 +142,38 @@ std::string field_value_text(Bytes buffer, const FieldRow& row) {
   return {};
 }
 
-namespace {
-void store_number(std::span<std::uint8_t> field, std::uint32_t v) {
-  for (std::size_t i = field.size(); i-- > 0;) {
-    field[i] = static_cast<std::uint8_t>(v);
-    v >>= 8;
+bool value_is_well_formed(FieldForm form, std::string_view text) {
+  switch (form) {
+    case FieldForm::decimal: {
+      std::size_t i = 0;
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+      if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+      if (i == text.size()) return false;
+      return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
+                         is_decimal_digit);
+    }
+    case FieldForm::hex_number:
+    case FieldForm::hex_number_x:
+    case FieldForm::hex_bytes:
+    case FieldForm::hex_bytes_x:
+    case FieldForm::hex_groups:
+    case FieldForm::hex_groups_x:
+      if (!text.empty() && text[0] == 'x') text.remove_prefix(1);
+      return !text.empty() && std::all_of(text.begin(), text.end(), is_hex_digit);
+    case FieldForm::version:
+      return text.size() >= 3 && is_decimal_digit(text[0]) && text[1] == '.' &&
+             std::all_of(text.begin() + 2, text.end(), is_decimal_digit);
+    case FieldForm::text:
+      return true;
   }
+  return true;
 }
-}  // namespace
 
-void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::string_view value) {
-  if (!field_fits(buffer.size(), row)) return;
-  std::span<std::uint8_t> field = buffer.subspan(row.offset, row.width);
-  switch (row.form) {
+void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::string_view value,
+                 std::size_t entry) {
+  if (!field_fits(row, buffer.size(), entry)) return;
+  std::span<std::uint8_t> field = buffer.subspan(field_offset(row, entry), row.width);
+  switch (row.read_as) {
     case FieldForm::decimal:
       store_number(field, read_decimal_u32(value));
       return;
@@ -84,32 +198,41 @@ void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::strin
   }
 }
 
-void disassemble_fields(Session& s, std::string_view section, Bytes buffer,
-                        std::span<const FieldRow> rows, std::string_view key_prefix) {
-  std::string key;
+std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& section,
+                                           std::span<const FieldRow> rows, Bytes buffer) {
   for (const FieldRow& row : rows) {
-    key.assign(key_prefix);
-    key += row.key;
-    put_value(s, section, key, field_value_text(buffer, row));
+    const std::size_t n = field_entries(row, buffer);
+    for (std::size_t i = 1; i <= n; ++i) {
+      const std::size_t entry = row.repeat.max ? i : 0;
+      if (!field_fits(row, buffer.size(), i)) return FieldCut{&row, entry, field_offset(row, i)};
+      put_value(c, section.name, field_key(section, row, entry), field_value_text(buffer, row, i));
+    }
   }
+  return std::nullopt;
 }
 
-int assemble_fields(Session& s, std::string_view section, std::span<std::uint8_t> buffer,
-                    std::span<const FieldRow> rows, std::string_view caption,
-                    std::string_view key_prefix) {
-  int missing = 0;
-  std::string key;
+int assemble_fields(IfoContext& c, const FieldSection& section, std::span<const FieldRow> rows,
+                    std::span<std::uint8_t> buffer) {
+  int reported = 0;
   for (const FieldRow& row : rows) {
-    key.assign(key_prefix);
-    key += row.key;
-    auto value = lookup_or_report(s, section, key, caption);
-    if (!value) {
-      ++missing;
-      continue;
+    if (!row.assembled) continue;
+    const std::size_t n = field_entries(row, buffer);
+    for (std::size_t i = 1; i <= n; ++i) {
+      const std::string key = field_key(section, row, row.repeat.max ? i : 0);
+      auto value = lookup_or_report(c, section.name, key, section.missing_caption);
+      if (!value) {
+        ++reported;
+        continue;
+      }
+      if (!value_is_well_formed(row.read_as, *value)) {
+        report_bad_value(c, section.name, key, *value);
+        ++reported;
+        continue;
+      }
+      store_field(buffer, row, *value, i);
     }
-    store_field(buffer, row, *value);
   }
-  return missing;
+  return reported;
 }
 
 }  // namespace quillon

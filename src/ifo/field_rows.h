@@ -1,29 +1,40 @@
 #pragma once
-// Fields described once. A table whose fields map one to one onto list-file
-// keys lists them as constexpr FieldRow rows; the disassembler and the
-// assembly reader both walk the same rows, and the Details view takes the
-// numbers from field_number, so an offset is written down once.
+// Fields described once. Where a table's fields map one to one onto list-file
+// keys, each field is one constexpr FieldRow; the disassembler and the
+// assembly reader walk the same rows, and the Details view reads its numbers
+// through them, so an offset and a key are written down once.
 //
-//   constexpr FieldRow kVtsiMatRows[] = {
-//       {0, 12, "vts_id", FieldForm::text},
-//       {12, 4, "vts_ea", FieldForm::decimal},
-//       {33, 1, "vern", FieldForm::version},
-//       {34, 4, "vts_cat", FieldForm::hex_number},
-//       {256, 2, "vtsm_v_atr", FieldForm::hex_bytes},
+//   constexpr FieldRow kRows[] = {
+//       {.offset = 12, .width = 4, .key = "vts_ea", .form = FieldForm::decimal,
+//        .assembled = false},  // computed by the whole-file assembly: written, not read
+//       {.offset = 34, .width = 4, .key = "vts_cat", .form = FieldForm::hex_number},
+//       {.offset = 515, .width = 1, .key = "vts_ast_ns", .form = FieldForm::decimal},
+//       // Entries of 8 bytes from 516, as many as the count byte at 515 says, at most 8.
+//       {.offset = 516, .width = 8, .key = "vts_ast_atrt%02d", .form = FieldForm::hex_bytes,
+//        .repeat = {.max = 8, .count_at = 515, .count_width = 1}},
 //   };
-//   disassemble_fields(s, "vtsi_mat", buffer, kVtsiMatRows);
-//   assemble_fields(s, "vtsi_mat", buffer, kVtsiMatRows, "Statement missing in vtsi_mat");
+//   const FieldSection sec{.name = "vtsi_mat", .missing_caption = "Statement missing in vtsi_mat"};
+//   disassemble_fields(c, sec, kRows, buffer);   // vts_ea, vts_cat, vts_ast_ns, vts_ast_atrt01...
+//   assemble_fields(c, sec, kRows, buffer);      // reads them back, the count before its list
+//   c.listing.add_linef("VTS Category: %08x", field_number(buffer, kRows[1]));
 //
-// The buffer is always in file order (big-endian): rows read numbers from it
-// and store numbers into it big-endian. A row that does not fit the buffer
-// reads as 0 / empty and stores nothing.
+// Key patterns: a "%d" or "%0Nd" in the key takes a number. A repeated row's
+// last number is its entry number, from 1; any number before it (and the only
+// number of a plain row) is the record number the section gives, for tables
+// of records such as "vts_atrt_srp%03d_vts_ast_atr%02d" or "tt_pb_ty%02d".
+// The section's key prefix goes before every key ("vts_pgc_" + "cnt").
+//
+// The buffer is always in file order (big-endian). Entry i of a repeated row
+// lies at offset + (i - 1) * width. A field that does not fit the buffer reads
+// as 0 and stores nothing; the disassembler stops at it and says where.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "ifo/ifo_context.h"
 #include "platform/bytes.h"
-#include "session/session.h"
 
 namespace quillon {
 
@@ -40,30 +51,71 @@ enum class FieldForm : std::uint8_t {
   text,          // the bytes up to the first zero, at most width; read into the zeroed field
 };
 
-struct FieldRow {
-  std::uint16_t offset;
-  std::uint16_t width;
-  const char* key;
-  FieldForm form;
+// How many entries a row has: one (max 0), always max, or as many as a count
+// field of the buffer says, never more than max.
+struct FieldRepeat {
+  std::uint16_t max = 0;
+  std::uint32_t count_at = 0;    // offset of the count field
+  std::uint8_t count_width = 0;  // its width, 1 or 2; 0: always max entries
 };
 
-// True when the whole field lies inside the buffer.
-bool field_fits(std::size_t buffer_size, const FieldRow& row);
-// The field as a big-endian number (width 1 to 4); 0 when it does not fit.
-std::uint32_t field_number(Bytes buffer, const FieldRow& row);
-// The value text the disassembler writes for the field.
-std::string field_value_text(Bytes buffer, const FieldRow& row);
-// Stores a value text into the field the way the assembly reader reads it.
-void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::string_view value);
+struct FieldRow {
+  std::uint32_t offset;      // of the field, or of a repeated row's first entry
+  std::uint16_t width;       // of the field, or of one entry
+  const char* key;           // key pattern (see above)
+  FieldForm form;            // as written by the disassembler
+  FieldForm read_as = form;  // as read by the assembly (a few are read in another notation)
+  FieldRepeat repeat = {};
+  // False for the fields the whole-file assembly fills itself (sizes, start sectors).
+  bool assembled = true;
+};
 
-// Writes every row's key (key_prefix + key) and value into the section, in row order.
-void disassemble_fields(Session& s, std::string_view section, Bytes buffer,
-                        std::span<const FieldRow> rows, std::string_view key_prefix = {});
-// Reads every row's key from the section into the buffer. A missing key is
-// reported with the caption and its field is left as it was; the others go on.
-// Returns the number of missing keys.
-int assemble_fields(Session& s, std::string_view section, std::span<std::uint8_t> buffer,
-                    std::span<const FieldRow> rows, std::string_view caption,
-                    std::string_view key_prefix = {});
+// A list-file section as the walkers use it.
+struct FieldSection {
+  std::string_view name;
+  std::string_view missing_caption;  // of the message box naming a missing key
+  std::string_view key_prefix = {};  // before every key
+  int record = 0;                    // the number a key pattern's record number takes
+};
+
+// Entries of a row in the buffer (1 for a plain row).
+std::size_t field_entries(const FieldRow& row, Bytes buffer);
+// The offset of entry (from 1) of a row.
+std::size_t field_offset(const FieldRow& row, std::size_t entry = 1);
+// True when the whole field lies inside the buffer.
+bool field_fits(const FieldRow& row, std::size_t buffer_size, std::size_t entry = 1);
+// The field as a big-endian number (width 1 to 4); 0 when it does not fit.
+std::uint32_t field_number(Bytes buffer, const FieldRow& row, std::size_t entry = 1);
+// The field's bytes; empty when it does not fit.
+Bytes field_bytes(Bytes buffer, const FieldRow& row, std::size_t entry = 1);
+// The key of an entry (0 for a plain row) with the section's prefix and record number.
+std::string field_key(const FieldSection& section, const FieldRow& row, std::size_t entry);
+// The value text the disassembler writes for the field.
+std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entry = 1);
+// True when the text is a value of the form: digits for decimal, hex digits
+// after one optional "x" for the hex forms, "d.d" for a version; any text.
+bool value_is_well_formed(FieldForm form, std::string_view text);
+// Stores a value text into the field the way the assembly reader reads it.
+void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::string_view value,
+                 std::size_t entry = 1);
+
+// Where a buffer ends before a field: its row, entry (0 for a plain row) and offset.
+struct FieldCut {
+  const FieldRow* row;
+  std::size_t entry;
+  std::size_t offset;
+};
+
+// Writes every row's keys into the section, in row order, each repeated row
+// entry after entry. Stops at the first field beyond the buffer and returns it.
+std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& section,
+                                           std::span<const FieldRow> rows, Bytes buffer);
+// Reads every assembled row, in row order, into the buffer; a count read
+// before its list decides how many entries are looked up. A missing key is
+// reported with the section's caption, a value that is not of its form with
+// the section, key and value ("Syntax error!"); either leaves its field as it
+// was and the others go on. Returns the number of keys reported.
+int assemble_fields(IfoContext& c, const FieldSection& section, std::span<const FieldRow> rows,
+                    std::span<std::uint8_t> buffer);
 
 }  // namespace quillon

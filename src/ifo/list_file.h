@@ -1,12 +1,12 @@
 #pragma once
 // The IFO list file of the command in hand. It lives in memory in
-// session.ifo.list_file (a ProfileFile: case-insensitive sections and keys in
+// IfoState::list_file (a ProfileFile: case-insensitive sections and keys in
 // the order first written, a rewrite replaces in place, values cut to 255
-// characters) and on disk at session.ifo.list_file_path.
+// characters) and on disk at IfoState::list_file_path.
 //
 // Life of one command:
-//   disassembly:  start_list_file(s, path); disassemble_<t>... ; save_list_file(s)
-//   assembly:     load_list_file(s, path);  assemble_<t>...    (nothing saved)
+//   disassembly:  start_list_file(c, path); disassemble_<t>... ; save_list_file(c)
+//   assembly:     load_list_file(c, path);  assemble_<t>...    (nothing saved)
 // A list file is loaded once and saved once, atomically, so a disassembly that
 // stops part way leaves no half-written file under the chosen name.
 //
@@ -17,8 +17,9 @@
 #include <string>
 #include <string_view>
 
+#include "ifo/ifo_context.h"
+#include "platform/output_file.h"
 #include "platform/profile_file.h"
-#include "session/session.h"
 
 namespace quillon {
 
@@ -27,31 +28,37 @@ inline constexpr std::string_view kMissingMarker = "$";
 
 // Sets the list file path and empties the in-memory file, as a disassembly
 // that begins by deleting the old file. Nothing touches the disk until save.
-void start_list_file(Session& s, const std::string& path);
+void start_list_file(IfoContext& c, const std::string& path);
 // Sets the list file path and reads it. A file that does not exist loads as
 // empty (every key then reads as missing); false only when it exists but
 // cannot be read.
-bool load_list_file(Session& s, const std::string& path);
-// Writes the in-memory file to the list file path through OutputFile: never
-// over the open IFO file, "-" for standard output; the message when it failed.
-OutputResult save_list_file(Session& s);
+bool load_list_file(IfoContext& c, const std::string& path);
+// Writes the in-memory file to the list file path through OutputFile, with the
+// caller's policy (the command adds the open IFO file as an input and allows
+// "-" for standard output); the message when it failed.
+OutputResult save_list_file(IfoContext& c, const OutputPolicy& policy = {});
 
 // Appends the section and key when new, else replaces the value in place.
-void put_value(Session& s, std::string_view section, std::string_view key, std::string_view value);
-void put_valuef(Session& s, std::string_view section, std::string_view key, const char* fmt, ...)
+void put_value(IfoContext& c, std::string_view section, std::string_view key,
+               std::string_view value);
+void put_valuef(IfoContext& c, std::string_view section, std::string_view key, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
 
 // The value (at most 255 characters), or nullopt when the key is missing.
 std::optional<std::string> lookup_value(const ProfileFile& list, std::string_view section,
                                         std::string_view key);
-std::optional<std::string> lookup_value(const Session& s, std::string_view section,
+std::optional<std::string> lookup_value(const IfoContext& c, std::string_view section,
                                         std::string_view key);
 
 // The message box for a missing key: the key as text, the table's caption
 // ("Statement missing in vtsi_mat", ...), an OK button.
-void report_missing(Session& s, std::string_view key, std::string_view caption);
+void report_missing(IfoContext& c, std::string_view key, std::string_view caption);
 // lookup_value, reporting the key with the caption when it is missing.
-std::optional<std::string> lookup_or_report(Session& s, std::string_view section,
+std::optional<std::string> lookup_or_report(IfoContext& c, std::string_view section,
                                             std::string_view key, std::string_view caption);
+// The message box for a value that is not of the form its key is read in:
+// "In [section] the value V of KEY is not a number", caption "Syntax error!".
+void report_bad_value(IfoContext& c, std::string_view section, std::string_view key,
+                      std::string_view value);
 
 }  // namespace quillon

@@ -1,20 +1,17 @@
 #pragma once
-// Appending tables to the IFO Object File. The object file is written front to
-// back; every table starts on a sector, so each writer pads with zeros up to
-// the next multiple of 2048 behind its table. An absent (empty) table writes
-// nothing at all. Callers write through the File of an OutputFile so that a
-// stopped assembly leaves an existing object file untouched.
+// Appending tables to the IFO Object File, which is built in memory front to
+// back and written in one piece when complete. Every table starts on a
+// sector, so each writer pads with zeros up to the next multiple of 2048
+// behind its table. An absent (empty) table writes nothing at all.
 #include <cstdint>
 
 #include "platform/bytes.h"
-#include "platform/file.h"
 
 namespace quillon {
 
-// Zero bytes from the file position up to the next multiple of 2048 (none when
-// already there). False when a write failed.
-bool pad_to_sector(File& out);
-// The table at the file position, then the padding. Nothing for an empty table.
-bool write_table(File& out, Bytes table);
+// Zero bytes from the end of out up to the next multiple of 2048 (none when already there).
+void pad_to_sector(ByteWriter& out);
+// The table at the end of out, then the padding. Nothing for an empty table.
+void write_table(ByteWriter& out, Bytes table);
 
 }  // namespace quillon

@@ -8,9 +8,10 @@
 #include <span>
 #include <string>
 
-#include "ifo/mat_fields.h"
-#include "platform/file.h"
-#include "session/session.h"
+#include "ifo/field_rows.h"
+#include "ifo/ifo_context.h"
+#include "ifo/ifo_table.h"
+#include "platform/bytes.h"
 
 namespace quillon {
 
@@ -57,30 +58,22 @@ inline constexpr const char* kCaption = "Statement missing in vmgi_mat";
 }  // namespace vmgi
 
 // The fields in the order of the section "vmgi_mat".
-std::span<const MatField> vmgi_mat_fields();
+std::span<const FieldRow> vmgi_mat_fields();
 
-// Clears the buffer and reads the open file's first 2292 bytes into it; true
+// Clears the buffer and reads the input's first 2292 bytes into it; true
 // when it is a video manager IFO.
-bool read_vmgi_mat(Session& s);
+bool read_vmgi_mat(IfoContext& c);
 // The contents-page lines of the management table: its title line and the menu VOB line.
-void view_vmgi_mat_header(Session& s);
-void view_vmgm_vob_line(Session& s);
-void view_vmgi_mat(Session& s);
+void view_vmgi_mat_header(IfoContext& c, const IfoTable& t);
+void view_vmgm_vob_line(IfoContext& c);
+void view_vmgi_mat(IfoContext& c, const IfoTable& t);
 // Starts the list file afresh with "vmgi_mat" and, when there is a first-play chain, "fp_pgci".
-void disassemble_vmgi_mat(Session& s);
+void disassemble_vmgi_mat(IfoContext& c, const IfoTable& t);
 
-std::uint32_t get_tt_srpt_sa(const Session& s);
-std::uint32_t get_vmgm_pgci_ut_sa(const Session& s);
-std::uint32_t get_ptl_mait_sa(const Session& s);
-std::uint32_t get_vts_atrt_sa(const Session& s);
-std::uint32_t get_txtdt_mg_sa(const Session& s);
-std::uint32_t get_vmgm_c_adt_sa(const Session& s);
-std::uint32_t get_vmgm_vobu_admap_sa(const Session& s);
-
-// The whole VIDEO_TS.IFO from the list file loaded in the session, whose table
-// readers have run, written front to back into out. False when the assembly
-// stopped (after its message).
-bool assemble_vmg_ifo(Session& s, File& out, const std::string& object_path);
-bool write_vmgi_mat(Session& s, File& out);
+// The whole VIDEO_TS.IFO from the list file in memory, whose table readers
+// have run, appended to out front to back; the menu VOB is looked for beside
+// object_path. False when the assembly stopped (after its message).
+bool assemble_vmg_ifo(IfoContext& c, ByteWriter& out, const std::string& object_path);
+void write_vmgi_mat(IfoContext& c, ByteWriter& out);
 
 }  // namespace quillon

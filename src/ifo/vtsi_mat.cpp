@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "ifo/ifo_tables.h"
 #include "ifo/list_file.h"
+#include "ifo/placement.h"
 #include "ifo/values.h"
 #include "ifo/vob_files.h"
 #include "platform/format.h"
@@ -19,78 +19,107 @@ using namespace vtsi;
 constexpr FieldForm dec = FieldForm::decimal;
 constexpr FieldForm hex = FieldForm::hex_bytes;
 
-constexpr MatField kFields[] = {
+constexpr FieldRow kFields[] = {
     // Read first by the assembly itself, since a missing one stops it.
-    computed_field({kId, 12, "vts_id", FieldForm::text}),
-    computed_field({kVtsEa, 4, "vts_ea", dec}),
-    computed_field({kVtsiEa, 4, "vtsi_ea", dec}),
-    {{kVersion, 1, "vern", FieldForm::version}},
-    {{kCategory, 4, "vts_cat", FieldForm::hex_number}},
-    computed_field({kMatEa, 4, "vtsi_mat_ea", dec}),
-    computed_field({kMenuVobsSa, 4, "vtsm_vobs_sa", dec}),
-    computed_field({kTitleVobsSa, 4, "vtstt_vobs_sa", dec}),
-    computed_field({kPttSrptSa, 4, "vts_ptt_srpt_sa", dec}),
-    computed_field({kPgcitSa, 4, "vts_pgcit_sa", dec}),
-    computed_field({kMenuPgciUtSa, 4, "vtsm_pgci_ut_sa", dec}),
-    computed_field({kTmaptSa, 4, "vts_tmapt_sa", dec}),
-    computed_field({kMenuCAdtSa, 4, "vtsm_c_adt_sa", dec}),
-    computed_field({kMenuVobuAdmapSa, 4, "vtsm_vobu_admap_sa", dec}),
-    computed_field({kCAdtSa, 4, "vts_c_adt_sa", dec}),
-    computed_field({kVobuAdmapSa, 4, "vts_vobu_admap_sa", dec}),
+    {.offset = kId, .width = 12, .key = "vts_id", .form = FieldForm::text, .assembled = false},
+    {.offset = kVtsEa, .width = 4, .key = "vts_ea", .form = dec, .assembled = false},
+    {.offset = kVtsiEa, .width = 4, .key = "vtsi_ea", .form = dec, .assembled = false},
+    {.offset = kVersion, .width = 1, .key = "vern", .form = FieldForm::version},
+    {.offset = kCategory, .width = 4, .key = "vts_cat", .form = FieldForm::hex_number},
+    {.offset = kMatEa, .width = 4, .key = "vtsi_mat_ea", .form = dec, .assembled = false},
+    {.offset = kMenuVobsSa, .width = 4, .key = "vtsm_vobs_sa", .form = dec, .assembled = false},
+    {.offset = kTitleVobsSa, .width = 4, .key = "vtstt_vobs_sa", .form = dec, .assembled = false},
+    {.offset = kPttSrptSa, .width = 4, .key = "vts_ptt_srpt_sa", .form = dec, .assembled = false},
+    {.offset = kPgcitSa, .width = 4, .key = "vts_pgcit_sa", .form = dec, .assembled = false},
+    {.offset = kMenuPgciUtSa,
+     .width = 4,
+     .key = "vtsm_pgci_ut_sa",
+     .form = dec,
+     .assembled = false},
+    {.offset = kTmaptSa, .width = 4, .key = "vts_tmapt_sa", .form = dec, .assembled = false},
+    {.offset = kMenuCAdtSa, .width = 4, .key = "vtsm_c_adt_sa", .form = dec, .assembled = false},
+    {.offset = kMenuVobuAdmapSa,
+     .width = 4,
+     .key = "vtsm_vobu_admap_sa",
+     .form = dec,
+     .assembled = false},
+    {.offset = kCAdtSa, .width = 4, .key = "vts_c_adt_sa", .form = dec, .assembled = false},
+    {.offset = kVobuAdmapSa,
+     .width = 4,
+     .key = "vts_vobu_admap_sa",
+     .form = dec,
+     .assembled = false},
     // Written as a byte string, read back as one number of the field's width.
-    read_field_as({kMenuVideo, 2, "vtsm_v_atr", hex}, FieldForm::hex_number),
-    {{kMenuAudioCount, 1, "vtsm_ast_ns", dec}},
-    {{kMenuAudio, 8, "vtsm_ast_atr", hex}},
-    {{kMenuSubpCount, 1, "vtsm_spst_ns", dec}},
-    {{kMenuSubp, 6, "vtsm_spst_atr", hex}},
-    {{kVideo, 2, "vts_v_atr", hex}},
-    {{kAudioCount, 1, "vts_ast_ns", dec}},
+    {.offset = kMenuVideo,
+     .width = 2,
+     .key = "vtsm_v_atr",
+     .form = hex,
+     .read_as = FieldForm::hex_number},
+    {.offset = kMenuAudioCount, .width = 1, .key = "vtsm_ast_ns", .form = dec},
+    {.offset = kMenuAudio, .width = 8, .key = "vtsm_ast_atr", .form = hex},
+    {.offset = kMenuSubpCount, .width = 1, .key = "vtsm_spst_ns", .form = dec},
+    {.offset = kMenuSubp, .width = 6, .key = "vtsm_spst_atr", .form = hex},
+    {.offset = kVideo, .width = 2, .key = "vts_v_atr", .form = hex},
+    {.offset = kAudioCount, .width = 1, .key = "vts_ast_ns", .form = dec},
     // A count above the table's entries is kept, but only the entries that exist are
     // shown, written and read, so a hostile count never reaches past the sector.
-    repeated_field({kAudio, kAudioEntry, "vts_ast_atrt", hex}, kAudioEntries, kAudioCount),
-    {{kSubpCount, 1, "vts_spst_ns", dec}},
-    repeated_field({kSubp, kSubpEntry, "vts_spst_atrt", hex}, kSubpEntries, kSubpCount),
-    repeated_field({kMultichannel, kMultichannelEntry, "vts_mu_ast_atrt", hex},
-                   kMultichannelEntries, 0),
+    {.offset = kAudio,
+     .width = kAudioEntry,
+     .key = "vts_ast_atrt%02d",
+     .form = hex,
+     .repeat = {.max = kAudioEntries, .count_at = kAudioCount, .count_width = 1}},
+    {.offset = kSubpCount, .width = 1, .key = "vts_spst_ns", .form = dec},
+    {.offset = kSubp,
+     .width = kSubpEntry,
+     .key = "vts_spst_atrt%02d",
+     .form = hex,
+     .repeat = {.max = kSubpEntries, .count_at = kSubpCount, .count_width = 1}},
+    {.offset = kMultichannel,
+     .width = kMultichannelEntry,
+     .key = "vts_mu_ast_atrt%02d",
+     .form = hex,
+     .repeat = {.max = kMultichannelEntries}},
 };
 
-Bytes buf(const Session& s) {
-  return s.ifo.vtsi_mat;
+const FieldSection kFieldSection{.name = kSection, .missing_caption = kCaption};
+
+Bytes buf(const IfoContext& c) {
+  return c.ifo.vtsi_mat;
 }
-std::int32_t num(const Session& s, std::size_t off) {
-  return static_cast<std::int32_t>(get_be32(buf(s), off));
+std::int32_t num(const IfoContext& c, std::size_t off) {
+  return static_cast<std::int32_t>(get_be32(buf(c), off));
 }
-std::uint8_t byte(const Session& s, std::size_t off) {
-  return s.ifo.vtsi_mat[off];
+std::uint8_t byte(const IfoContext& c, std::size_t off) {
+  return c.ifo.vtsi_mat[off];
 }
 
-void add_hex_line(Session& s, const char* label, std::size_t off, std::size_t n) {
-  s.app.listing.add_line(label + hex_bytes_text(buf(s).subspan(off, n), false));
+void add_hex_line(IfoContext& c, const char* label, std::size_t off, std::size_t n) {
+  c.listing.add_line(label + hex_bytes_text(buf(c).subspan(off, n), false));
 }
 
-void add_sa_line(Session& s, const char* table, std::size_t off) {
-  s.app.listing.add_linef("Start sector address of %s: %d", table, num(s, off));
+void add_sa_line(IfoContext& c, const char* table, std::size_t off) {
+  c.listing.add_linef("Start sector address of %s: %d", table, num(c, off));
 }
 
 // A video object file: opened to be measured, with the two size warnings.
 // False when the assembly is to stop.
-bool measure_vob(Session& s, const std::string& path, std::uint64_t max_size,
+bool measure_vob(IfoContext& c, const std::string& path, std::uint64_t max_size,
                  std::uint64_t& length) {
   File f = File::open_read(path);
   if (!f.is_open()) {
-    s.shell.message_box(format("Can not open %s", path.c_str()), "File system error!",
+    c.shell.message_box(format("Can not open %s", path.c_str()), "File system error!",
                         MessageType::ok);
     return false;
   }
   length = f.length();
   if (length > max_size &&
-      s.shell.message_box(format("Warning! Menu file %s exceeds maximum size allowed in DVD-Video "
+      c.shell.message_box(format("Warning! Menu file %s exceeds maximum size allowed in DVD-Video "
                                  "standards.",
                                  path.c_str()),
                           "Would you like to continue?", MessageType::yes_no) != Answer::yes)
     return false;
   if (length % kSectorSize != 0 &&
-      s.shell.message_box(format("Warning! Menu file %s is not divisble by 2048, a requirement of "
+      c.shell.message_box(format("Warning! Menu file %s is not divisble by 2048, a requirement of "
                                  "DVD-Video standards.",
                                  path.c_str()),
                           "Would you like to continue?", MessageType::yes_no) != Answer::yes)
@@ -100,111 +129,87 @@ bool measure_vob(Session& s, const std::string& path, std::uint64_t max_size,
 
 }  // namespace
 
-std::span<const MatField> vtsi_mat_fields() {
+std::span<const FieldRow> vtsi_mat_fields() {
   return kFields;
 }
 
-bool read_vtsi_mat(Session& s) {
-  s.ifo.vtsi_mat.fill(0);
-  long long n = s.app.file.handle.read_at(0, s.ifo.vtsi_mat);
+bool read_vtsi_mat(IfoContext& c) {
+  c.ifo.vtsi_mat.fill(0);
+  long long n = c.input.read_at(0, c.ifo.vtsi_mat);
   if (n < 12) return false;
-  return std::memcmp(s.ifo.vtsi_mat.data(), kIdText, 12) == 0;
+  return std::memcmp(c.ifo.vtsi_mat.data(), kIdText, 12) == 0;
 }
 
-void view_vtsi_mat_header(Session& s) {
-  s.app.listing.add_line("VTSI_MAT IFO File: Video Title Set Information Management Table");
-  view_vtsm_vob_line(s);
-  view_vts_vob_line(s);
+void view_vtsi_mat_header(IfoContext& c, const IfoTable& t) {
+  c.listing.add_line(t.title_line);
+  view_vtsm_vob_line(c);
+  view_vts_vob_line(c);
 }
 
-void view_vtsm_vob_line(Session& s) {
-  std::int32_t sa = num(s, kMenuVobsSa);
+void view_vtsm_vob_line(IfoContext& c) {
+  std::int32_t sa = num(c, kMenuVobsSa);
   if (sa == 0)
-    s.app.listing.add_line("** VTSM_VOB: There is no VTS Menu VOB");
+    c.listing.add_line("** VTSM_VOB: There is no VTS Menu VOB");
   else
-    s.app.listing.add_linef("VTSM_VOB: VTS Menu VOB starts at sector address: %d", sa);
+    c.listing.add_linef("VTSM_VOB: VTS Menu VOB starts at sector address: %d", sa);
 }
 
-void view_vts_vob_line(Session& s) {
-  std::int32_t sa = num(s, kTitleVobsSa);
+void view_vts_vob_line(IfoContext& c) {
+  std::int32_t sa = num(c, kTitleVobsSa);
   if (sa == 0)
-    s.app.listing.add_line("** VTS_VOB: There is no VTS VOB");
+    c.listing.add_line("** VTS_VOB: There is no VTS VOB");
   else
-    s.app.listing.add_linef("VTS_VOB: VTS VOB starts at sector address: %d", sa);
+    c.listing.add_linef("VTS_VOB: VTS VOB starts at sector address: %d", sa);
 }
 
-void view_vtsi_mat(Session& s) {
-  Listing& l = s.app.listing;
+void view_vtsi_mat(IfoContext& c, const IfoTable&) {
+  Listing& l = c.listing;
   l.clear();
-  l.add_linef("VTS Identifier: %s", field_string_text(buf(s).subspan(kId, 12)).c_str());
-  l.add_linef("End address of VTS: %d", num(s, kVtsEa));
-  l.add_linef("End address of VTSI: %d", num(s, kVtsiEa));
-  l.add_linef("Specification version number: %d.%d", byte(s, kVersion) >> 4,
-              byte(s, kVersion) & 15);
-  l.add_linef("VTS Category: %08x", get_be32(buf(s), kCategory));
-  l.add_linef("End byte address of VTSI_MAT: %d", num(s, kMatEa));
-  add_sa_line(s, "VTSM_VOBS", kMenuVobsSa);
-  add_sa_line(s, "VTSTT_VOBS", kTitleVobsSa);
-  add_sa_line(s, "VTS_PTT_SRPT", kPttSrptSa);
-  add_sa_line(s, "VTS_PGCIT", kPgcitSa);
-  add_sa_line(s, "VTSM_PGCI_UT", kMenuPgciUtSa);
-  add_sa_line(s, "VTS_TMAPT", kTmaptSa);
-  add_sa_line(s, "VTSM_C_ADT", kMenuCAdtSa);
-  add_sa_line(s, "VTSM_VOBU_ADMAP", kMenuVobuAdmapSa);
-  add_sa_line(s, "VTS_C_ADT", kCAdtSa);
-  add_sa_line(s, "VTS_VOBU_ADMAP", kVobuAdmapSa);
-  add_hex_line(s, "Video attributes of VTSM_VOBS: ", kMenuVideo, 2);
-  l.add_linef("Number of audio streams in VTSM_VOBS: %d", byte(s, kMenuAudioCount));
-  add_hex_line(s, "VTSM Audio attributes: ", kMenuAudio, 8);
-  l.add_linef("Number of VTSM subpicture streams: %d", byte(s, kMenuSubpCount));
-  add_hex_line(s, "VTSM subpicture attributes: ", kMenuSubp, 6);
-  add_hex_line(s, "Video attributes of VTSTT_VOBS: ", kVideo, 2);
+  l.add_linef("VTS Identifier: %s", field_string_text(buf(c).subspan(kId, 12)).c_str());
+  l.add_linef("End address of VTS: %d", num(c, kVtsEa));
+  l.add_linef("End address of VTSI: %d", num(c, kVtsiEa));
+  l.add_linef("Specification version number: %d.%d", byte(c, kVersion) >> 4,
+              byte(c, kVersion) & 15);
+  l.add_linef("VTS Category: %08x", get_be32(buf(c), kCategory));
+  l.add_linef("End byte address of VTSI_MAT: %d", num(c, kMatEa));
+  add_sa_line(c, "VTSM_VOBS", kMenuVobsSa);
+  add_sa_line(c, "VTSTT_VOBS", kTitleVobsSa);
+  add_sa_line(c, "VTS_PTT_SRPT", kPttSrptSa);
+  add_sa_line(c, "VTS_PGCIT", kPgcitSa);
+  add_sa_line(c, "VTSM_PGCI_UT", kMenuPgciUtSa);
+  add_sa_line(c, "VTS_TMAPT", kTmaptSa);
+  add_sa_line(c, "VTSM_C_ADT", kMenuCAdtSa);
+  add_sa_line(c, "VTSM_VOBU_ADMAP", kMenuVobuAdmapSa);
+  add_sa_line(c, "VTS_C_ADT", kCAdtSa);
+  add_sa_line(c, "VTS_VOBU_ADMAP", kVobuAdmapSa);
+  add_hex_line(c, "Video attributes of VTSM_VOBS: ", kMenuVideo, 2);
+  l.add_linef("Number of audio streams in VTSM_VOBS: %d", byte(c, kMenuAudioCount));
+  add_hex_line(c, "VTSM Audio attributes: ", kMenuAudio, 8);
+  l.add_linef("Number of VTSM subpicture streams: %d", byte(c, kMenuSubpCount));
+  add_hex_line(c, "VTSM subpicture attributes: ", kMenuSubp, 6);
+  add_hex_line(c, "Video attributes of VTSTT_VOBS: ", kVideo, 2);
 
-  int audio = byte(s, kAudioCount);
+  int audio = byte(c, kAudioCount);
   l.add_linef("Number of audio streams in VTSTT_VOBS: %d", audio);
   for (int n = 1; n <= audio && n <= kAudioEntries; ++n)
-    add_hex_line(s, format("  Audio %d attributes: ", n).c_str(),
+    add_hex_line(c, format("  Audio %d attributes: ", n).c_str(),
                  kAudio + static_cast<std::size_t>(n - 1) * kAudioEntry, kAudioEntry);
   if (audio > kAudioEntries)
     l.add_linef("  VTSI_MAT has attributes for %d audio streams only", kAudioEntries);
 
-  int subp = byte(s, kSubpCount);
+  int subp = byte(c, kSubpCount);
   l.add_linef("Number of subpicture streams in VTSTT_VOBS: %d", subp);
   for (int n = 1; n <= subp && n <= kSubpEntries; ++n)
-    add_hex_line(s, format("  Subpicture stream %d attributes: ", n).c_str(),
+    add_hex_line(c, format("  Subpicture stream %d attributes: ", n).c_str(),
                  kSubp + static_cast<std::size_t>(n - 1) * kSubpEntry, kSubpEntry);
   if (subp > kSubpEntries)
     l.add_linef("  VTSI_MAT has attributes for %d subpicture streams only", kSubpEntries);
 }
 
-void disassemble_vtsi_mat(Session& s) {
-  start_list_file(s, s.ifo.list_file_path);
-  disassemble_mat_fields(s, kSection, kFields, buf(s));
-}
-
-std::uint32_t get_vts_ptt_srpt_sa(const Session& s) {
-  return get_be32(buf(s), kPttSrptSa);
-}
-std::uint32_t get_vts_pgcit_sa(const Session& s) {
-  return get_be32(buf(s), kPgcitSa);
-}
-std::uint32_t get_vtsm_pgci_ut_sa(const Session& s) {
-  return get_be32(buf(s), kMenuPgciUtSa);
-}
-std::uint32_t get_vts_tmapt_sa(const Session& s) {
-  return get_be32(buf(s), kTmaptSa);
-}
-std::uint32_t get_vtsm_c_adt_sa(const Session& s) {
-  return get_be32(buf(s), kMenuCAdtSa);
-}
-std::uint32_t get_vtsm_vobu_admap_sa(const Session& s) {
-  return get_be32(buf(s), kMenuVobuAdmapSa);
-}
-std::uint32_t get_vts_c_adt_sa(const Session& s) {
-  return get_be32(buf(s), kCAdtSa);
-}
-std::uint32_t get_vts_vobu_admap_sa(const Session& s) {
-  return get_be32(buf(s), kVobuAdmapSa);
+void disassemble_vtsi_mat(IfoContext& c, const IfoTable&) {
+  start_list_file(c, c.ifo.list_file_path);
+  // The buffer is of fixed size and holds every field, so no field is cut.
+  disassemble_fields(c, kFieldSection, kFields, buf(c));
 }
 
 int title_set_number(const std::string& object_path) {
@@ -213,25 +218,25 @@ int title_set_number(const std::string& object_path) {
   return static_cast<int>(parse_decimal(std::string_view(name).substr(4, 2)));
 }
 
-bool assemble_vts_ifo(Session& s, File& out, const std::string& object_path) {
-  auto& mat = s.ifo.vtsi_mat;
+bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_path) {
+  auto& mat = c.ifo.vtsi_mat;
   int n = title_set_number(object_path);
 
   mat.fill(0);
-  auto id = lookup_value(s, kSection, "vts_id");
+  auto id = lookup_value(c, kSection, "vts_id");
   if (!id) {
-    s.shell.message_box("VTS ID is missing", "IFO assembler error!", MessageType::ok);
+    c.shell.message_box("VTS ID is missing", "IFO assembler error!", MessageType::ok);
     return false;
   }
   if (id->compare(0, 12, kIdText) != 0)
-    s.shell.message_box("Illegal VTS_ID field", "Syntax error!", MessageType::ok);
+    c.shell.message_box("Illegal VTS_ID field", "Syntax error!", MessageType::ok);
   read_field_string(*id, std::span(mat).subspan(kId, 12));
 
-  assemble_mat_fields(s, kSection, kFields, mat, kCaption);
+  assemble_fields(c, kFieldSection, kFields, mat);
 
   // The tables follow the one-sector management table.
   std::uint32_t ifo_tables_sectors = 0;
-  std::vector<PlacedTable> placed = place_tables(s, IfoSide::vts, 1, ifo_tables_sectors);
+  std::vector<PlacedTable> placed = place_tables(c, IfoSide::vts, 1, ifo_tables_sectors);
   store_start_sectors(mat, placed);
   const std::uint32_t S = ifo_tables_sectors;
   put_be32(mat, kVtsiEa, S);
@@ -242,7 +247,7 @@ bool assemble_vts_ifo(Session& s, File& out, const std::string& object_path) {
   if (auto menu = find_file_nocase(dir, format("vts_%02d_0.vob", n))) {
     put_be32(mat, kMenuVobsSa, P);
     std::uint64_t length = 0;
-    if (!measure_vob(s, *menu, kMaxMenuVob, length)) return false;
+    if (!measure_vob(c, *menu, kMaxMenuVob, length)) return false;
     P += sectors_for(length);
   }
   put_be32(mat, kTitleVobsSa, P);
@@ -252,11 +257,11 @@ bool assemble_vts_ifo(Session& s, File& out, const std::string& object_path) {
     auto title = find_file_nocase(dir, format("vts_%02d_%d.vob", n, i));
     if (!title) break;
     std::uint64_t length = 0;
-    if (!measure_vob(s, *title, kMaxTitleVob, length)) return false;
+    if (!measure_vob(c, *title, kMaxTitleVob, length)) return false;
     title_total += std::uint64_t{sectors_for(length)} * kSectorSize;
   }
   if (title_total > kMaxTitleSet) {
-    s.shell.message_box(format("The Video Title Set for %s exceeds the maximum size allowed in "
+    c.shell.message_box(format("The Video Title Set for %s exceeds the maximum size allowed in "
                                "DVD-Video standards.",
                                object_path.c_str()),
                         "Standards violation error!", MessageType::ok);
@@ -266,16 +271,12 @@ bool assemble_vts_ifo(Session& s, File& out, const std::string& object_path) {
   // The title set ends with the backup copy of the IFO, S + 1 sectors after P.
   put_be32(mat, kVtsEa, S + P);
 
-  if (!write_vtsi_mat(s, out)) {
-    s.shell.message_box(format("Can not write %s", object_path.c_str()), "File system error!",
-                        MessageType::ok);
-    return false;
-  }
-  return write_placed_tables(s, out, placed, object_path);
+  write_vtsi_mat(c, out);
+  return write_placed_tables(c, out, placed);
 }
 
-bool write_vtsi_mat(Session& s, File& out) {
-  return out.write(Bytes(s.ifo.vtsi_mat));
+void write_vtsi_mat(IfoContext& c, ByteWriter& out) {
+  out.bytes(c.ifo.vtsi_mat);
 }
 
 }  // namespace quillon

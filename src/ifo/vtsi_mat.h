@@ -7,9 +7,10 @@
 #include <span>
 #include <string>
 
-#include "ifo/mat_fields.h"
-#include "platform/file.h"
-#include "session/session.h"
+#include "ifo/field_rows.h"
+#include "ifo/ifo_context.h"
+#include "ifo/ifo_table.h"
+#include "platform/bytes.h"
 
 namespace quillon {
 
@@ -60,36 +61,28 @@ inline constexpr std::uint64_t kMaxTitleSet = 8000000000ULL;
 }  // namespace vtsi
 
 // The fields in the order of the section "vtsi_mat".
-std::span<const MatField> vtsi_mat_fields();
+std::span<const FieldRow> vtsi_mat_fields();
 
-// Clears the buffer and reads the open file's first sector into it; true when
-// it is a title set IFO.
-bool read_vtsi_mat(Session& s);
+// Clears the buffer and reads the input's first sector into it; true when it
+// is a title set IFO.
+bool read_vtsi_mat(IfoContext& c);
 // The contents-page lines of the management table: its title line and the two VOB lines.
-void view_vtsi_mat_header(Session& s);
-void view_vtsm_vob_line(Session& s);
-void view_vts_vob_line(Session& s);
-void view_vtsi_mat(Session& s);
+void view_vtsi_mat_header(IfoContext& c, const IfoTable& t);
+void view_vtsm_vob_line(IfoContext& c);
+void view_vts_vob_line(IfoContext& c);
+void view_vtsi_mat(IfoContext& c, const IfoTable& t);
 // Starts the list file afresh with the section "vtsi_mat".
-void disassemble_vtsi_mat(Session& s);
-
-std::uint32_t get_vts_ptt_srpt_sa(const Session& s);
-std::uint32_t get_vts_pgcit_sa(const Session& s);
-std::uint32_t get_vtsm_pgci_ut_sa(const Session& s);
-std::uint32_t get_vts_tmapt_sa(const Session& s);
-std::uint32_t get_vtsm_c_adt_sa(const Session& s);
-std::uint32_t get_vtsm_vobu_admap_sa(const Session& s);
-std::uint32_t get_vts_c_adt_sa(const Session& s);
-std::uint32_t get_vts_vobu_admap_sa(const Session& s);
+void disassemble_vtsi_mat(IfoContext& c, const IfoTable& t);
 
 // The title set number an object file's name carries: its 5th and 6th
 // characters read as a decimal (VTS_01_0.IFO gives 1, out.IFO 0).
 int title_set_number(const std::string& object_path);
 
-// The whole title set IFO from the list file loaded in the session, whose
-// table readers have run, written front to back into out. False when the
-// assembly stopped (after its message); out then holds nothing worth keeping.
-bool assemble_vts_ifo(Session& s, File& out, const std::string& object_path);
-bool write_vtsi_mat(Session& s, File& out);
+// The whole title set IFO from the list file in memory, whose table readers
+// have run, appended to out front to back; the video object files are
+// measured beside object_path. False when the assembly stopped (after its
+// message); out then holds nothing worth keeping.
+bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_path);
+void write_vtsi_mat(IfoContext& c, ByteWriter& out);
 
 }  // namespace quillon

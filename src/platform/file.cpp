@@ -4,11 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 namespace quillon {
+
+long long MemorySource::read_at(std::uint64_t offset, std::span<std::uint8_t> buf) const {
+  if (offset >= data_.size()) return 0;
+  std::size_t n =
+      std::min<std::size_t>(buf.size(), data_.size() - static_cast<std::size_t>(offset));
+  std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(offset), n, buf.begin());
+  return static_cast<long long>(n);
+}
 
 File::File(File&& other) noexcept : fd_(other.fd_) {
   other.fd_ = -1;

@@ -8,7 +8,33 @@
 
 namespace quillon {
 
-class File {
+// Where positioned reads come from: an open file, or bytes in memory, so a
+// parser of a file's content runs alike on both (the fuzz targets use memory).
+class ByteSource {
+ public:
+  // As many bytes as there are at offset (short at the end), -1 on error.
+  virtual long long read_at(std::uint64_t offset, std::span<std::uint8_t> buf) const = 0;
+  virtual std::uint64_t length() const = 0;
+
+ protected:
+  ByteSource() = default;
+  ByteSource(const ByteSource&) = default;
+  ByteSource& operator=(const ByteSource&) = default;
+  ~ByteSource() = default;
+};
+
+// Bytes in memory read as a file; it does not own them.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> data) : data_(data) {}
+  long long read_at(std::uint64_t offset, std::span<std::uint8_t> buf) const override;
+  std::uint64_t length() const override { return data_.size(); }
+
+ private:
+  std::span<const std::uint8_t> data_;
+};
+
+class File final : public ByteSource {
  public:
   File() = default;
   ~File() { close(); }
@@ -30,14 +56,14 @@ class File {
   void close();
 
   // Positioned read: as many bytes as the file has there (short at the end), -1 on error.
-  long long read_at(std::uint64_t offset, std::span<std::uint8_t> buf) const;
+  long long read_at(std::uint64_t offset, std::span<std::uint8_t> buf) const override;
   // Sequential reads and writes at the file position.
   long long read(std::span<std::uint8_t> buf);
   bool write(std::span<const std::uint8_t> buf);
   bool write(const std::string& text);
   bool seek(std::uint64_t offset);
   std::uint64_t tell() const;
-  std::uint64_t length() const;
+  std::uint64_t length() const override;
 
  private:
   int fd_ = -1;

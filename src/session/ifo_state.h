@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -7,6 +8,30 @@
 #include "session/pgc_assembly.h"
 
 namespace quillon {
+
+// Which table of a kind a registry row is, by the objects it serves: the video
+// manager menus, the title set menus, the titles. A kind of several tables (the
+// cell address tables, the VOBU address maps, the PGCI unit tables with their
+// language units) keeps its stores in an array indexed by domain_index; a kind
+// of one table names the domain of its file (vmgm for the video manager's).
+enum class Domain : std::uint8_t { vmgm, vtsm, vts };
+inline constexpr std::size_t kDomains = 3;
+constexpr std::size_t domain_index(Domain d) {
+  return static_cast<std::size_t>(d);
+}
+
+// The view state and assembly store of each table kind, one struct per kind,
+// filled in by the kind's module (ifo/registry.h tells how a module plugs in).
+struct TitleSearchState {};        // TT_SRPT
+struct PartOfTitleState {};        // VTS_PTT_SRPT
+struct TitleSetAttributeState {};  // VTS_ATRT
+struct ParentalState {};           // PTL_MAIT
+struct TextDataState {};           // TXTDT_MG
+struct PgciUnitTableState {};      // VMGM_PGCI_UT, VTSM_PGCI_UT and their language units
+struct TitlePgciState {};          // VTS_PGCIT
+struct TimeMapState {};            // VTS_TMAPT
+struct CellAddressState {};        // VMGM_C_ADT, VTSM_C_ADT, VTS_C_ADT
+struct VobuAddressMapState {};     // VMGM_VOBU_ADMAP, VTSM_VOBU_ADMAP, VTS_VOBU_ADMAP
 
 struct IfoState {
   // The management tables: VMGI_MAT with the first-play chain behind it, and one VTSI_MAT sector.
@@ -18,6 +43,17 @@ struct IfoState {
   ProfileFile list_file;
   // The program chain under assembly (ifo/chains/pgc.h).
   PgcAssembly pgc_assembly;
+
+  TitleSearchState tt_srpt;
+  PartOfTitleState vts_ptt_srpt;
+  TitleSetAttributeState vts_atrt;
+  ParentalState ptl_mait;
+  TextDataState txtdt_mg;
+  TitlePgciState vts_pgcit;
+  TimeMapState vts_tmapt;
+  std::array<PgciUnitTableState, 2> pgci_ut;  // vmgm, vtsm
+  std::array<CellAddressState, kDomains> c_adt;
+  std::array<VobuAddressMapState, kDomains> vobu_admap;
 };
 
 }  // namespace quillon

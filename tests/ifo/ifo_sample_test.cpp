@@ -7,8 +7,9 @@
 #include <filesystem>
 
 #include "app/file_commands.h"
-#include "ifo/ifo_tables.h"
+#include "ifo/ifo_drivers.h"
 #include "ifo/list_file.h"
+#include "ifo/registry.h"
 #include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
 #include "ifo_fixture.h"
@@ -47,18 +48,18 @@ std::vector<std::pair<std::string, std::string>> section(
 }
 
 // The keys the whole-file assembly computes instead of reading.
-std::vector<std::string> computed_keys(std::span<const MatField> fields) {
+std::vector<std::string> computed_keys(std::span<const FieldRow> fields) {
   std::vector<std::string> out;
-  for (const MatField& f : fields)
-    if (!f.assembled) out.push_back(f.row.key);
+  for (const FieldRow& f : fields)
+    if (!f.assembled) out.push_back(f.key);
   return out;
 }
 
-bool in_computed_field(std::span<const MatField> fields, std::size_t off) {
-  for (const MatField& f : fields)
-    if (!f.assembled && f.row.key != std::string_view("vts_id") &&
-        f.row.key != std::string_view("vmg_id") && off >= f.row.offset &&
-        off < std::size_t{f.row.offset} + f.row.width)
+bool in_computed_field(std::span<const FieldRow> fields, std::size_t off) {
+  for (const FieldRow& f : fields)
+    if (!f.assembled && f.key != std::string_view("vts_id") &&
+        f.key != std::string_view("vmg_id") && off >= f.offset &&
+        off < std::size_t{f.offset} + f.width)
       return true;
   return false;
 }
@@ -391,7 +392,7 @@ TEST(SampleDisassembly, ProposesTheListFileAndWritesNothingOffTheContentsPage) {
 // (the other tables are not assembled yet, so they are placed as absent).
 template <typename Check>
 void round_trip(const std::string& ifo, const std::string& name, const std::string& vob,
-                std::span<const MatField> fields, const std::vector<std::string>& sections,
+                std::span<const FieldRow> fields, const std::vector<std::string>& sections,
                 Check check_bytes) {
   TestSession t;
   std::string dir = t.dir.path();

@@ -20,7 +20,7 @@ using test::TestSession;
 
 TEST(ListFile, SectionsAndKeysStandInTheOrderFirstWrittenAndRewritesReplaceInPlace) {
   TestSession t;
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   std::string path = t.dir.file("VTS_01_0.INI");
   start_list_file(s, path);
   put_value(s, "vtsi_mat", "vts_id", "DVDVIDEO-VTS");
@@ -37,7 +37,7 @@ TEST(ListFile, SectionsAndKeysStandInTheOrderFirstWrittenAndRewritesReplaceInPla
 
 TEST(ListFile, LookupsIgnoreCaseAndCutValuesAt255) {
   TestSession t;
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   std::string path = t.dir.file("VIDEO_TS.INI");
   std::string long_value(300, '7');
   test::write_text(path,
@@ -57,7 +57,7 @@ TEST(ListFile, LookupsIgnoreCaseAndCutValuesAt255) {
 
 TEST(ListFile, MissingMarkerAndMissingFile) {
   TestSession t;
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   std::string path = t.dir.file("VTS_01_0.INI");
   test::write_text(path, "[t]\ndollar=$\ndollar_text=$12\ninner=1$2\nempty=\nzero=0\n");
   ASSERT_TRUE(load_list_file(s, path));
@@ -86,7 +86,7 @@ TEST(ListFile, MissingMarkerAndMissingFile) {
 
 TEST(ListFile, NothingReachesTheDiskBeforeSaveAndAFailedSaveSaysSo) {
   TestSession t;
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   std::string path = t.dir.file("VTS_01_0.INI");
   test::write_text(path, "[old]\nkey=1\n");
   start_list_file(s, path);  // a disassembly begins afresh ...
@@ -103,7 +103,7 @@ TEST(ListFile, NothingReachesTheDiskBeforeSaveAndAFailedSaveSaysSo) {
 
 TEST(ListFile, MissingKeysAreReportedWithTheKeyAndTheTablesCaption) {
   TestSession t;
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   start_list_file(s, t.dir.file("VIDEO_TS.INI"));
   put_value(s, "vmgi_mat", "vmg_ea", "5");
   EXPECT_EQ(lookup_or_report(s, "vmgi_mat", "vmg_ea", "Statement missing in vmgi_mat"), "5");
@@ -133,7 +133,7 @@ constexpr FieldRow kRows[] = {
 
 TEST(FieldRows, DisassembleWritesEachFormAndAssemblyReadsItBackByteForByte) {
   TestSession t;
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   std::array<std::uint8_t, 48> table{};
   const std::uint8_t id[] = "DVDVIDEO-VMG";
   std::copy(id, id + 12, table.begin());
@@ -147,7 +147,9 @@ TEST(FieldRows, DisassembleWritesEachFormAndAssemblyReadsItBackByteForByte) {
                                0x01, 0x02, 0xfe};                   // ns, n8
   std::copy(std::begin(rest), std::end(rest), table.begin() + 12);
   start_list_file(s, t.dir.file("VIDEO_TS.INI"));
-  disassemble_fields(s, "vmgi_mat", table, kRows, "p_");
+  const FieldSection section{
+      .name = "vmgi_mat", .missing_caption = "Statement missing in vmgi_mat", .key_prefix = "p_"};
+  EXPECT_EQ(disassemble_fields(s, section, kRows, table), std::nullopt);
   EXPECT_EQ(s.ifo.list_file.keys("vmgi_mat"),
             (std::vector<std::string>{"p_id", "p_ea", "p_vern", "p_cat", "p_cat_x", "p_v_atr",
                                       "p_v_atr_x", "p_vlms", "p_groups", "p_ns", "p_n8"}));
@@ -164,22 +166,23 @@ TEST(FieldRows, DisassembleWritesEachFormAndAssemblyReadsItBackByteForByte) {
   for (const auto& e : texts) EXPECT_EQ(lookup_value(s, "vmgi_mat", e.key), e.value) << e.key;
 
   std::array<std::uint8_t, 48> back{};
-  EXPECT_EQ(assemble_fields(s, "vmgi_mat", back, kRows, "Statement missing in vmgi_mat", "p_"), 0);
+  EXPECT_EQ(assemble_fields(s, section, kRows, back), 0);
   EXPECT_EQ(back, table);
   EXPECT_TRUE(t.shell.messages.empty());
 }
 
 TEST(FieldRows, MissingKeysAreReportedAndKeepTheirFieldRowsOutsideTheBufferAreSkipped) {
   TestSession t;
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   start_list_file(s, t.dir.file("VTS_01_0.INI"));
   put_value(s, "vtsi_mat", "ea", "$");
   put_value(s, "vtsi_mat", "ns", "3");
   std::array<std::uint8_t, 48> buf{};
   buf[12] = 0x99;
-  EXPECT_EQ(assemble_fields(s, "vtsi_mat", buf, std::span(kRows).subspan(0, 2),
-                            "Statement missing in vtsi_mat"),
-            2);
+  EXPECT_EQ(
+      assemble_fields(s, {.name = "vtsi_mat", .missing_caption = "Statement missing in vtsi_mat"},
+                      std::span(kRows).subspan(0, 2), buf),
+      2);
   ASSERT_EQ(t.shell.messages.size(), 2u);
   EXPECT_EQ(t.shell.messages[0].text, "id");
   EXPECT_EQ(t.shell.messages[1].text, "ea");

@@ -161,22 +161,17 @@ TEST(Sectors, SizesAndEndAddresses) {
 }
 
 TEST(TableWriter, PadsEveryTableToTheNextSectorAndSkipsAbsentOnes) {
-  test::TempDir dir;
-  std::string path = dir.file("OBJ.IFO");
-  {
-    File out = File::create(path);
-    ASSERT_TRUE(out.is_open());
-    std::vector<std::uint8_t> exact(2048, 0x11), over(2049, 0x22), small(5, 0x33);
-    ASSERT_TRUE(write_table(out, exact));
-    EXPECT_EQ(out.tell(), 2048u);
-    ASSERT_TRUE(write_table(out, {}));  // absent: nothing at all
-    EXPECT_EQ(out.tell(), 2048u);
-    ASSERT_TRUE(write_table(out, over));
-    EXPECT_EQ(out.tell(), 6144u);
-    ASSERT_TRUE(write_table(out, small));
-    EXPECT_EQ(out.tell(), 8192u);
-  }
-  std::string data = test::read_text(path);
+  ByteWriter out;
+  std::vector<std::uint8_t> exact(2048, 0x11), over(2049, 0x22), small(5, 0x33);
+  write_table(out, exact);
+  EXPECT_EQ(out.size(), 2048u);
+  write_table(out, {});  // absent: nothing at all
+  EXPECT_EQ(out.size(), 2048u);
+  write_table(out, over);
+  EXPECT_EQ(out.size(), 6144u);
+  write_table(out, small);
+  EXPECT_EQ(out.size(), 8192u);
+  std::string data(out.data().begin(), out.data().end());
   ASSERT_EQ(data.size(), 8192u);
   EXPECT_EQ(data.substr(0, 2048), std::string(2048, '\x11'));
   EXPECT_EQ(data.substr(2048, 2049), std::string(2049, '\x22'));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/file_commands.h"
+#include "ifo/registry.h"
 #include "ifo_fixture.h"
 #include "platform/format.h"
 
@@ -133,7 +134,7 @@ TEST_F(VmgAssembly, DetailsAfterAssemblyShowWhatWasAssembled) {
                     {"vern", "vmgm_ast_ns", "vmgm_ast_atr", "vmg_cat"});
   ASSERT_EQ(run(text), AssemblyResult::written);
   EXPECT_EQ(out()[vmgi::kVersion], 0x10);
-  view_vmgi_mat(t.session());
+  view_vmgi_mat(t.ifo(), *table_of_line("VMGI_MAT"));
   const auto& l = t.lines();
   auto has = [&](const std::string& line) {
     return std::find(l.begin(), l.end(), line) != l.end();

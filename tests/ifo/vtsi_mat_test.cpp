@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ifo/ifo_tables.h"
+#include "ifo/placement.h"
 #include "ifo/vob_files.h"
 #include "ifo_fixture.h"
 

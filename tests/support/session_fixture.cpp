@@ -7,6 +7,7 @@ TestSession::TestSession() {
   config.settings_path = dir.file("config/falvane/falvane.ini");
   config.default_dir = dir.path();
   session_ptr = std::make_unique<Session>(shell, config);
+  ifo_ptr = std::make_unique<IfoContext>(ifo_context(*session_ptr));
 }
 
 std::string sample_path(const std::string& name) {

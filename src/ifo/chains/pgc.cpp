@@ -62,8 +62,8 @@ std::string command_text(Bytes c) {
 // Walks the same record for the view and the disassembler and says where it is cut.
 class ViewWriter {
  public:
-  ViewWriter(Session& s, std::uint16_t indent, Bytes rec)
-      : out_(s.app.listing), pad_(indent, ' '), rec_(rec) {}
+  ViewWriter(IfoContext& c, std::uint16_t indent, Bytes rec)
+      : out_(c.listing), pad_(indent, ' '), rec_(rec) {}
 
   void line(const std::string& text) { out_.add_line(pad_ + text); }
   // True when n bytes at off lie inside; otherwise the one line saying where the record is cut.
@@ -195,15 +195,15 @@ void view_record(ViewWriter& w, Bytes rec) {
 // The disassembler's side: keys into the section, a message box where the record is cut.
 class KeyWriter {
  public:
-  KeyWriter(Session& s, Bytes rec, std::string_view prefix, std::string_view section)
-      : s_(s), rec_(rec), prefix_(prefix), section_(section) {}
+  KeyWriter(IfoContext& c, Bytes rec, std::string_view prefix, std::string_view section)
+      : c_(c), rec_(rec), prefix_(prefix), section_(section) {}
 
   void put(const std::string& key_suffix, const std::string& value) {
-    put_value(s_, section_, prefix_ + key_suffix, value);
+    put_value(c_, section_, prefix_ + key_suffix, value);
   }
   bool need(std::size_t off, std::size_t n, const std::string& what) {
     if (fits(rec_, off, n)) return true;
-    s_.shell.message_box(
+    c_.shell.message_box(
         format("In [%.*s] the program chain record ends after %zu bytes; %s at "
                "byte %zu lies beyond it",
                static_cast<int>(section_.size()), section_.data(), rec_.size(), what.c_str(), off),
@@ -212,7 +212,7 @@ class KeyWriter {
   }
 
  private:
-  Session& s_;
+  IfoContext& c_;
   Bytes rec_;
   std::string prefix_;
   std::string_view section_;
@@ -318,21 +318,21 @@ void disassemble_record(KeyWriter& w, Bytes rec) {
 // The assembler's lookups in one section, every key after the prefix.
 class KeyReader {
  public:
-  KeyReader(Session& s, std::string_view section, std::string_view prefix)
-      : s_(s), section_(section), prefix_(prefix) {}
+  KeyReader(IfoContext& c, std::string_view section, std::string_view prefix)
+      : c_(c), section_(section), prefix_(prefix) {}
 
   std::string key(const std::string& suffix) const { return prefix_ + suffix; }
   // Missing without a message: the end of a list counted by presence.
   std::optional<std::string> find(const std::string& suffix) const {
-    return lookup_value(s_, section_, key(suffix));
+    return lookup_value(c_, section_, key(suffix));
   }
   // Missing with the report every field key gets.
   std::optional<std::string> read(const std::string& suffix) {
-    return lookup_or_report(s_, section_, key(suffix), kPgcMissingCaption);
+    return lookup_or_report(c_, section_, key(suffix), kPgcMissingCaption);
   }
 
  private:
-  Session& s_;
+  IfoContext& c_;
   std::string_view section_;
   std::string prefix_;
 };
@@ -346,8 +346,8 @@ void store_be(std::span<std::uint8_t> b, std::size_t off, std::size_t width, std
 
 }  // namespace
 
-void view_pgc(Session& s, std::uint16_t indent, Bytes buffer, std::uint32_t offset) {
-  ViewWriter w(s, indent, record_of(buffer, offset));
+void view_pgc(IfoContext& c, std::uint16_t indent, Bytes buffer, std::uint32_t offset) {
+  ViewWriter w(c, indent, record_of(buffer, offset));
   if (offset > buffer.size()) {
     w.line(format("PGC: The record at byte %u lies beyond the %zu bytes of data", offset,
                   buffer.size()));
@@ -356,22 +356,22 @@ void view_pgc(Session& s, std::uint16_t indent, Bytes buffer, std::uint32_t offs
   view_record(w, record_of(buffer, offset));
 }
 
-void disassemble_pgc(Session& s, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,
+void disassemble_pgc(IfoContext& c, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,
                      std::string_view section) {
   if (offset > buffer.size()) {
-    s.shell.message_box(
+    c.shell.message_box(
         format("In [%.*s] the program chain record at byte %u lies beyond the %zu bytes of data",
                static_cast<int>(section.size()), section.data(), offset, buffer.size()),
         kCutCaption, MessageType::ok);
     return;
   }
-  KeyWriter w(s, record_of(buffer, offset), key_prefix, section);
+  KeyWriter w(c, record_of(buffer, offset), key_prefix, section);
   disassemble_record(w, record_of(buffer, offset));
 }
 
-void assemble_pgc(Session& s, std::string_view section, std::string_view key_prefix) {
-  PgcAssembly& a = s.ifo.pgc_assembly;
-  KeyReader k(s, section, key_prefix);
+void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_prefix) {
+  PgcAssembly& a = c.ifo.pgc_assembly;
+  KeyReader k(c, section, key_prefix);
 
   // Cell positions: the first missing VOB ID ends the list.
   a.cell_position.clear();
@@ -422,15 +422,15 @@ void assemble_pgc(Session& s, std::string_view section, std::string_view key_pre
   }
   std::uint32_t room = PgcAssembly::kMaxCommands;
   bool too_many = false;
-  for (auto& c : counts) {
-    if (c > room) {
-      c = room;
+  for (auto& n : counts) {
+    if (n > room) {
+      n = room;
       too_many = true;
     }
-    room -= c;
+    room -= n;
   }
   if (too_many)
-    s.shell.message_box(
+    c.shell.message_box(
         format("In [%.*s] more than %zu commands are listed; the commands beyond them are left out",
                static_cast<int>(section.size()), section.data(), PgcAssembly::kMaxCommands),
         std::string(kPgcErrorCaption), MessageType::ok);
@@ -454,14 +454,14 @@ void assemble_pgc(Session& s, std::string_view section, std::string_view key_pre
 
   int programs = a.header[kPrograms] & 0x7f;
   if (programs != a.program_map_count && programs != a.program_map_count - 1)
-    s.shell.message_box(
+    c.shell.message_box(
         "Number of Programs in cnt not equal to number of programs defined in PGMAP_PROG ",
         std::string(kPgcErrorCaption), MessageType::ok);
   if (a.header[kCells] != a.cell_playback.size())
-    s.shell.message_box(
+    c.shell.message_box(
         format("In [%s] at [%.*s] the number of Cells in cnt not equal to number "
                "of cells defined in C_PBIT. Cell count = %d and C_PBIT = %d ",
-               s.ifo.list_file_path.c_str(), static_cast<int>(section.size()), section.data(),
+               c.ifo.list_file_path.c_str(), static_cast<int>(section.size()), section.data(),
                a.header[kCells], static_cast<int>(a.cell_playback.size())),
         std::string(kPgcErrorCaption), MessageType::ok);
 
@@ -481,8 +481,8 @@ void assemble_pgc(Session& s, std::string_view section, std::string_view key_pre
       store_be(h, kPalette + 4 * static_cast<std::size_t>(n - 1), 4, parse_hex_number(*v));
 }
 
-std::uint16_t layout_pgc(Session& s) {
-  PgcAssembly& a = s.ifo.pgc_assembly;
+std::uint16_t layout_pgc(IfoContext& c) {
+  PgcAssembly& a = c.ifo.pgc_assembly;
   std::size_t size = PgcAssembly::kFixedSize;
   std::size_t cmdt = 0, pgmap = 0, pbit = 0, posit = 0;
   if (a.command_count > 0) {
@@ -509,8 +509,8 @@ std::uint16_t layout_pgc(Session& s) {
   return static_cast<std::uint16_t>(size);
 }
 
-void copy_pgc(Session& s, std::span<std::uint8_t> destination) {
-  PgcAssembly& a = s.ifo.pgc_assembly;
+void copy_pgc(IfoContext& c, std::span<std::uint8_t> destination) {
+  PgcAssembly& a = c.ifo.pgc_assembly;
   std::size_t at = 0;
   auto release = [&] {
     a.cell_playback.clear();
@@ -519,7 +519,7 @@ void copy_pgc(Session& s, std::span<std::uint8_t> destination) {
   // Copies one part when it fits into what remains; otherwise reports and stops.
   auto part = [&](Bytes bytes) {
     if (bytes.size() > destination.size() - at) {
-      s.shell.message_box("Internal error, data size exceeds buffer size", "EC101",
+      c.shell.message_box("Internal error, data size exceeds buffer size", "EC101",
                           MessageType::ok);
       release();
       return false;

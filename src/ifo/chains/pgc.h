@@ -17,8 +17,8 @@
 #include <span>
 #include <string_view>
 
+#include "ifo/ifo_context.h"
 #include "platform/bytes.h"
-#include "session/session.h"
 
 namespace quillon {
 
@@ -30,23 +30,23 @@ inline constexpr std::string_view kPgcErrorCaption = "Statement error vts_pgcit"
 // after indent spaces. Counts and offsets that point past the end of buffer
 // are not followed: what lies inside is shown, then one line saying where the
 // record is cut, and the view ends there.
-void view_pgc(Session& s, std::uint16_t indent, Bytes buffer, std::uint32_t offset);
+void view_pgc(IfoContext& c, std::uint16_t indent, Bytes buffer, std::uint32_t offset);
 
 // The record at buffer[offset] as keys (each beginning with key_prefix) of the
 // section in the in-memory list file. A record cut by the end of buffer writes
 // the keys of what lies inside, then says where it is cut in a message box
 // (caption "IFO disassembler error!").
-void disassemble_pgc(Session& s, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,
+void disassemble_pgc(IfoContext& c, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,
                      std::string_view section);
 
 // Reads the record from the section of the loaded list file into
-// s.ifo.pgc_assembly. Problems are reported in message boxes; never stops early.
-void assemble_pgc(Session& s, std::string_view section, std::string_view key_prefix);
+// c.ifo.pgc_assembly. Problems are reported in message boxes; never stops early.
+void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_prefix);
 // Fills the four start offsets of the assembled fixed part; the record's size in bytes.
-std::uint16_t layout_pgc(Session& s);
+std::uint16_t layout_pgc(IfoContext& c);
 // Copies the assembled record into destination (its size is the capacity) in
 // record order, then releases the cell records. A part that does not fit ends
 // the copy with "Internal error, data size exceeds buffer size" / "EC101".
-void copy_pgc(Session& s, std::span<std::uint8_t> destination);
+void copy_pgc(IfoContext& c, std::span<std::uint8_t> destination);
 
 }  // namespace quillon

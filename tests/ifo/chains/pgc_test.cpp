@@ -29,22 +29,22 @@ using test::TestSession;
 std::vector<std::string> view(TestSession& t, const std::vector<std::uint8_t>& buf,
                               std::uint16_t indent, std::uint32_t offset = 0) {
   t.listing().clear();
-  view_pgc(t.session(), indent, buf, offset);
+  view_pgc(t.ifo(), indent, buf, offset);
   return t.lines();
 }
 
 // Assembles the section and copies the record into a zeroed buffer of the laid-out size.
 std::vector<std::uint8_t> assemble(TestSession& t, const std::string& section,
                                    const std::string& prefix) {
-  assemble_pgc(t.session(), section, prefix);
-  std::vector<std::uint8_t> out(layout_pgc(t.session()), 0);
-  copy_pgc(t.session(), out);
+  assemble_pgc(t.ifo(), section, prefix);
+  std::vector<std::uint8_t> out(layout_pgc(t.ifo()), 0);
+  copy_pgc(t.ifo(), out);
   return out;
 }
 
 std::vector<std::uint8_t> round_trip(TestSession& t, const std::vector<std::uint8_t>& rec,
                                      const std::string& section, const std::string& prefix) {
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   std::string path = t.dir.file("VTS_01_0.INI");
   start_list_file(s, path);
   disassemble_pgc(s, rec, 0, prefix, section);
@@ -153,7 +153,7 @@ TEST(PgcView, EmptyRecordAndMissingTablesWithCounts) {
 
 TEST(PgcDisassembly, EmptyRecordWritesTheFixedKeysAndFourZeroOffsets) {
   TestSession t;
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   start_list_file(s, t.dir.file("VIDEO_TS.INI"));
   disassemble_pgc(s, make_pgc(PgcSpec{}), 0, "pgc_", "fp_pgci");
   std::vector<std::string> keys = {"pgc_cnt", "pgc_pb_tm", "pgc_uop_ctl"};
@@ -175,7 +175,7 @@ TEST(PgcDisassembly, EmptyRecordWritesTheFixedKeysAndFourZeroOffsets) {
 
 TEST(PgcDisassembly, BusyRecordKeysAndValues) {
   TestSession t;
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   start_list_file(s, t.dir.file("VTS_01_0.INI"));
   disassemble_pgc(s, make_pgc(busy_pgc()), 0, "vts_pgc_", "vts_pgcit01");
   struct Expect {
@@ -262,7 +262,7 @@ TEST(PgcRoundTrip, SampleDiscChainsComeBackByteForByte) {
   const Case cases[] = {{&vmg, 1024, "pgc_", "fp_pgci"}, {&vts, title, "vts_pgc_", "vts_pgcit01"}};
   for (const auto& c : cases) {
     TestSession t;
-    Session& s = t.session();
+    IfoContext& s = t.ifo();
     start_list_file(s, t.dir.file("VIDEO_TS.INI"));
     disassemble_pgc(s, *c.file, c.offset, c.prefix, c.section);
     auto back = assemble(t, c.section, c.prefix);
@@ -289,7 +289,7 @@ TEST(PgcRoundTrip, SampleDiscChainsComeBackByteForByte) {
 void load_section(TestSession& t, const std::string& section, const std::string& body) {
   std::string path = t.dir.file("VTS_01_0.INI");
   test::write_text(path, "[" + section + "]\n" + body);
-  ASSERT_TRUE(load_list_file(t.session(), path));
+  ASSERT_TRUE(load_list_file(t.ifo(), path));
 }
 
 // The keys of the fixed part, zero unless overridden, so a test only adds what it is about.
@@ -470,7 +470,7 @@ TEST(PgcAssembly, ListsStopAtTheirLimits) {
   for (int n = 1; n <= 100; ++n) body += format("p_post%d=30080000000000%02x\n", n, n % 256);
   for (int n = 1; n <= 5; ++n) body += format("p_cell%d=0000000000000000\n", n);
   load_section(t, "s", body);
-  assemble_pgc(t.session(), "s", "p_");
+  assemble_pgc(t.ifo(), "s", "p_");
   const PgcAssembly& a = t.session().ifo.pgc_assembly;
   EXPECT_EQ(a.cell_playback.size(), 256u);
   EXPECT_EQ(a.cell_position.size(), 256u);
@@ -488,10 +488,10 @@ TEST(PgcAssembly, ListsStopAtTheirLimits) {
   EXPECT_NE(got[0].find("more than 384 commands"), std::string::npos);
   EXPECT_NE(got[1].find("Number of Programs"), std::string::npos);
   EXPECT_NE(got[2].find("Cell count = 0 and C_PBIT = 256"), std::string::npos);
-  std::uint16_t size = layout_pgc(t.session());
+  std::uint16_t size = layout_pgc(t.ifo());
   EXPECT_EQ(size, 236 + 8 + 8 * 384 + 256 + 24 * 256 + 4 * 256);
   std::vector<std::uint8_t> rec(size, 0);
-  copy_pgc(t.session(), rec);
+  copy_pgc(t.ifo(), rec);
   EXPECT_EQ(get_be32(rec, get_be16(rec, 232) + 24 * 255 + 8), 256u);  // the 256th cell
   EXPECT_EQ(rec[get_be16(rec, 228) + 8 + 8 * 383 + 7], 84);           // the last post-command kept
 }
@@ -505,14 +505,14 @@ TEST(PgcAssembly, LeftoverCellsOfAnUncopiedRecordAreReleased) {
       "p_c_pbit_cell001_lvobu_ea=0\np_c_posit_cell001_vobid=1\n"
       "p_c_posit_cell001_cellid=1\n";
   load_section(t, "s", body);
-  assemble_pgc(t.session(), "s", "p_");
-  assemble_pgc(t.session(), "s", "p_");
+  assemble_pgc(t.ifo(), "s", "p_");
+  assemble_pgc(t.ifo(), "s", "p_");
   EXPECT_EQ(t.session().ifo.pgc_assembly.cell_playback.size(), 1u);
-  EXPECT_EQ(layout_pgc(t.session()), 236 + 24 + 4);
+  EXPECT_EQ(layout_pgc(t.ifo()), 236 + 24 + 4);
   EXPECT_TRUE(t.shell.messages.empty());
   // Another prefix in the same section finds nothing of this record.
-  assemble_pgc(t.session(), "s", "q_");
-  EXPECT_EQ(layout_pgc(t.session()), 236);
+  assemble_pgc(t.ifo(), "s", "q_");
+  EXPECT_EQ(layout_pgc(t.ifo()), 236);
 }
 
 TEST(PgcCopy, APartThatDoesNotFitEndsTheCopy) {
@@ -530,7 +530,7 @@ TEST(PgcCopy, APartThatDoesNotFitEndsTheCopy) {
                         {0, 0, true}};
   for (const auto& c : cases) {
     TestSession t;
-    Session& s = t.session();
+    IfoContext& s = t.ifo();
     start_list_file(s, t.dir.file("VTS_01_0.INI"));
     disassemble_pgc(s, rec, 0, "vts_pgc_", "vts_pgcit01");
     assemble_pgc(s, "vts_pgcit01", "vts_pgc_");
@@ -610,7 +610,7 @@ TEST(PgcGuards, CutRecordsShowWhatLiesInsideAndSayWhereTheyAreCut) {
       EXPECT_EQ(lines[i].find("ends after"), std::string::npos) << c.name << ": " << lines[i];
 
     // The disassembler writes what lies inside and says once where the record is cut.
-    Session& s = t.session();
+    IfoContext& s = t.ifo();
     start_list_file(s, t.dir.file("VTS_01_0.INI"));
     disassemble_pgc(s, c.buffer, c.offset, "vts_pgc_", "vts_pgcit01");
     ASSERT_EQ(t.shell.messages.size(), 1u) << c.name;
@@ -631,7 +631,7 @@ TEST(PgcGuards, TheLinesBeforeTheCutAreThoseOfTheWholeRecord) {
 
 TEST(PgcGuards, CutRecordDisassemblesTheKeysBeforeTheCut) {
   TestSession t;
-  Session& s = t.session();
+  IfoContext& s = t.ifo();
   auto rec = make_pgc(busy_pgc());
   rec[3] = 5;  // five cells, room for three
   start_list_file(s, t.dir.file("VTS_01_0.INI"));

@@ -1,0 +1,221 @@
+#include "ifo/registry.h"
+
+#include <cinttypes>
+
+#include "ifo/vmgi_mat.h"
+#include "ifo/vtsi_mat.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr IfoSide vts = IfoSide::vts;
+constexpr IfoSide vmg = IfoSide::vmg;
+constexpr Placement own = Placement::own_sectors;
+
+// Rows without operations are the tables whose modules are still to come.
+constexpr IfoTable kTables[] = {
+    {.prefix = "VTSI_MAT",
+     .side = vts,
+     .kind = TableKind::vtsi_mat,
+     .domain = Domain::vts,
+     .placement = Placement::management_table,
+     .title_line = "VTSI_MAT IFO File: Video Title Set Information Management Table",
+     .view_header = view_vtsi_mat_header,
+     .view = view_vtsi_mat,
+     .disassemble = disassemble_vtsi_mat},
+    {.prefix = "PTT_SRPTI",
+     .side = vts,
+     .kind = TableKind::vts_ptt_srpt,
+     .domain = Domain::vts,
+     .placement = own,
+     .sa_offset = vtsi::kPttSrptSa,
+     .title_line = "PTT_SRPTI IFO File: Part of title search pointer table information",
+     .absent_line = "** PTT_SRPTI IFO File: There is no Part of title search pointer table."},
+    {.prefix = "VTS_PGCITI",
+     .side = vts,
+     .kind = TableKind::vts_pgcit,
+     .domain = Domain::vts,
+     .placement = own,
+     .sa_offset = vtsi::kPgcitSa,
+     .title_line = "VTS_PGCITI IFO File: Video title set Program Chain Information Table",
+     .absent_line =
+         "** VTS_PGCITI IFO File: There is no Video title set Program Chain Information Table"},
+    {.prefix = "VTSM_PGCI_UT",
+     .side = vts,
+     .kind = TableKind::pgci_ut,
+     .domain = Domain::vtsm,
+     .placement = own,
+     .sa_offset = vtsi::kMenuPgciUtSa,
+     .title_line = "VTSM_PGCI_UT File: Video Title Set Menu PGCI Unit Table",
+     .absent_line = "** VTSM_PGCI_UT File: There is no Video Title Set Menu PGCI Unit Table"},
+    // The language units live inside the unit table: its start sector, no placement of their own.
+    {.prefix = "VTSM_LUI",
+     .side = vts,
+     .kind = TableKind::pgci_lu,
+     .domain = Domain::vtsm,
+     .placement = Placement::inside_unit_table,
+     .sa_offset = vtsi::kMenuPgciUtSa,
+     .title_line = "VTSM_LUI IFO File: Video Title Set Menu Language Unit Table",
+     .absent_line = "** VTSM_LU File: There is no Video Title Set Menu Language Unit Table"},
+    {.prefix = "VTS_TMAPT",
+     .side = vts,
+     .kind = TableKind::vts_tmapt,
+     .domain = Domain::vts,
+     .placement = own,
+     .sa_offset = vtsi::kTmaptSa,
+     .title_line = "VTS_TMAPTI IFO File: Video title set Time Map Table",
+     .absent_line = "** VTS_TMAPTI IFO File: There is no Video Title Set Time Map Table"},
+    {.prefix = "VTSM_C_ADT",
+     .side = vts,
+     .kind = TableKind::c_adt,
+     .domain = Domain::vtsm,
+     .placement = own,
+     .sa_offset = vtsi::kMenuCAdtSa,
+     .title_line = "VTSM_C_ADT IFO File: Video Title Set Menu Cell Address Table",
+     .absent_line = "** VTSM_C_ADT IFO File: There is no Video Title Set Menu Cell Address Table"},
+    {.prefix = "VTSM_VOBU_ADMAP",
+     .side = vts,
+     .kind = TableKind::vobu_admap,
+     .domain = Domain::vtsm,
+     .placement = own,
+     .sa_offset = vtsi::kMenuVobuAdmapSa,
+     .title_line = "VTSM_VOBU_ADMAP IFO File: Video Title Set Menu VOBU Address Map Table",
+     .absent_line =
+         "** VTSM_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table"},
+    {.prefix = "VTS_C_ADT",
+     .side = vts,
+     .kind = TableKind::c_adt,
+     .domain = Domain::vts,
+     .placement = own,
+     .sa_offset = vtsi::kCAdtSa,
+     .title_line = "VTS_C_ADT IFO File: Video Title Set Cell Address Table",
+     .absent_line = "** VTS_C_ADT IFO File: There is no Video Title Set Cell Address Table"},
+    {.prefix = "VTS_VOBU_ADMAP",
+     .side = vts,
+     .kind = TableKind::vobu_admap,
+     .domain = Domain::vts,
+     .placement = own,
+     .sa_offset = vtsi::kVobuAdmapSa,
+     .title_line = "VTS_VOBU_ADMAP IFO File: Video Title Set Menu VOBU Address Map Table",
+     .absent_line =
+         "** VTS_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table"},
+
+    {.prefix = "VMGI_MAT",
+     .side = vmg,
+     .kind = TableKind::vmgi_mat,
+     .domain = Domain::vmgm,
+     .placement = Placement::management_table,
+     .title_line = "VMGI_MAT IFO File: Video Manager Information Management Table",
+     .view_header = view_vmgi_mat_header,
+     .view = view_vmgi_mat,
+     .disassemble = disassemble_vmgi_mat},
+    {.prefix = "VMG_PTT",
+     .side = vmg,
+     .kind = TableKind::tt_srpt,
+     .domain = Domain::vmgm,
+     .placement = own,
+     .sa_offset = vmgi::kTtSrptSa,
+     .title_line = "VMG_PTT_SRPTI IFO File: Part of title search pointer table information",
+     .absent_line = "** VMG_PTT_SRPTI IFO File: There is no Part of title search pointer table."},
+    {.prefix = "VMGM_PGCI_UT",
+     .side = vmg,
+     .kind = TableKind::pgci_ut,
+     .domain = Domain::vmgm,
+     .placement = own,
+     .sa_offset = vmgi::kMenuPgciUtSa,
+     .title_line = "VMGM_PGCI_UT File: Video Manager Menu PGCI Unit Table",
+     .absent_line = "** VMGM_PGCI_UT File: There is no Video Manager Menu PGCI Unit Table"},
+    {.prefix = "VMGM_LUI",
+     .side = vmg,
+     .kind = TableKind::pgci_lu,
+     .domain = Domain::vmgm,
+     .placement = Placement::inside_unit_table,
+     .sa_offset = vmgi::kMenuPgciUtSa,
+     .title_line = "VMGM_LUI IFO File: Video Manager Menu Language Unit Table",
+     .absent_line = "** VMGM_LU File: There is no Video Manager Menu Language Unit Table"},
+    // Shown and disassembled; assembled as absent, so it is placed with size 0.
+    {.prefix = "VMG_MAIT",
+     .side = vmg,
+     .kind = TableKind::ptl_mait,
+     .domain = Domain::vmgm,
+     .placement = own,
+     .sa_offset = vmgi::kPtlMaitSa,
+     .title_line = "VMG_MAIT IFO File: Parental Management Information Table",
+     .absent_line = "** VMG_MAIT IFO File: There is no Parental Management Information Table."},
+    {.prefix = "VMG_ATRT",
+     .side = vmg,
+     .kind = TableKind::vts_atrt,
+     .domain = Domain::vmgm,
+     .placement = own,
+     .sa_offset = vmgi::kVtsAtrtSa,
+     .title_line = "VMG_ATRT IFO File: Video Title Set Attribute Table",
+     .absent_line = "** VMG_ATRT IFO File: There is no Video Title Set Attribute Table."},
+    // The text data manager is shown but never assembled: its start sector stays 0.
+    {.prefix = "VMG_TXTDT",
+     .side = vmg,
+     .kind = TableKind::txtdt_mg,
+     .domain = Domain::vmgm,
+     .placement = Placement::never_assembled,
+     .sa_offset = vmgi::kTxtdtMgSa,
+     .title_line = "VMG_TXTDT_MGI IFO File: Text Dataa Manager information",
+     .absent_line = "** VMG_TXTDT_MGI IFO File: There is no Text Data Manager information."},
+    {.prefix = "VMGM_C_ADT",
+     .side = vmg,
+     .kind = TableKind::c_adt,
+     .domain = Domain::vmgm,
+     .placement = own,
+     .sa_offset = vmgi::kMenuCAdtSa,
+     .title_line = "VMGM_C_ADT IFO File: VMGM Cell Address Table information",
+     .absent_line = "** VMGM_C_ADT IFO File: There is no VMGM Cell Address Table information."},
+    {.prefix = "VMGM_VOBU_ADMAP",
+     .side = vmg,
+     .kind = TableKind::vobu_admap,
+     .domain = Domain::vmgm,
+     .placement = own,
+     .sa_offset = vmgi::kMenuVobuAdmapSa,
+     .title_line = "VMGM_VOBU_ADMAP IFO File: Video Title Set Menu VOBU Address Map Table",
+     .absent_line =
+         "** VMGM_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table"},
+};
+
+}  // namespace
+
+std::span<const IfoTable> ifo_tables() {
+  return kTables;
+}
+
+bool line_names_table(const std::string& line, const IfoTable& t) {
+  return line.compare(0, std::char_traits<char>::length(t.prefix), t.prefix) == 0;
+}
+
+const IfoTable* table_of_line(const std::string& line) {
+  for (const IfoTable& t : kTables)
+    if (line_names_table(line, t)) return &t;
+  return nullptr;
+}
+
+Bytes management_buffer(const IfoContext& c, IfoSide side) {
+  if (side == IfoSide::vts) return c.ifo.vtsi_mat;
+  return c.ifo.vmgi_mat;
+}
+
+std::uint32_t table_start_sector(const IfoContext& c, const IfoTable& t) {
+  if (!t.sa_offset) return 0;
+  return get_be32(management_buffer(c, t.side), t.sa_offset);
+}
+
+void show_table_header(IfoContext& c, const IfoTable& t) {
+  if (t.view_header) {
+    t.view_header(c, t);
+    return;
+  }
+  std::uint32_t sa = table_start_sector(c, t);
+  // The language units name the sector of the unit table that holds them.
+  if (sa == 0)
+    c.listing.add_line(t.absent_line);
+  else
+    c.listing.add_linef("%s: at sector %" PRIu32 ", not decoded yet", t.title_line, sa);
+}
+
+}  // namespace quillon

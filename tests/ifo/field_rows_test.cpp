@@ -1,0 +1,129 @@
+// Field rows beyond the plain fields: key patterns with record and entry
+// numbers, counts that decide how many entries exist, a buffer cut before a
+// field, and values that are not of their field's form.
+#include "ifo/field_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ifo/list_file.h"
+#include "support/session_fixture.h"
+
+namespace quillon::test {
+namespace {
+
+// A record as the attribute table has them: a 2-byte count at 0, then entries of
+// 2 bytes from 2, at most 4, and a plain field behind them.
+constexpr FieldRow kRecord[] = {
+    {.offset = 0, .width = 2, .key = "srp%03d_ns", .form = FieldForm::decimal},
+    {.offset = 2,
+     .width = 2,
+     .key = "srp%03d_atr%02d",
+     .form = FieldForm::hex_bytes_x,
+     .repeat = {.max = 4, .count_at = 0, .count_width = 2}},
+    {.offset = 10, .width = 1, .key = "cat", .form = FieldForm::hex_number},
+    {.offset = 11, .width = 1, .key = "fixed%d", .form = FieldForm::decimal, .repeat = {.max = 2}},
+};
+
+TEST(FieldRowKeys, RecordNumberFillsTheFirstPlaceAndTheEntryTheLast) {
+  const FieldSection sec{.name = "s", .missing_caption = "m", .key_prefix = "p_", .record = 7};
+  EXPECT_EQ(field_key(sec, kRecord[0], 0), "p_srp007_ns");
+  EXPECT_EQ(field_key(sec, kRecord[1], 3), "p_srp007_atr03");
+  EXPECT_EQ(field_key(sec, kRecord[2], 0), "p_cat");
+  EXPECT_EQ(field_key(sec, kRecord[3], 12), "p_fixed12");
+}
+
+TEST(FieldRowWalkers, CountsDecideTheEntriesBothWaysAndAreCappedByTheRow) {
+  TestSession t;
+  IfoContext& c = t.ifo();
+  start_list_file(c, t.dir.file("VIDEO_TS.INI"));
+  const FieldSection sec{.name = "vts_atrt", .missing_caption = "Statement missing", .record = 2};
+  // A count of 0x0102 is far more than the row holds: only its four entries exist.
+  std::array<std::uint8_t, 13> rec{0x01, 0x02, 0xa1, 0xa2, 0xb1, 0xb2, 0xc1,
+                                   0xc2, 0xd1, 0xd2, 0x3c, 5,    6};
+  EXPECT_EQ(field_entries(kRecord[1], rec), 4u);
+  EXPECT_EQ(disassemble_fields(c, sec, kRecord, rec), std::nullopt);
+  EXPECT_EQ(c.ifo.list_file.keys("vts_atrt"),
+            (std::vector<std::string>{"srp002_ns", "srp002_atr01", "srp002_atr02", "srp002_atr03",
+                                      "srp002_atr04", "cat", "fixed1", "fixed2"}));
+  EXPECT_EQ(lookup_value(c, "vts_atrt", "srp002_ns"), "258");
+  EXPECT_EQ(lookup_value(c, "vts_atrt", "srp002_atr04"), "xd1d2");
+
+  // Read back with a count of 2: the count is read first and only two entries are looked up.
+  put_value(c, "vts_atrt", "srp002_ns", "2");
+  std::array<std::uint8_t, 13> back{};
+  EXPECT_EQ(assemble_fields(c, sec, kRecord, back), 0);
+  EXPECT_EQ(back,
+            (std::array<std::uint8_t, 13>{0, 2, 0xa1, 0xa2, 0xb1, 0xb2, 0, 0, 0, 0, 0x3c, 5, 6}));
+  EXPECT_TRUE(t.shell.messages.empty());
+}
+
+TEST(FieldRowWalkers, DisassemblyStopsAtTheFirstFieldBeyondTheBufferAndSaysWhich) {
+  TestSession t;
+  IfoContext& c = t.ifo();
+  start_list_file(c, t.dir.file("VIDEO_TS.INI"));
+  const FieldSection sec{.name = "s", .missing_caption = "m", .record = 1};
+  // The count says 3 entries; the buffer ends inside the second one.
+  const std::array<std::uint8_t, 5> rec{0, 3, 0x11, 0x22, 0x33};
+  auto cut = disassemble_fields(c, sec, kRecord, rec);
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_EQ(cut->row, &kRecord[1]);
+  EXPECT_EQ(cut->entry, 2u);
+  EXPECT_EQ(cut->offset, 4u);
+  EXPECT_EQ(c.ifo.list_file.keys("s"), (std::vector<std::string>{"srp001_ns", "srp001_atr01"}));
+}
+
+TEST(FieldRowWalkers, AValueNotOfItsFormIsReportedWithSectionKeyAndValueAndLeavesTheField) {
+  TestSession t;
+  IfoContext& c = t.ifo();
+  start_list_file(c, t.dir.file("VIDEO_TS.INI"));
+  const FieldSection sec{.name = "vts_atrt", .missing_caption = "Statement missing", .record = 1};
+  put_value(c, "vts_atrt", "srp001_ns", "1");
+  put_value(c, "vts_atrt", "srp001_atr01", "xzz00");  // a typo: not hex
+  put_value(c, "vts_atrt", "cat", "3c");
+  put_value(c, "vts_atrt", "fixed1", "12abc");
+  put_value(c, "vts_atrt", "fixed2", " -3");
+  std::array<std::uint8_t, 13> back{};
+  back[2] = 0x99;
+  EXPECT_EQ(assemble_fields(c, sec, kRecord, back), 2);
+  ASSERT_EQ(t.shell.messages.size(), 2u);
+  EXPECT_EQ(t.shell.messages[0].text,
+            "In [vts_atrt] the value xzz00 of srp001_atr01 is not a number");
+  EXPECT_EQ(t.shell.messages[0].caption, "Syntax error!");
+  EXPECT_EQ(t.shell.messages[1].text, "In [vts_atrt] the value 12abc of fixed1 is not a number");
+  EXPECT_EQ(back[2], 0x99);  // left as it was
+  EXPECT_EQ(back[10], 0x3c);
+  EXPECT_EQ(back[11], 0);
+  EXPECT_EQ(back[12], 0xfd);  // the low bits of -3
+}
+
+TEST(FieldRowValues, WellFormedValuesPerForm) {
+  struct Case {
+    FieldForm form;
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {FieldForm::decimal, "258", true},
+      {FieldForm::decimal, "-2", true},
+      {FieldForm::decimal, "", false},
+      {FieldForm::decimal, "x12", false},
+      {FieldForm::hex_number, "x1A", true},
+      {FieldForm::hex_number, "1a", true},
+      {FieldForm::hex_number, "x", false},
+      {FieldForm::hex_number, "1a;", false},
+      {FieldForm::hex_bytes_x, "x5aa5", true},
+      {FieldForm::hex_groups, "0001 0002", false},
+      {FieldForm::version, "1.1", true},
+      {FieldForm::version, "1,1", false},
+      {FieldForm::text, "any text at all", true},
+  };
+  for (const Case& k : cases) EXPECT_EQ(value_is_well_formed(k.form, k.text), k.ok) << k.text;
+}
+
+}  // namespace
+}  // namespace quillon::test
