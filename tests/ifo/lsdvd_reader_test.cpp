@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/built_disc.h"
 #include "support/temp_dir.h"
 
@@ -157,6 +159,48 @@ TEST(LsdvdReader, BrokenOutputSaysWhere) {
     LsdvdResult r = test::read_lsdvd_xml(c.text);
     EXPECT_NE(r.error.find(c.error_part), std::string::npos) << c.name << ": " << r.error;
   }
+}
+
+TEST(LsdvdReader, DifferenceNamesTheFirstFieldThatDiffers) {
+  if (!have_tool("lsdvd")) GTEST_SKIP() << "lsdvd is not installed (tools/bootstrap installs it)";
+  test::BuiltDisc sample = test::built_disc("");
+  LsdvdResult original = test::run_lsdvd(sample.dir);
+  ASSERT_EQ(original.error, "");
+  // A copy read from elsewhere is the same disc.
+  test::TempDir dir;
+  std::filesystem::copy(sample.video_ts(), dir.file("VIDEO_TS"));
+  LsdvdResult copy = test::run_lsdvd(dir.path());
+  ASSERT_EQ(copy.error, "");
+  EXPECT_NE(copy.disc.device, original.disc.device);
+  EXPECT_EQ(test::lsdvd_difference(original.disc, copy.disc), "");
+
+  struct Case {
+    const char* name;
+    void (*change)(test::LsdvdDisc&);
+    const char* difference;
+  };
+  const Case cases[] = {
+      {"chapter length", [](test::LsdvdDisc& d) { d.titles[0].chapters[1].length_ms = 2040; },
+       "title 1 chapter 2 length_ms: 2000 against 2040"},
+      {"palette", [](test::LsdvdDisc& d) { d.titles[0].palette[3] = "000000"; },
+       "title 1 palette colour 4: \"108080\" against \"000000\""},
+      {"audio id", [](test::LsdvdDisc& d) { d.titles[0].audio[1].stream_id = 0xc0; },
+       "title 1 audio 2 stream_id: 193 against 192"},
+      {"cell dropped", [](test::LsdvdDisc& d) { d.titles[0].cells.pop_back(); },
+       "title 1 cell count: 3 against 2"},
+      {"provider", [](test::LsdvdDisc& d) { d.provider_id.clear(); },
+       "provider_id: \"DVDAuthor 0.7.2\" against \"\""},
+  };
+  for (const Case& c : cases) {
+    test::LsdvdDisc changed = original.disc;
+    c.change(changed);
+    EXPECT_EQ(test::lsdvd_difference(original.disc, changed), c.difference) << c.name;
+  }
+
+  test::BuiltDisc sets = test::built_disc("--sets");
+  ASSERT_EQ(sets.error, "");
+  EXPECT_EQ(test::lsdvd_difference(original.disc, test::run_lsdvd(sets.dir).disc),
+            "title count: 1 against 4");
 }
 
 TEST(LsdvdReader, NoDiscIsAnError) {

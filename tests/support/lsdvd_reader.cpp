@@ -215,6 +215,92 @@ LsdvdResult read_lsdvd_xml(const std::string& text) {
   return result;
 }
 
+namespace {
+
+// Collects the first difference; later comparisons are no-ops once one is found.
+class Differ {
+ public:
+  template <typename T>
+  void field(const std::string& where, const char* name, const T& a, const T& b) {
+    if (!first_.empty() || a == b) return;
+    first_ = where + (where.empty() || !*name ? "" : " ") + name + ": " + shown(a) + " against " +
+             shown(b);
+  }
+  template <typename T, typename Each>
+  void list(const std::string& where, const char* name, const std::vector<T>& a,
+            const std::vector<T>& b, Each each) {
+    field(where, (std::string(name) + " count").c_str(), a.size(), b.size());
+    for (std::size_t i = 0; i < a.size() && i < b.size() && first_.empty(); ++i)
+      each((where.empty() ? "" : where + " ") + name + " " + std::to_string(i + 1), a[i], b[i]);
+  }
+  const std::string& first() const { return first_; }
+
+ private:
+  static std::string shown(const std::string& s) { return "\"" + s + "\""; }
+  template <typename T>
+  static std::string shown(const T& v) {
+    return std::to_string(v);
+  }
+  std::string first_;
+};
+
+}  // namespace
+
+std::string lsdvd_difference(const LsdvdDisc& a, const LsdvdDisc& b) {
+  Differ d;
+  d.field("", "title", a.title, b.title);
+  d.field("", "vmg_id", a.vmg_id, b.vmg_id);
+  d.field("", "provider_id", a.provider_id, b.provider_id);
+  d.field("", "longest_track", a.longest_track, b.longest_track);
+  d.list("", "title", a.titles, b.titles, [&](const std::string& w, const auto& x, const auto& y) {
+    d.field(w, "number", x.number, y.number);
+    d.field(w, "length_ms", x.length_ms, y.length_ms);
+    d.field(w, "vts_id", x.vts_id, y.vts_id);
+    d.field(w, "title_set", x.title_set, y.title_set);
+    d.field(w, "title_in_set", x.title_in_set, y.title_in_set);
+    d.field(w, "fps", x.fps, y.fps);
+    d.field(w, "format", x.format, y.format);
+    d.field(w, "aspect", x.aspect, y.aspect);
+    d.field(w, "width", x.width, y.width);
+    d.field(w, "height", x.height, y.height);
+    d.field(w, "df", x.df, y.df);
+    d.field(w, "angles", x.angles, y.angles);
+    d.list(w, "palette colour", x.palette, y.palette,
+           [&](const std::string& wc, const auto& p, const auto& r) { d.field(wc, "", p, r); });
+    d.list(w, "audio", x.audio, y.audio, [&](const std::string& wa, const auto& p, const auto& r) {
+      d.field(wa, "number", p.number, r.number);
+      d.field(wa, "langcode", p.langcode, r.langcode);
+      d.field(wa, "language", p.language, r.language);
+      d.field(wa, "format", p.format, r.format);
+      d.field(wa, "frequency", p.frequency, r.frequency);
+      d.field(wa, "quantization", p.quantization, r.quantization);
+      d.field(wa, "channels", p.channels, r.channels);
+      d.field(wa, "ap_mode", p.ap_mode, r.ap_mode);
+      d.field(wa, "content", p.content, r.content);
+      d.field(wa, "stream_id", p.stream_id, r.stream_id);
+    });
+    d.list(w, "subpicture", x.subpictures, y.subpictures,
+           [&](const std::string& ws, const auto& p, const auto& r) {
+             d.field(ws, "number", p.number, r.number);
+             d.field(ws, "langcode", p.langcode, r.langcode);
+             d.field(ws, "language", p.language, r.language);
+             d.field(ws, "content", p.content, r.content);
+             d.field(ws, "stream_id", p.stream_id, r.stream_id);
+           });
+    d.list(w, "chapter", x.chapters, y.chapters,
+           [&](const std::string& wc, const auto& p, const auto& r) {
+             d.field(wc, "number", p.number, r.number);
+             d.field(wc, "length_ms", p.length_ms, r.length_ms);
+             d.field(wc, "start_cell", p.start_cell, r.start_cell);
+           });
+    d.list(w, "cell", x.cells, y.cells, [&](const std::string& wc, const auto& p, const auto& r) {
+      d.field(wc, "number", p.number, r.number);
+      d.field(wc, "length_ms", p.length_ms, r.length_ms);
+    });
+  });
+  return d.first();
+}
+
 LsdvdResult run_lsdvd(const std::string& path) {
   CommandResult r = run_command("lsdvd -x -Ox '" + path + "'");
   if (r.status != 0) {

@@ -83,4 +83,10 @@ LsdvdResult read_lsdvd_xml(const std::string& text);
 // Runs `lsdvd -x -Ox PATH` (PATH a folder holding VIDEO_TS or VIDEO_TS itself).
 LsdvdResult run_lsdvd(const std::string& path);
 
+// The first way two discs' reports differ, as one line ("title 2 chapter 3
+// length_ms: 2000 against 2040"), or "" when they agree. The device, the one
+// field that names where the disc was read, is left out, so a copy of a disc
+// can be compared with the original.
+std::string lsdvd_difference(const LsdvdDisc& a, const LsdvdDisc& b);
+
 }  // namespace quillon::test
