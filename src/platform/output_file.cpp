@@ -147,12 +147,24 @@ void put(const char* text) {
   }
 }
 
+// The flag of a command that stops by itself on an interrupt, while it runs.
+std::atomic<volatile std::sig_atomic_t*> g_stop_flag{nullptr};
+
 extern "C" void on_interrupt(int sig) {
   int saved = errno;
+  volatile std::sig_atomic_t* flag = g_stop_flag.load();
+  if (flag && *flag == 0) {
+    // The command sees the flag, stops as a Cancel does and closes its outputs.
+    *flag = 1;
+    errno = saved;
+    return;
+  }
   remove_live_outputs();
-  errno = saved;
-  // The handler was installed to run once; the signal now does what it would have.
+  // Blocked while the handler runs: the signal ends the process, with its own
+  // status, as soon as the handler returns.
+  ::signal(sig, SIG_DFL);
   ::raise(sig);
+  errno = saved;
 }
 
 }  // namespace
@@ -497,9 +509,14 @@ void install_output_interrupt_handlers() {
     struct sigaction sa {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = static_cast<int>(SA_RESETHAND);
+    // Restarted calls: a stop request must not make a read or write fail.
+    sa.sa_flags = SA_RESTART;
     ::sigaction(sig, &sa, nullptr);
   }
+}
+
+void arm_interrupt_stop(volatile std::sig_atomic_t* flag) {
+  g_stop_flag.store(flag);
 }
 
 std::size_t live_output_count() {

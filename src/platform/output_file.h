@@ -36,7 +36,9 @@
 // install_output_interrupt_handlers() once; on SIGINT, SIGTERM or SIGHUP the
 // temporaries are removed (or, for new files marked keep_partial_on_interrupt,
 // renamed to their target), each output is named on standard error, and the
-// signal then ends the process as it would have.
+// signal then ends the process as it would have. A command that stops by
+// itself arms a flag instead (arm_interrupt_stop) and handles the first one.
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -178,6 +180,12 @@ void remove_live_outputs() noexcept;
 // Installs a handler for SIGINT, SIGTERM and SIGHUP (unless ignored) that runs
 // remove_live_outputs() and then lets the signal end the process.
 void install_output_interrupt_handlers();
+// A command that can stop cleanly by itself (an extraction: new outputs kept
+// as far as written, existing ones left as they were) arms its flag while it
+// runs: the first interrupt then only sets *flag to 1, and the command polls
+// it. A second interrupt, or one while no flag is armed, ends the process as
+// above. nullptr disarms; the flag must outlive the arming.
+void arm_interrupt_stop(volatile std::sig_atomic_t* flag);
 // How many temporary files are live now (tests).
 std::size_t live_output_count();
 

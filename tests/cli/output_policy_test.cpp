@@ -1,7 +1,9 @@
 // What the command line will and will not write to: each refused target ends
 // with exit status 1 and a message that says why, and leaves every file as it was.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -181,6 +183,57 @@ TEST(OutputPolicyCli, StandardOutputAndLinksToRegularFiles) {
   EXPECT_TRUE(is_link(object_link));
   EXPECT_EQ(read_text(object).substr(0, 12), "DVDVIDEO-VTS");
   EXPECT_EQ(s.hidden_files(), std::vector<std::string>{});
+}
+
+// Whether dir holds a hidden entry: an output being written.
+bool has_temporary(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().filename().string().front() == '.') return true;
+  return false;
+}
+
+TEST(OutputPolicyCli, AnInterruptedExtractionLeavesTheOldFileAndNoTemporary) {
+  TempDir dir;
+  const std::string vob = dir.file("BIG.VOB"), out = dir.file("out"), err = dir.file("err");
+  // Long enough to be caught in the middle: the sample title over and over.
+  const std::string title = read_text(sample_path("VTS_01_1.VOB"));
+  {
+    std::string big;
+    for (int i = 0; i < 128; ++i) big += title;
+    write_text(vob, big);
+  }
+  std::filesystem::create_directory(out);
+  const std::string old = out + "/video.M2V";
+  write_text(old, "old");
+
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!std::freopen(err.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+      ::_exit(100);
+    ::execl(QUILLON_BINARY, QUILLON_BINARY, "extract", vob.c_str(), "--video", "--force", "-d",
+            out.c_str(), static_cast<char*>(nullptr));
+    ::_exit(101);
+  }
+  bool caught = false;
+  int status = 0;
+  for (;;) {
+    if (has_temporary(out)) {
+      caught = true;
+      ::kill(pid, SIGINT);
+      break;
+    }
+    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    ::usleep(100);
+  }
+  if (caught) ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(caught) << "the extraction ended before it could be interrupted";
+  // Ended by the signal, or stopped by itself on it: never a success.
+  EXPECT_TRUE(WIFSIGNALED(status) ? WTERMSIG(status) == SIGINT : WEXITSTATUS(status) != 0);
+  EXPECT_EQ(read_text(old), "old");
+  EXPECT_FALSE(has_temporary(out));
+  EXPECT_NE(read_text(err).find(old), std::string::npos) << read_text(err);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/profile_file.h"
 #include "support/temp_dir.h"
 
 namespace quillon {
@@ -389,6 +390,48 @@ TEST(OutputFile, AnInterruptRemovesTemporariesAndNamesTheOutputs) {
   }
 }
 
+TEST(OutputFile, ACommandThatStopsByItselfGetsTheFirstInterrupt) {
+  Scratch s;
+  const std::string part = s.out("part.M2V"), old = s.out("old.AC3"), err = s.dir.file("stderr");
+  write_text(old, "old");
+  static volatile std::sig_atomic_t stop = 0;
+  int rc = in_child([&] {
+    if (!std::freopen(err.c_str(), "w", stderr)) return 50;
+    install_output_interrupt_handlers();
+    arm_interrupt_stop(&stop);
+    OutputFile a = OutputFile::create(part, s.policy);
+    OutputFile b = OutputFile::create(old, s.policy);
+    a.write(std::string_view("so far"));
+    b.write(std::string_view("so far"));
+    ::raise(SIGINT);
+    if (stop != 1) return 51;
+    if (live_output_count() != 2) return 52;
+    // The command's own stop: the new file keeps its part, the old one stays.
+    if (!a.keep_partial() || b.keep_partial()) return 53;
+    arm_interrupt_stop(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(read_text(part), "so far");
+  EXPECT_EQ(read_text(old), "old");
+  EXPECT_EQ(read_text(err), "");
+
+  // A second interrupt does not wait for the command.
+  rc = in_child([&] {
+    install_output_interrupt_handlers();
+    stop = 0;
+    arm_interrupt_stop(&stop);
+    OutputFile a = OutputFile::create(s.out("second.M2V"), s.policy);
+    a.write(std::string_view("so far"));
+    ::raise(SIGTERM);
+    ::raise(SIGTERM);
+    return 54;
+  });
+  EXPECT_EQ(rc, 128 + SIGTERM);
+  EXPECT_FALSE(exists_as_anything(s.out("second.M2V")));
+  EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
+}
+
 TEST(OutputFile, WholeFilesAndTheProfileFile) {
   Scratch s;
   const std::string t = s.out("whole.txt");
@@ -398,6 +441,15 @@ TEST(OutputFile, WholeFilesAndTheProfileFile) {
   EXPECT_FALSE(r);
   EXPECT_EQ(r.message, "Can not create " + s.input + ": it is the input file");
   EXPECT_EQ(read_text(s.input), "input");
+
+  // A profile file is saved by the same rules.
+  ProfileFile ini;
+  ini.set("vtsi_mat", "vts_id", "DVDVIDEO-VTS");
+  EXPECT_FALSE(ini.save(s.input, s.policy));
+  EXPECT_EQ(read_text(s.input), "input");
+  EXPECT_EQ(ini.save("/dev/null").message, "Can not create /dev/null: it is a device");
+  EXPECT_TRUE(ini.save(s.out("VTS_01_0.INI"), s.policy));
+  EXPECT_EQ(read_text(s.out("VTS_01_0.INI")), "[vtsi_mat]\nvts_id=DVDVIDEO-VTS\n");
 }
 
 }  // namespace
