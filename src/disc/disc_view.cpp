@@ -14,7 +14,9 @@ std::string language_text(const std::string& code) {
   return name.empty() ? code : code + " (" + name + ")";
 }
 
-std::string palette_entry(std::uint32_t v) { return format("%06x", v & 0xFFFFFF); }
+std::string palette_entry(std::uint32_t v) {
+  return format("%06x", v & 0xFFFFFF);
+}
 
 std::string audio_line(const DiscAudio& a) {
   const AudioAttributes& at = a.attributes;
@@ -57,18 +59,21 @@ void list_disc(const DiscModel& d, Listing& out) {
   if (d.first_play.empty()) out.add_line("First play: no commands");
   for (const std::string& c : d.first_play) out.add_linef("First play: %s", c.c_str());
   for (const DiscTitle& t : d.titles) {
-    out.add_linef("Title %d: title set %d, title %d in the set, PGC %d, %d angle(s), playback type %02x, "
-                  "length %s",
-                  t.number, t.title_set, t.title_in_set, t.pgc, t.angles, t.playback_type,
-                  format_milliseconds(t.length_ms).c_str());
+    out.add_linef(
+        "Title %d: title set %d, title %d in the set, PGC %d, %d angle(s), playback type %02x, "
+        "length %s",
+        t.number, t.title_set, t.title_in_set, t.pgc, t.angles, t.playback_type,
+        format_milliseconds(t.length_ms).c_str());
     for (const DiscChapter& c : t.chapters)
-      out.add_linef("  Chapter %d: PGC %d program %d, start cell %d, length %s, starts at %s", c.number,
-                    c.pgc, c.program, c.start_cell, format_milliseconds(c.length_ms).c_str(),
+      out.add_linef("  Chapter %d: PGC %d program %d, start cell %d, length %s, starts at %s",
+                    c.number, c.pgc, c.program, c.start_cell,
+                    format_milliseconds(c.length_ms).c_str(),
                     format_milliseconds(c.start_ms).c_str());
     for (const DiscCell& c : t.cells)
       out.add_linef("  Cell %d: length %s, sectors %u-%u, VOB %d cell %d%s%s", c.number,
-                    format_milliseconds(c.length_ms).c_str(), c.first_sector, c.last_sector, c.vob_id,
-                    c.cell_id, c.seamless ? ", seamless" : "", c.interleaved ? ", interleaved" : "");
+                    format_milliseconds(c.length_ms).c_str(), c.first_sector, c.last_sector,
+                    c.vob_id, c.cell_id, c.seamless ? ", seamless" : "",
+                    c.interleaved ? ", interleaved" : "");
     for (const DiscAudio& a : t.audio) out.add_line(audio_line(a));
     for (const DiscSubpicture& sp : t.subpictures) out.add_line(subpicture_line(sp));
     std::string palette;
@@ -81,13 +86,16 @@ void list_disc(const DiscModel& d, Listing& out) {
       std::string s = format("  Language unit %d (%s) PGC %d: length %s", menu.language_unit,
                              menu.language.empty() ? "--" : menu.language.c_str(), menu.pgc,
                              format_milliseconds(menu.length_ms).c_str());
-      if (menu.entry) s += ", entry " + (menu.entry_type.empty() ? std::string("PGC") : menu.entry_type);
+      if (menu.entry)
+        s += ", entry " + (menu.entry_type.empty() ? std::string("PGC") : menu.entry_type);
       if (menu.buttons) s += format(", %d button(s)", *menu.buttons);
       out.add_line(s);
     }
   }
-  if (d.problems.empty()) out.add_line("Problems: none");
-  else out.add_linef("Problems: %zu", d.problems.size());
+  if (d.problems.empty())
+    out.add_line("Problems: none");
+  else
+    out.add_linef("Problems: %zu", d.problems.size());
   for (const std::string& p : d.problems) out.add_linef("  %s", p.c_str());
 }
 
@@ -96,16 +104,24 @@ std::string disc_json(const DiscModel& d) {
   using json = nlohmann::ordered_json;
   json titles = json::array();
   for (const DiscTitle& t : d.titles) {
-    json chapters = json::array(), cells = json::array(), audio = json::array(), subs = json::array(),
-         palette = json::array();
+    json chapters = json::array(), cells = json::array(), audio = json::array(),
+         subs = json::array(), palette = json::array();
     for (const DiscChapter& c : t.chapters)
-      chapters.push_back({{"number", c.number}, {"pgc", c.pgc}, {"program", c.program},
-                          {"start_cell", c.start_cell}, {"length_ms", c.length_ms},
+      chapters.push_back({{"number", c.number},
+                          {"pgc", c.pgc},
+                          {"program", c.program},
+                          {"start_cell", c.start_cell},
+                          {"length_ms", c.length_ms},
                           {"start_ms", c.start_ms}});
     for (const DiscCell& c : t.cells)
-      cells.push_back({{"number", c.number}, {"length_ms", c.length_ms}, {"first_sector", c.first_sector},
-                       {"last_sector", c.last_sector}, {"vob_id", c.vob_id}, {"cell_id", c.cell_id},
-                       {"seamless", c.seamless}, {"interleaved", c.interleaved}});
+      cells.push_back({{"number", c.number},
+                       {"length_ms", c.length_ms},
+                       {"first_sector", c.first_sector},
+                       {"last_sector", c.last_sector},
+                       {"vob_id", c.vob_id},
+                       {"cell_id", c.cell_id},
+                       {"seamless", c.seamless},
+                       {"interleaved", c.interleaved}});
     for (const DiscAudio& a : t.audio)
       audio.push_back({{"number", a.number},
                        {"stream_id", a.stream_id},
@@ -144,8 +160,12 @@ std::string disc_json(const DiscModel& d) {
   for (const DiscMenus& m : d.menus) {
     json list = json::array();
     for (const DiscMenu& menu : m.menus) {
-      json j = {{"language_unit", menu.language_unit}, {"language", menu.language}, {"pgc", menu.pgc},
-                {"entry", menu.entry}, {"entry_type", menu.entry_type}, {"length_ms", menu.length_ms}};
+      json j = {{"language_unit", menu.language_unit},
+                {"language", menu.language},
+                {"pgc", menu.pgc},
+                {"entry", menu.entry},
+                {"entry_type", menu.entry_type},
+                {"length_ms", menu.length_ms}};
       if (menu.buttons) j["buttons"] = *menu.buttons;
       list.push_back(j);
     }

@@ -19,7 +19,9 @@ std::string two_letters(std::uint8_t a, std::uint8_t b) {
   return {};
 }
 
-int bcd(std::uint32_t v) { return static_cast<int>(((v >> 4) & 0xF) * 10 + (v & 0xF)); }
+int bcd(std::uint32_t v) {
+  return static_cast<int>(((v >> 4) & 0xF) * 10 + (v & 0xF));
+}
 
 }  // namespace
 
@@ -39,20 +41,42 @@ AudioAttributes decode_audio_attributes(std::span<const std::uint8_t> b) {
   AudioAttributes a;
   if (b.size() < 6) return a;
   switch (b[0] >> 5) {
-    case 0: a.format = AudioFormat::ac3; break;
-    case 2: a.format = AudioFormat::mpeg1; break;
-    case 3: a.format = AudioFormat::mpeg2; break;
-    case 4: a.format = AudioFormat::lpcm; break;
-    case 6: a.format = AudioFormat::dts; break;
-    case 7: a.format = AudioFormat::sdds; break;
-    default: a.format = AudioFormat::unknown; break;
+    case 0:
+      a.format = AudioFormat::ac3;
+      break;
+    case 2:
+      a.format = AudioFormat::mpeg1;
+      break;
+    case 3:
+      a.format = AudioFormat::mpeg2;
+      break;
+    case 4:
+      a.format = AudioFormat::lpcm;
+      break;
+    case 6:
+      a.format = AudioFormat::dts;
+      break;
+    case 7:
+      a.format = AudioFormat::sdds;
+      break;
+    default:
+      a.format = AudioFormat::unknown;
+      break;
   }
   a.channels = (b[1] & 7) + 1;
   switch ((b[1] >> 4) & 3) {
-    case 0: a.sample_rate = 48000; break;
-    case 1: a.sample_rate = 96000; break;
-    case 2: a.sample_rate = 44100; break;
-    default: a.sample_rate = 32000; break;
+    case 0:
+      a.sample_rate = 48000;
+      break;
+    case 1:
+      a.sample_rate = 96000;
+      break;
+    case 2:
+      a.sample_rate = 44100;
+      break;
+    default:
+      a.sample_rate = 32000;
+      break;
   }
   if (a.format == AudioFormat::lpcm) a.bits = 16 + 4 * ((b[1] >> 6) & 3);
   // Language type 1: the code is given.
@@ -71,53 +95,82 @@ SubpictureAttributes decode_subpicture_attributes(std::span<const std::uint8_t> 
 
 const char* audio_format_name(AudioFormat f) {
   switch (f) {
-    case AudioFormat::ac3: return "ac3";
-    case AudioFormat::mpeg1: return "mpeg1";
-    case AudioFormat::mpeg2: return "mpeg2";
-    case AudioFormat::lpcm: return "lpcm";
-    case AudioFormat::sdds: return "sdds";
-    case AudioFormat::dts: return "dts";
-    case AudioFormat::unknown: break;
+    case AudioFormat::ac3:
+      return "ac3";
+    case AudioFormat::mpeg1:
+      return "mpeg1";
+    case AudioFormat::mpeg2:
+      return "mpeg2";
+    case AudioFormat::lpcm:
+      return "lpcm";
+    case AudioFormat::sdds:
+      return "sdds";
+    case AudioFormat::dts:
+      return "dts";
+    case AudioFormat::unknown:
+      break;
   }
   return "unknown";
 }
 
 int audio_stream_base(AudioFormat f) {
   switch (f) {
-    case AudioFormat::ac3: return 0x80;
-    case AudioFormat::dts: return 0x88;
-    case AudioFormat::sdds: return 0x90;
-    case AudioFormat::lpcm: return 0xA0;
+    case AudioFormat::ac3:
+      return 0x80;
+    case AudioFormat::dts:
+      return 0x88;
+    case AudioFormat::sdds:
+      return 0x90;
+    case AudioFormat::lpcm:
+      return 0xA0;
     case AudioFormat::mpeg1:
-    case AudioFormat::mpeg2: return 0xC0;
-    case AudioFormat::unknown: break;
+    case AudioFormat::mpeg2:
+      return 0xC0;
+    case AudioFormat::unknown:
+      break;
   }
   return 0;
 }
 
 std::string audio_extension_name(int e) {
   switch (e) {
-    case 1: return "normal";
-    case 2: return "for the visually impaired";
-    case 3: return "director's comments";
-    case 4: return "alternate director's comments";
-    default: return {};
+    case 1:
+      return "normal";
+    case 2:
+      return "for the visually impaired";
+    case 3:
+      return "director's comments";
+    case 4:
+      return "alternate director's comments";
+    default:
+      return {};
   }
 }
 
 std::string subpicture_extension_name(int e) {
   switch (e) {
-    case 1: return "normal";
-    case 2: return "large";
-    case 3: return "children";
-    case 5: return "normal captions";
-    case 6: return "large captions";
-    case 7: return "children's captions";
-    case 9: return "forced";
-    case 13: return "director's comments";
-    case 14: return "large director's comments";
-    case 15: return "director's comments for children";
-    default: return {};
+    case 1:
+      return "normal";
+    case 2:
+      return "large";
+    case 3:
+      return "children";
+    case 5:
+      return "normal captions";
+    case 6:
+      return "large captions";
+    case 7:
+      return "children's captions";
+    case 9:
+      return "forced";
+    case 13:
+      return "director's comments";
+    case 14:
+      return "large director's comments";
+    case 15:
+      return "director's comments for children";
+    default:
+      return {};
   }
 }
 
@@ -126,20 +179,20 @@ std::string language_name(const std::string& code) {
     const char* code;
     const char* name;
   } kNames[] = {
-      {"aa", "Afar"},       {"af", "Afrikaans"},  {"ar", "Arabic"},     {"bg", "Bulgarian"},
-      {"bn", "Bengali"},    {"ca", "Catalan"},    {"cs", "Czech"},      {"cy", "Welsh"},
-      {"da", "Danish"},     {"de", "German"},     {"el", "Greek"},      {"en", "English"},
-      {"eo", "Esperanto"},  {"es", "Spanish"},    {"et", "Estonian"},   {"eu", "Basque"},
-      {"fa", "Persian"},    {"fi", "Finnish"},    {"fr", "French"},     {"ga", "Irish"},
-      {"gl", "Galician"},   {"he", "Hebrew"},     {"hi", "Hindi"},      {"hr", "Croatian"},
-      {"hu", "Hungarian"},  {"hy", "Armenian"},   {"id", "Indonesian"}, {"is", "Icelandic"},
-      {"it", "Italian"},    {"iw", "Hebrew"},     {"ja", "Japanese"},   {"ka", "Georgian"},
-      {"ko", "Korean"},     {"la", "Latin"},      {"lt", "Lithuanian"}, {"lv", "Latvian"},
-      {"mk", "Macedonian"}, {"ms", "Malay"},      {"mt", "Maltese"},    {"nl", "Dutch"},
-      {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"}, {"ro", "Romanian"},
-      {"ru", "Russian"},    {"sk", "Slovak"},     {"sl", "Slovenian"},  {"sq", "Albanian"},
-      {"sr", "Serbian"},    {"sv", "Swedish"},    {"sw", "Swahili"},    {"ta", "Tamil"},
-      {"th", "Thai"},       {"tr", "Turkish"},    {"uk", "Ukrainian"},  {"ur", "Urdu"},
+      {"aa", "Afar"},       {"af", "Afrikaans"}, {"ar", "Arabic"},     {"bg", "Bulgarian"},
+      {"bn", "Bengali"},    {"ca", "Catalan"},   {"cs", "Czech"},      {"cy", "Welsh"},
+      {"da", "Danish"},     {"de", "German"},    {"el", "Greek"},      {"en", "English"},
+      {"eo", "Esperanto"},  {"es", "Spanish"},   {"et", "Estonian"},   {"eu", "Basque"},
+      {"fa", "Persian"},    {"fi", "Finnish"},   {"fr", "French"},     {"ga", "Irish"},
+      {"gl", "Galician"},   {"he", "Hebrew"},    {"hi", "Hindi"},      {"hr", "Croatian"},
+      {"hu", "Hungarian"},  {"hy", "Armenian"},  {"id", "Indonesian"}, {"is", "Icelandic"},
+      {"it", "Italian"},    {"iw", "Hebrew"},    {"ja", "Japanese"},   {"ka", "Georgian"},
+      {"ko", "Korean"},     {"la", "Latin"},     {"lt", "Lithuanian"}, {"lv", "Latvian"},
+      {"mk", "Macedonian"}, {"ms", "Malay"},     {"mt", "Maltese"},    {"nl", "Dutch"},
+      {"no", "Norwegian"},  {"pl", "Polish"},    {"pt", "Portuguese"}, {"ro", "Romanian"},
+      {"ru", "Russian"},    {"sk", "Slovak"},    {"sl", "Slovenian"},  {"sq", "Albanian"},
+      {"sr", "Serbian"},    {"sv", "Swedish"},   {"sw", "Swahili"},    {"ta", "Tamil"},
+      {"th", "Thai"},       {"tr", "Turkish"},   {"uk", "Ukrainian"},  {"ur", "Urdu"},
       {"vi", "Vietnamese"}, {"zh", "Chinese"},
   };
   for (const auto& n : kNames)
@@ -175,11 +228,10 @@ PlaybackTime decode_playback_time(std::uint32_t v) {
 
 std::string format_milliseconds(std::uint64_t ms) {
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%llu:%02llu:%02llu.%03llu",
-                static_cast<unsigned long long>(ms / 3600000),
-                static_cast<unsigned long long>(ms / 60000 % 60),
-                static_cast<unsigned long long>(ms / 1000 % 60),
-                static_cast<unsigned long long>(ms % 1000));
+  std::snprintf(
+      buf, sizeof buf, "%llu:%02llu:%02llu.%03llu", static_cast<unsigned long long>(ms / 3600000),
+      static_cast<unsigned long long>(ms / 60000 % 60),
+      static_cast<unsigned long long>(ms / 1000 % 60), static_cast<unsigned long long>(ms % 1000));
   return buf;
 }
 

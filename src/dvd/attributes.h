@@ -9,8 +9,8 @@ namespace quillon {
 
 struct VideoAttributes {
   bool mpeg2 = false;
-  bool pal = false;      // else NTSC
-  bool wide = false;     // 16:9, else 4:3
+  bool pal = false;       // else NTSC
+  bool wide = false;      // 16:9, else 4:3
   bool letterbox = true;  // the permitted display modes of a wide picture
   bool pan_scan = true;
 };
@@ -20,10 +20,10 @@ enum class AudioFormat { ac3, mpeg1, mpeg2, lpcm, sdds, dts, unknown };
 struct AudioAttributes {
   AudioFormat format = AudioFormat::unknown;
   int channels = 0;
-  int sample_rate = 0;      // Hz
-  int bits = 0;             // LPCM quantization; 0 where the format has none
-  std::string language;     // two letters, or empty when the record names none
-  int extension = 0;        // code extension: 0 unspecified, 1 normal, 2 visually impaired, ...
+  int sample_rate = 0;   // Hz
+  int bits = 0;          // LPCM quantization; 0 where the format has none
+  std::string language;  // two letters, or empty when the record names none
+  int extension = 0;     // code extension: 0 unspecified, 1 normal, 2 visually impaired, ...
 };
 
 struct SubpictureAttributes {
