@@ -1,56 +1,50 @@
-// Arbitrary bytes as an IFO file: the contents page, the Details of every
-// line, and the disassembly into a scratch list file.
-#include <stdlib.h>
-#include <unistd.h>
-
+// Arbitrary bytes as an IFO file, in memory: the contents page, the Details of
+// every line, the disassembly into the list file in memory and, when the first
+// byte's top bit is set, that list file assembled again into an object file in
+// memory. No file is touched.
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "app/file_commands.h"
-#include "app/ifo_commands.h"
-#include "fuzz_scratch.h"
-#include "platform/output_file.h"
+#include "ifo/ifo_context.h"
+#include "ifo/ifo_drivers.h"
+#include "ifo/whole_file.h"
+#include "platform/file.h"
 #include "session/session.h"
 #include "support/scripted_shell.h"
-
-namespace {
-
-const std::string& scratch() {
-  return quillon::fuzz::scratch_dir();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillon;
   // The first byte chooses which kind the file claims to be, so the parsers
   // behind each identifier get arbitrary bytes, not only the identifier check.
-  std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::vector<std::uint8_t> bytes(data, data + size);
+  IfoSide side = IfoSide::vts;
+  bool reassemble = false;
   if (!bytes.empty()) {
-    std::uint8_t kind = static_cast<std::uint8_t>(bytes[0]);
-    if (kind % 3 == 1) bytes.replace(0, bytes.size() < 12 ? bytes.size() : 12, "DVDVIDEO-VTS");
-    if (kind % 3 == 2) bytes.replace(0, bytes.size() < 12 ? bytes.size() : 12, "DVDVIDEO-VMG");
+    reassemble = (bytes[0] & 0x80) != 0;
+    std::uint8_t kind = bytes[0];
+    const char* id = kind % 3 == 1 ? "DVDVIDEO-VTS" : kind % 3 == 2 ? "DVDVIDEO-VMG" : nullptr;
+    if (id)
+      for (std::size_t i = 0; i < 12 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(id[i]);
+    if (kind % 3 == 2) side = IfoSide::vmg;
   }
-  const std::string ifo = scratch() + "/VTS_01_0.IFO";
-  const std::string list = scratch() + "/VTS_01_0.INI";
-  if (!write_output_file(ifo, bytes)) return 0;
-
+  MemorySource input(bytes);
   ScriptedShell shell;
-  SessionConfig config;
-  config.settings_path = scratch() + "/settings.ini";
-  config.default_dir = scratch();
-  Session s(shell, config);
-  open_path(s, ifo, false);
-  const std::vector<std::string> page = s.app.listing.lines();
-  for (std::size_t i = 0; i < page.size(); ++i) {
-    list_page(s, 0, 16);
-    s.app.listing.select(static_cast<int>(i));
-    details_command(s);
-    if (s.app.file.details_mode) details_command(s);
-  }
-  list_page(s, 0, 16);
-  shell.answer_file(list);
-  disassemble_command(s);
-  remove_file(list);
+  // Yes to every question, so an assembly goes as far as the list file lets it.
+  for (int i = 0; i < 4; ++i) shell.answer(Answer::yes);
+  Session s(shell, SessionConfig{});
+  IfoContext c{shell, s.app.listing, input, s.ifo};
+
+  show_ifo_contents(c);
+  const std::vector<std::string> page = c.listing.lines();
+  // A Details view works from the management table the contents page read.
+  for (const std::string& line : page) show_ifo_table_details(c, line);
+  c.listing.clear();
+  show_ifo_contents(c);
+  if (!disassemble_page(c, "VTS_01_0.INI") || !reassemble) return 0;
+  // No directory of that name: the assembly finds no video object files.
+  ByteWriter image;
+  assemble_ifo(c, side, "/nonexistent/quillon-fuzz/VTS_01_0.IFO", image);
   return 0;
 }
