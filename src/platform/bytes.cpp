@@ -95,7 +95,7 @@ std::uint32_t BitReader::bits(unsigned n) {
     unsigned bit = 7 - static_cast<unsigned>(bit_ % 8);
     std::uint32_t b = 0;
     if (byte < data_.size()) {
-      b = (data_[byte] >> bit) & 1u;
+      b = static_cast<std::uint32_t>(data_[byte] >> bit) & 1u;
     } else {
       short_ = true;
     }
