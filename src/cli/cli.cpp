@@ -103,6 +103,7 @@ int run_cli(int argc, char** argv) {
           value = args[++i];
         }
         parsed.values[name] = value;
+        parsed.all_values.emplace_back(name, value);
       } else if (contains(cmd->flag_options, name) && !inline_value) {
         parsed.flags.insert(name);
       } else {

@@ -22,6 +22,8 @@ struct CliArgs {
   std::vector<std::string> positional;
   std::map<std::string, std::string> values;  // options with a value
   std::set<std::string> flags;                // options without one
+  // Every option with a value in the order given, for options that repeat.
+  std::vector<std::pair<std::string, std::string>> all_values;
   bool has(const std::string& f) const { return flags.count(f) != 0; }
   std::optional<std::string> value(const std::string& o) const {
     auto it = values.find(o);

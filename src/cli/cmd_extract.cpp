@@ -1,12 +1,101 @@
 // extract: the Extract command with its choices and Save As answers from the options.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 #include "demux/extract.h"
 #include "platform/file.h"
+#include "platform/output_file.h"
+#include "platform/profile_file.h"
 
 namespace quillon {
+
+namespace {
+
+// The first interrupt asks the extraction to stop as a Cancel does (outputs
+// finished, partial files named); a second one ends the process at once, with
+// the temporary files removed.
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+void on_interrupt(int sig) {
+  if (g_stop_signal != 0) {
+    remove_live_outputs();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  g_stop_signal = sig;
+}
+
+class InterruptsStopTheRun {
+ public:
+  InterruptsStopTheRun() {
+    struct sigaction sa {};
+    sa.sa_handler = on_interrupt;
+    sigemptyset(&sa.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &old_[i]);
+    // A file size limit makes writes fail with EFBIG, reported like a full disk.
+    old_xfsz_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~InterruptsStopTheRun() {
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    std::signal(SIGXFSZ, old_xfsz_);
+  }
+  InterruptsStopTheRun(const InterruptsStopTheRun&) = delete;
+  InterruptsStopTheRun& operator=(const InterruptsStopTheRun&) = delete;
+
+ private:
+  static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction old_[3]{};
+  void (*old_xfsz_)(int) = SIG_DFL;
+};
+
+int error(const CliRun& run, const std::string& text) {
+  std::fprintf(stderr, "quillon %s: %s\n", run.command.c_str(), text.c_str());
+  return kExitError;
+}
+
+// Regular files only: a FIFO or a device would block the read or never end.
+std::string not_a_file(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};  // the open says why
+  if (S_ISREG(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return path + " is a directory, not a program stream file";
+  if (S_ISFIFO(st.st_mode)) return path + " is a FIFO; only regular files can be extracted";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    return path + " is a device; only regular files can be extracted";
+  return path + " is not a regular file";
+}
+
+// VIDEO_TS.VOB and VTS_nn_0.VOB hold menus: never part of a title's stream.
+bool is_menu_vob(const std::string& path) {
+  std::string name = path_file_name(path);
+  if (iequals(name, "VIDEO_TS.VOB")) return true;
+  return name.size() == 12 && iequals(name.substr(0, 4), "VTS_") &&
+         iequals(name.substr(6), "_0.VOB");
+}
+
+// 0xNN (or NN) of a stream the extractions write: sub-pictures, AC-3, DTS, LPCM, MPEG audio.
+std::optional<std::uint8_t> parse_stream(const std::string& text) {
+  std::string t = text;
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t = t.substr(2);
+  if (t.empty() || t.size() > 2) return std::nullopt;
+  char* end = nullptr;
+  unsigned long v = std::strtoul(t.c_str(), &end, 16);
+  if (*end != '\0') return std::nullopt;
+  if ((v >= 0x20 && v <= 0x3F) || (v >= 0x80 && v <= 0x8F) || (v >= 0xA0 && v <= 0xA7) ||
+      (v >= 0xC0 && v <= 0xC7))
+    return static_cast<std::uint8_t>(v);
+  return std::nullopt;
+}
+
+}  // namespace
 
 int cli_extract(CliRun& run, const CliArgs& args) {
   bool audio = args.has("--audio"), video = args.has("--video"), stills = args.has("--stills"),
@@ -14,34 +103,82 @@ int cli_extract(CliRun& run, const CliArgs& args) {
   if (!audio && !video && !stills && !subpictures)
     return usage_error(run.command,
                        "say what to extract: --audio, --video, --stills and/or --subpictures");
-  std::string dir = args.value("-d").value_or(".");
-  if (!is_directory(dir)) {
-    std::fprintf(stderr, "quillon %s: %s is not a directory\n", run.command.c_str(), dir.c_str());
-    return kExitError;
-  }
-  if (!open_input(run, args.positional[0])) return kExitError;
   Session& s = run.session;
+  s.demux.stream_filter.clear();
+  for (const auto& [name, value] : args.all_values) {
+    if (name != "--stream") continue;
+    auto id = parse_stream(value);
+    if (!id)
+      return usage_error(run.command,
+                         "--stream needs a stream id: 0x20-0x3F (sub-pictures), 0x80-0x87 "
+                         "(AC-3), 0x88-0x8F (DTS), 0xA0-0xA7 (LPCM) or 0xC0-0xC7 (MPEG audio), "
+                         "not '" +
+                             value + "'");
+    s.demux.stream_filter.push_back(*id);
+  }
+  const std::vector<std::string>& inputs = args.positional;
+  for (const std::string& in : inputs) {
+    std::string why = not_a_file(in);
+    if (!why.empty()) return error(run, why);
+    if (inputs.size() > 1 && is_menu_vob(in))
+      return error(run, in + " holds menus, not part of a title: it is never read as one stream "
+                             "with other VOB files");
+  }
+
+  std::string dir = args.value("-d").value_or(".");
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    return error(run, dir + " is a file, not a directory; -d names the directory for the outputs");
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !is_directory(dir))
+    return error(run, "can not create the directory " + dir + ": " +
+                          (ec ? ec.message() : std::string("not a directory")));
+
+  if (!open_input(run, inputs[0])) return kExitError;
+  s.demux.joined_inputs.clear();
+  for (std::size_t i = 1; i < inputs.size(); ++i) {
+    File f = File::open_read(inputs[i]);
+    if (!f.is_open()) return error(run, "can not open " + inputs[i] + ": " + std::strerror(errno));
+    s.demux.joined_inputs.push_back(JoinedInput{inputs[i], std::move(f)});
+  }
   s.demux.start_run();
   s.demux.keep_existing_files = !args.has("--force");
+  s.demux.keep_going = args.has("--keep-going");
+  g_stop_signal = 0;
+  s.demux.stop_request = &g_stop_signal;
+  InterruptsStopTheRun interrupts;
   run.shell.save_directory = dir;
   // A dialog with a default name is answered with it inside DIR; the others get these.
+  // What each extraction writes in the listing is a report (an illegal record, a
+  // record passed over): it goes to standard error with the messages.
   auto run_one = [&](void (*extraction)(Session&), const char* name) {
+    if (g_stop_signal) return;
     run.shell.file_answers.clear();
     if (name) run.shell.file_answers.push_back(dir + "/" + name);
     extraction(s);
     run.shell.file_answers.clear();
+    for (const std::string& line : s.app.listing.lines())
+      std::fprintf(stderr, "%s\n", line.c_str());
+    s.app.listing.clear();
   };
-  // The order of the Extract command; the listing keeps what the last one left.
+  // The order of the Extract command.
   if (audio) run_one(extract_audio, nullptr);
   if (video) run_one(extract_video, "video.M2V");
   if (stills) run_one(extract_stills, "stills.M2V");
   if (subpictures) run_one(extract_subpictures, "subpicture.SUP");
-  print_listing(s.app.listing);
+  s.demux.stop_request = nullptr;
   if (s.demux.existing_file_kept)
     std::fprintf(stderr, "quillon %s: existing files are kept; --force replaces them\n",
                  run.command.c_str());
-  bool failed = s.demux.illegal_record_reported || s.demux.file_error_reported;
-  return failed ? kExitError : exit_status(run);
+  if (g_stop_signal) {
+    std::fprintf(stderr, "quillon %s: interrupted (%s)\n", run.command.c_str(),
+                 strsignal(g_stop_signal));
+    return 128 + g_stop_signal;
+  }
+  bool failed = s.demux.illegal_record_reported || s.demux.file_error_reported ||
+                s.demux.existing_file_kept || s.demux.stopped;
+  return failed ? kExitError : kExitOk;
 }
 
 }  // namespace quillon

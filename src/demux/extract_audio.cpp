@@ -18,6 +18,7 @@ constexpr std::size_t kAudioBuffer = 256 * 1024;
 // A slot per kind and stream number: AC-3 0x80 and MPEG audio 0xC0 are two
 // streams, and one file for both would corrupt both.
 struct AudioSlot {
+  enum class State { unseen, writing, skipped } state = State::unseen;
   ExtractOutput out;
   bool wav = false;
   LpcmConverter lpcm;
@@ -33,11 +34,23 @@ const AudioKindInfo& kind_info(AudioKind k) {
   static const AudioKindInfo kAc3{sector_ac3, "AC3 Audio (*.AC3)|*.AC3|", "AC3"};
   static const AudioKindInfo kLpcm{sector_pcm, "PCM Audio (*.WAV)|*.WAV|", "WAV"};
   static const AudioKindInfo kMpeg{sector_mpeg_audio, "MPEG Audio (*.MPA)|*.MPA|", "MPA"};
-  return k == AudioKind::ac3 ? kAc3 : k == AudioKind::lpcm ? kLpcm : kMpeg;
+  static const AudioKindInfo kDts{sector_dts, "DTS Audio (*.DTS)|*.DTS|", "DTS"};
+  switch (k) {
+    case AudioKind::ac3:
+      return kAc3;
+    case AudioKind::lpcm:
+      return kLpcm;
+    case AudioKind::dts:
+      return kDts;
+    default:
+      return kMpeg;
+  }
 }
 
+constexpr std::size_t kSlots = 32;
+
 std::size_t slot_index(AudioKind k, unsigned n) {
-  unsigned kind = k == AudioKind::ac3 ? 0 : k == AudioKind::lpcm ? 1 : 2;
+  unsigned kind = k == AudioKind::ac3 ? 0 : k == AudioKind::lpcm ? 1 : k == AudioKind::dts ? 2 : 3;
   return kind * 8 + n;
 }
 
@@ -66,86 +79,100 @@ std::array<std::uint8_t, 44> wav_header(const LpcmFormat& f) {
   return h;
 }
 
-// Closes every slot; WAV headers get their final sizes whichever way the run ended.
-// False when a file could not be finished.
-bool close_slots(Session& s, std::array<AudioSlot, 24>& slots, Cursor previous,
-                 bool failure_reported) {
-  bool ok = true;
+// The WAV sizes of every slot that can still be written, whichever way the run ended.
+void patch_wav_sizes(std::array<AudioSlot, kSlots>& slots) {
   for (AudioSlot& slot : slots) {
-    if (!slot.out.is_open()) continue;
-    std::string path = slot.out.path();
-    bool done = true;
-    if (slot.wav) {
-      std::uint64_t bytes = slot.lpcm.bytes_written();
-      std::uint32_t data =
-          bytes > 0xFFFFFFFFull - 36 ? 0xFFFFFFFFu - 36 : static_cast<std::uint32_t>(bytes);
-      done = slot.out.patch_le32(4, data + 36) && slot.out.patch_le32(40, data);
-    }
-    done = slot.out.close() && done;
-    if (!done && ok && !failure_reported) report_write_failure(s, path, previous);
-    ok = ok && done;
+    if (!slot.out.is_open() || !slot.wav) continue;
+    slot.out.flush();
+    // What reached the file, so a file cut by a failed write still plays to its end.
+    std::uint64_t bytes = slot.out.size() >= 44 ? slot.out.size() - 44 : 0;
+    std::uint32_t data =
+        bytes > 0xFFFFFFFFull - 36 ? 0xFFFFFFFFu - 36 : static_cast<std::uint32_t>(bytes);
+    if (slot.out.patch_le32(4, data + 36)) slot.out.patch_le32(40, data);
   }
-  return ok;
 }
 
 }  // namespace
 
 void extract_audio(Session& s) {
-  std::array<AudioSlot, 24> slots;
+  std::array<AudioSlot, kSlots> slots;
   s.app.listing.clear();
   Cursor previous = s.shell.cursor();
   bool cursor_set = false;
+  bool found = false;
+  bool stopped = false;
+  ScanNotes notes;
   RecordScan scan(s, "Extracting audio");
-  bool write_failed = false;
-  std::string failed_path;
+  scan.on_refill([&] {
+    for (AudioSlot& slot : slots)
+      if (slot.out.is_open()) slot.out.flush();
+  });
+  // A slot whose write failed is reported and closed; the other streams go on.
+  auto check = [&](AudioSlot& slot, bool ok) {
+    if (ok) return;
+    report_write_failure(s, slot.out);
+    slot.state = AudioSlot::State::skipped;
+  };
   while (scan.next()) {
     std::uint32_t t = scan.type();
     if (t == sector_illegal) {
-      report_illegal_record(s, scan.address(), t, scan.record());
+      if (pass_over_illegal(s, scan, notes)) continue;
+      stopped = true;
       break;
     }
-    if (t != sector_ac3 && t != sector_pcm && t != sector_mpeg_audio) continue;
+    if (t != sector_ac3 && t != sector_pcm && t != sector_mpeg_audio && t != sector_dts) continue;
     std::span<std::uint8_t> rec = scan.record();
     AudioPayload p = locate_audio_payload(rec);
     // A stream id beyond 0xC7, or a sub-stream the payload walk does not confirm: not ours.
     if (p.kind == AudioKind::none || kind_info(p.kind).sector_type != t) continue;
+    if (!s.demux.wanted(p.stream_id)) continue;
+    found = true;
     AudioSlot& slot = slots[slot_index(p.kind, p.stream_number)];
-    if (!slot.out.is_open()) {
+    if (slot.state == AudioSlot::State::skipped) continue;
+    if (slot.state == AudioSlot::State::unseen) {
       const AudioKindInfo& info = kind_info(p.kind);
       auto path = choose_output_file(s, info.filter,
                                      format("audio%02d.%s", p.stream_number, info.extension));
-      if (!path) break;
+      if (!path) {
+        stopped = true;
+        break;
+      }
       if (!cursor_set) {
         previous = s.shell.set_cursor(Cursor::wait);
         cursor_set = true;
       } else {
         s.shell.set_cursor(Cursor::wait);
       }
-      if (!create_output_file(s, *path, slot.out, kAudioBuffer, previous)) break;
+      Created c = create_output_file(s, *path, slot.out, previous);
+      if (c == Created::kept) {
+        slot.state = AudioSlot::State::skipped;
+        continue;
+      }
+      if (c == Created::failed) {
+        stopped = true;
+        break;
+      }
+      slot.state = AudioSlot::State::writing;
       if (p.kind == AudioKind::lpcm) {
         LpcmFormat f = read_lpcm_format(rec);
         slot.wav = true;
         slot.lpcm.set_format(f.bits_per_sample, f.channels);
         auto header = wav_header(f);
-        if (!slot.out.write(header)) {
-          write_failed = true;
-          failed_path = slot.out.path();
-          break;
-        }
+        check(slot, slot.out.write(header));
+        if (slot.state != AudioSlot::State::writing) continue;
       }
     }
+    if (p.overruns) note_overrun(s, notes, scan, p.stream_id);
     std::span<std::uint8_t> payload = rec.subspan(p.offset, p.length);
-    bool ok =
-        p.kind == AudioKind::lpcm ? slot.lpcm.feed(payload, slot.out) : slot.out.write(payload);
-    if (!ok) {
-      write_failed = true;
-      failed_path = slot.out.path();
-      break;
-    }
+    check(slot, p.kind == AudioKind::lpcm ? slot.lpcm.feed(payload, slot.out)
+                                          : slot.out.write_ref(payload));
   }
-  if (scan.read_failed()) report_read_failure(s, scan.address());
-  if (write_failed) report_write_failure(s, failed_path, previous);
-  close_slots(s, slots, previous, write_failed);
+  report_scan_end(s, scan, notes);
+  if (!found && scan.at_end()) s.app.listing.add_line("End of file, no audio sectors found!");
+  patch_wav_sizes(slots);
+  std::vector<ExtractOutput*> outs;
+  for (AudioSlot& slot : slots) outs.push_back(&slot.out);
+  finish_outputs(s, outs, scan.at_end() && !stopped);
   // The wait cursor must not outlive the work.
   if (cursor_set) s.shell.set_cursor(previous);
 }

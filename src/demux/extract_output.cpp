@@ -1,9 +1,10 @@
 #include "demux/extract_output.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,9 @@ namespace quillon {
 namespace {
 
 constexpr const char* kFileSystemError = "File system error!";
+constexpr std::size_t kCopyBytes = 64 * 1024;
+constexpr std::size_t kMostPending = 512;  // below IOV_MAX
+constexpr std::uint64_t kOverrunLines = 5;
 
 // The same file by any name: the directory resolved, the name as given.
 std::string canonical_output_path(const std::string& path) {
@@ -29,157 +33,261 @@ std::string canonical_output_path(const std::string& path) {
   return out + path_file_name(path);
 }
 
-bool same_file(const std::string& path, const File& f) {
-  struct stat a {
-  }, b{};
-  return f.is_open() && ::stat(path.c_str(), &a) == 0 && ::fstat(f.fd(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+unsigned long long ull(std::uint64_t v) {
+  return static_cast<unsigned long long>(v);
 }
 
 }  // namespace
 
 ExtractOutput::~ExtractOutput() {
-  close();
+  // What is held by reference may point into a scan that has ended.
+  pending_.clear();
+  if (open_) close(false);
 }
 
-bool ExtractOutput::open(const std::string& path, std::size_t buffer_size) {
-  close();
+bool ExtractOutput::open(const std::string& path, const OutputPolicy& policy,
+                         std::map<std::string, std::vector<std::uint8_t>>* memory) {
+  if (open_) close(false);
   path_ = path;
   failed_ = false;
-  used_ = 0;
-  buf_.resize(buffer_size);
-  out_ = OutputFile::create(path);
-  if (!out_.is_open()) return false;
-  file_ = &out_.file();
+  reason_.clear();
+  pending_.clear();
+  copies_.resize(kCopyBytes);
+  copies_used_ = 0;
+  written_ = 0;
+  memory_ = memory;
+  memory_bytes_.clear();
+  if (!memory_) {
+    out_ = OutputFile::create(path, policy);
+    if (!out_.is_open()) return false;
+    // An interrupt that the front end does not turn into a Cancel still keeps
+    // what a new file got; an existing file stays as it was.
+    out_.keep_partial_on_interrupt(true);
+  }
+  open_ = true;
   return true;
 }
 
-bool ExtractOutput::flush() {
-  if (used_ > 0 && !failed_ && !file_->write(Bytes(buf_.data(), used_))) failed_ = true;
-  used_ = 0;
+bool ExtractOutput::write_pending() {
+  if (pending_.empty()) return !failed_;
+  if (failed_) {
+    pending_.clear();
+    copies_used_ = 0;
+    return false;
+  }
+  if (memory_) {
+    for (const iovec& v : pending_) {
+      const auto* p = static_cast<const std::uint8_t*>(v.iov_base);
+      memory_bytes_.insert(memory_bytes_.end(), p, p + v.iov_len);
+    }
+    written_ = memory_bytes_.size();
+  } else {
+    int fd = out_.file().fd();
+    std::size_t first = 0;
+    while (first < pending_.size()) {
+      int count = static_cast<int>(std::min<std::size_t>(pending_.size() - first, kMostPending));
+      ssize_t n = ::writev(fd, pending_.data() + first, count);
+      if (n > 0) written_ += static_cast<std::uint64_t>(n);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        reason_ = std::strerror(errno);
+        failed_ = true;
+        out_.fail(reason_);
+        break;
+      }
+      // A short write: step over what went out and write the rest.
+      auto done = static_cast<std::size_t>(n);
+      while (first < pending_.size() && done >= pending_[first].iov_len) {
+        done -= pending_[first].iov_len;
+        ++first;
+      }
+      if (first < pending_.size() && done > 0) {
+        pending_[first].iov_base = static_cast<std::uint8_t*>(pending_[first].iov_base) + done;
+        pending_[first].iov_len -= done;
+      }
+    }
+  }
+  pending_.clear();
+  copies_used_ = 0;
   return !failed_;
 }
 
+bool ExtractOutput::flush() {
+  return write_pending();
+}
+
+bool ExtractOutput::write_ref(Bytes data) {
+  if (!open_ || failed_) return false;
+  if (data.empty()) return true;
+  if (pending_.size() >= kMostPending && !write_pending()) return false;
+  pending_.push_back(iovec{const_cast<std::uint8_t*>(data.data()), data.size()});
+  return true;
+}
+
 bool ExtractOutput::write(Bytes data) {
-  if (!file_ || failed_) return false;
-  if (used_ + data.size() > buf_.size()) {
-    if (!flush()) return false;
-    if (data.size() >= buf_.size()) {
-      if (!file_->write(data)) failed_ = true;
-      return !failed_;
-    }
+  if (!open_ || failed_) return false;
+  while (!data.empty()) {
+    if ((copies_used_ == copies_.size() || pending_.size() >= kMostPending) && !write_pending())
+      return false;
+    std::size_t n = std::min(data.size(), copies_.size() - copies_used_);
+    std::uint8_t* at = copies_.data() + copies_used_;
+    std::memcpy(at, data.data(), n);
+    copies_used_ += n;
+    // Adjacent copies grow one entry.
+    if (!pending_.empty() &&
+        static_cast<std::uint8_t*>(pending_.back().iov_base) + pending_.back().iov_len == at)
+      pending_.back().iov_len += n;
+    else
+      pending_.push_back(iovec{at, n});
+    data = data.subspan(n);
   }
-  std::memcpy(buf_.data() + used_, data.data(), data.size());
-  used_ += data.size();
   return true;
 }
 
 bool ExtractOutput::patch_le32(std::uint64_t offset, std::uint32_t value) {
-  if (!file_ || !flush()) return false;
+  if (!open_) return false;
+  // After a failed write the header can often still be patched: it lies inside the file.
+  write_pending();
   const std::uint8_t b[4] = {
       static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
       static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-  std::uint64_t end = file_->tell();
-  if (!file_->seek(offset) || !file_->write(Bytes(b, 4)) || !file_->seek(end)) failed_ = true;
-  return !failed_;
+  if (memory_) {
+    if (offset + 4 <= memory_bytes_.size()) std::memcpy(memory_bytes_.data() + offset, b, 4);
+    return true;
+  }
+  if (offset + 4 > written_) return false;
+  if (::pwrite(out_.file().fd(), b, 4, static_cast<off_t>(offset)) != 4) {
+    if (!failed_) {
+      reason_ = std::strerror(errno);
+      failed_ = true;
+      out_.fail(reason_);
+    }
+    return false;
+  }
+  return true;
 }
 
-bool ExtractOutput::close() {
-  if (!file_) return true;
-  bool ok = flush();
-  // What was written replaces an old file; after a failed write the old one
-  // stays, and a new one keeps what it got.
-  if (ok)
-    ok = out_.commit();
-  else
-    out_.keep_partial();
-  file_ = nullptr;
-  buf_ = {};
-  return ok;
+ExtractOutput::Ending ExtractOutput::close(bool complete) {
+  if (!open_) return Ending::complete;
+  write_pending();
+  open_ = false;
+  copies_ = {};
+  if (memory_) {
+    (*memory_)[path_] = std::move(memory_bytes_);
+    memory_bytes_ = {};
+    return failed_ ? Ending::failed : complete ? Ending::complete : Ending::partial;
+  }
+  if (complete && !failed_) {
+    if (out_.commit()) return Ending::complete;
+    failed_ = true;
+    reason_ = out_.reason();
+    return Ending::failed;
+  }
+  bool existed = out_.existed();
+  bool kept = out_.keep_partial();
+  if (failed_) return Ending::failed;
+  if (existed) return Ending::old_kept;
+  if (!kept) {
+    failed_ = true;
+    reason_ = out_.reason();
+    return Ending::failed;
+  }
+  return Ending::partial;
+}
+
+std::string ExtractOutput::message() const {
+  if (memory_) return format("Can not write %s: %s", path_.c_str(), reason_.c_str());
+  std::string m = out_.message();
+  if (m.empty()) m = format("Can not write %s: %s", path_.c_str(), reason_.c_str());
+  return m;
 }
 
 RecordScan::RecordScan(Session& s, const std::string& title) : s_(s) {
-  const FileContext& f = s.app.file;
-  struct stat st {};
-  std::uint64_t length = f.is_open() ? f.handle.length() : 0;
-  try_map_ =
-      s.demux.map_input && f.is_open() && ::fstat(f.handle.fd(), &st) == 0 && S_ISREG(st.st_mode);
-  mapped_length_ = length;
-  total_records_ = (length + kRecordSize - 1) / kRecordSize;
+  std::uint64_t at = 0;
+  if (s.demux.in_memory) {
+    parts_.push_back(Part{s.app.file.path, nullptr, 0, s.demux.memory_input.size()});
+    at = s.demux.memory_input.size();
+  } else if (s.app.file.is_open()) {
+    parts_.push_back(Part{s.app.file.path, &s.app.file.handle, 0, s.app.file.handle.length()});
+    at = parts_.back().length;
+    for (const JoinedInput& j : s.demux.joined_inputs) {
+      parts_.push_back(Part{j.path, &j.file, at, j.file.length()});
+      at += parts_.back().length;
+    }
+  }
+  total_records_ = (at + kRecordSize - 1) / kRecordSize;
   s.shell.progress_begin(title, total_records_);
 }
 
 RecordScan::~RecordScan() {
-  unmap_window();
   s_.shell.progress_end();
 }
 
-void RecordScan::unmap_window() {
-  if (map_) ::munmap(map_, map_size_);
-  map_ = nullptr;
-  map_size_ = 0;
+const std::string& RecordScan::part_name() const {
+  static const std::string none;
+  if (parts_.empty()) return none;
+  return parts_[std::min(part_, parts_.size() - 1)].name;
 }
 
-bool RecordScan::map_window() {
-  unmap_window();
-  if (next_address_ >= mapped_length_) return false;
-  std::size_t len = static_cast<std::size_t>(
-      std::min<std::uint64_t>(kScanWindowRecords * kRecordSize, mapped_length_ - next_address_));
-  void* p = ::mmap(nullptr, len, PROT_READ, MAP_PRIVATE | MAP_POPULATE, s_.app.file.handle.fd(),
-                   static_cast<off_t>(next_address_));
-  if (p == MAP_FAILED) return false;
-  // Populated read-only, then writable: only a page written to (the LPCM swap) is copied.
-  if (::mprotect(p, len, PROT_READ | PROT_WRITE) != 0) {
-    ::munmap(p, len);
-    return false;
-  }
-  map_ = p;
-  map_size_ = len;
-  block_data_ = static_cast<std::uint8_t*>(p);
-  block_address_ = next_address_;
-  block_size_ = len;
-  block_pos_ = 0;
-  next_address_ += len;
-  return true;
+bool RecordScan::zero_record() const {
+  if (type_ != sector_illegal || record_.size() != kRecordSize) return false;
+  return std::all_of(record_.begin(), record_.end(), [](std::uint8_t b) { return b == 0; });
 }
 
 bool RecordScan::fill() {
-  const FileContext& f = s_.app.file;
-  if (!f.is_open()) {
+  if (on_refill_) on_refill_();
+  while (part_ < parts_.size() && part_pos_ >= parts_[part_].length) {
+    ++part_;
+    part_pos_ = 0;
+  }
+  if (part_ >= parts_.size()) {
     at_end_ = true;
     return false;
   }
-  if (try_map_) {
-    if (map_window()) return true;
-    // Past the length the scan began with, or not mappable: read from here on.
-    try_map_ = false;
-    unmap_window();
-  }
-  if (block_.empty()) block_.resize(kScanBlockRecords * kRecordSize);
-  long long n = f.handle.read_at(next_address_, block_);
-  if (n < 0) {
-    read_failed_ = true;
-    address_ = next_address_;
-    return false;
-  }
-  if (n == 0) {
-    at_end_ = true;
-    return false;
+  const Part& p = parts_[part_];
+  std::size_t want = static_cast<std::size_t>(
+      std::min<std::uint64_t>(kScanBlockRecords * kRecordSize, p.length - part_pos_));
+  if (!p.file) {
+    // In memory: the block is the input itself, copied so the LPCM swap in place
+    // never changes what the caller gave.
+    if (block_.size() < kScanBlockRecords * kRecordSize)
+      block_.resize(kScanBlockRecords * kRecordSize);
+    std::memcpy(block_.data(), s_.demux.memory_input.data() + part_pos_, want);
+  } else {
+    if (block_.empty()) block_.resize(kScanBlockRecords * kRecordSize);
+    long long n = p.file->read_at(part_pos_, std::span<std::uint8_t>(block_.data(), want));
+    if (n < 0) {
+      read_failed_ = true;
+      address_ = p.start + part_pos_;
+      return false;
+    }
+    if (static_cast<std::size_t>(n) < want) {
+      // The file is shorter than when the scan began: its end moved under us.
+      shrank_ = true;
+      address_ = p.start + part_pos_ + static_cast<std::uint64_t>(n);
+      return false;
+    }
   }
   block_data_ = block_.data();
-  block_address_ = next_address_;
-  block_size_ = static_cast<std::size_t>(n);
+  block_address_ = p.start + part_pos_;
+  block_size_ = want;
   block_pos_ = 0;
-  next_address_ += block_size_;
+  part_pos_ += want;
   return true;
 }
 
 bool RecordScan::next() {
-  if (cancelled_ || read_failed_ || at_end_) return false;
+  if (cancelled_ || read_failed_ || at_end_ || shrank_) return false;
+  if (s_.demux.stop_request && *s_.demux.stop_request) {
+    cancelled_ = true;
+    if (on_refill_) on_refill_();
+    return false;
+  }
   if (records_done_ >= next_step_) {
     next_step_ += kProgressStepRecords;
     if (!s_.shell.progress_step(records_done_)) {
       cancelled_ = true;
+      if (on_refill_) on_refill_();
       return false;
     }
   }
@@ -188,7 +296,7 @@ bool RecordScan::next() {
     return false;
   }
   std::size_t n = std::min<std::size_t>(kRecordSize, block_size_ - block_pos_);
-  record_ = std::span<std::uint8_t>(block_data_ + block_pos_, n);
+  record_ = std::span<std::uint8_t>(block_.data() + block_pos_, n);
   address_ = block_address_ + block_pos_;
   block_pos_ += n;
   ++records_done_;
@@ -196,18 +304,67 @@ bool RecordScan::next() {
   return true;
 }
 
+bool pass_over_illegal(Session& s, const RecordScan& scan, ScanNotes& notes) {
+  if (scan.zero_record()) {
+    if (notes.zero_records++ == 0) notes.first_zero = scan.record_number();
+    return true;
+  }
+  if (s.demux.keep_going) {
+    if (notes.illegal_records++ == 0) notes.first_illegal = scan.address();
+    return true;
+  }
+  report_illegal_record(s, scan.address(), scan.type(), scan.record());
+  return false;
+}
+
+void note_overrun(Session& s, ScanNotes& notes, const RecordScan& scan, unsigned stream_id) {
+  if (notes.overruns++ >= kOverrunLines) return;
+  s.app.listing.add_linef(
+      "Record %llu: the packet of stream %02x is longer than its record; what the record holds "
+      "of it is written",
+      ull(scan.record_number()), stream_id);
+}
+
+void report_scan_end(Session& s, const RecordScan& scan, const ScanNotes& notes) {
+  Listing& out = s.app.listing;
+  if (notes.overruns > kOverrunLines)
+    out.add_linef("%llu packets in all were longer than their records", ull(notes.overruns));
+  if (notes.zero_records > 0)
+    out.add_linef(
+        "Passed over %llu records of zero bytes (sectors the copy could not read), the first at "
+        "record %llu",
+        ull(notes.zero_records), ull(notes.first_zero));
+  if (notes.illegal_records > 0)
+    out.add_linef("Passed over %llu illegal records, the first at offset %llu (record %llu)",
+                  ull(notes.illegal_records), ull(notes.first_illegal),
+                  ull(notes.first_illegal / kRecordSize));
+  if (scan.shrank()) {
+    s.demux.file_error_reported = true;
+    s.shell.message_box(
+        format("%s became shorter while it was read: it ends in record %llu, at offset %llu; the "
+               "extraction stops there",
+               scan.part_name().c_str(), ull(scan.address() / kRecordSize), ull(scan.address())),
+        kFileSystemError, MessageType::ok);
+  }
+  if (scan.read_failed()) {
+    s.demux.file_error_reported = true;
+    s.shell.message_box(
+        format("Can not read %s at offset %llu", scan.part_name().c_str(), ull(scan.address())),
+        kFileSystemError, MessageType::ok);
+  }
+  if (scan.cancelled()) s.demux.stopped = true;
+}
+
 void report_illegal_record(Session& s, std::uint64_t address, std::uint32_t type, Bytes record) {
   Listing& out = s.app.listing;
   std::uint64_t number = address / kRecordSize;
   out.add_line("Illegal sector type, aborting extract operation!");
-  out.add_linef("Error at: offset %llu sector number %llu",
-                static_cast<unsigned long long>(address), static_cast<unsigned long long>(number));
+  out.add_linef("Error at: offset %llu sector number %llu", ull(address), ull(number));
   out.add_linef("Sector type found by get_sector_type: %02x %d", type, static_cast<int>(type));
   out.add_line("Sector data:");
-  s.app.file.current_record =
-      static_cast<std::uint32_t>(std::min<std::uint64_t>(number, UINT32_MAX));
+  s.app.file.current_record = number;
   // The record as it was read, so a file of any kind shows the bytes that were judged.
-  hex_dump_lines(out, s.app.file.current_record, address, record);
+  hex_dump_lines(out, number, address, record);
   s.demux.illegal_record_reported = true;
 }
 
@@ -221,43 +378,61 @@ std::optional<std::string> choose_output_file(Session& s, const std::string& fil
   return rec.file_name;
 }
 
-bool create_output_file(Session& s, const std::string& path, ExtractOutput& out,
-                        std::size_t buffer_size, Cursor previous_cursor) {
-  std::string problem;
+Created create_output_file(Session& s, const std::string& path, ExtractOutput& out,
+                           Cursor previous_cursor) {
   std::string canonical = canonical_output_path(path);
-  bool exists = file_exists(path);
-  if (exists && same_file(path, s.app.file.handle)) {
-    problem = format("Can not create %s: it is the file being extracted", path.c_str());
-  } else if (std::find(s.demux.run_outputs.begin(), s.demux.run_outputs.end(), canonical) !=
-             s.demux.run_outputs.end()) {
+  std::string problem;
+  Created result = Created::failed;
+  OutputPolicy policy;
+  policy.add_input(s.app.file.handle, s.app.file.path);
+  for (const JoinedInput& j : s.demux.joined_inputs) policy.add_input(j.file, j.path);
+  policy.keep_existing = s.demux.keep_existing_files;
+  if (std::find(s.demux.run_outputs.begin(), s.demux.run_outputs.end(), canonical) !=
+      s.demux.run_outputs.end()) {
     problem = format("Can not create %s: this extraction has written it already", path.c_str());
-  } else if (exists && s.demux.keep_existing_files) {
-    problem = format("Can not create %s: the file exists and is kept", path.c_str());
-    s.demux.existing_file_kept = true;
-  } else if (!out.open(path, buffer_size)) {
-    problem = format("Can not create %s", path.c_str());
+  } else if (!out.open(path, policy, s.demux.in_memory ? &s.demux.memory_files : nullptr)) {
+    problem = out.message();
+    if (out.problem() == OutputProblem::exists) {
+      problem = format("%s exists and is kept; that stream is not extracted", path.c_str());
+      result = Created::kept;
+      s.demux.existing_file_kept = true;
+    }
   }
   if (problem.empty()) {
     s.demux.run_outputs.push_back(canonical);
-    return true;
+    return Created::ok;
   }
-  s.demux.file_error_reported = true;
+  if (result == Created::failed) s.demux.file_error_reported = true;
   s.shell.message_box(problem, kFileSystemError, MessageType::ok);
-  s.shell.set_cursor(previous_cursor);
-  return false;
+  if (result == Created::failed) s.shell.set_cursor(previous_cursor);
+  return result;
 }
 
-void report_write_failure(Session& s, const std::string& path, Cursor previous_cursor) {
+void report_write_failure(Session& s, const ExtractOutput& out) {
   s.demux.file_error_reported = true;
-  s.shell.message_box(format("Can not write %s", path.c_str()), kFileSystemError, MessageType::ok);
-  s.shell.set_cursor(previous_cursor);
+  s.shell.message_box(out.message(), kFileSystemError, MessageType::ok);
 }
 
-void report_read_failure(Session& s, std::uint64_t address) {
-  s.demux.file_error_reported = true;
-  s.shell.message_box(format("Can not read %s at offset %llu", s.app.file.path.c_str(),
-                             static_cast<unsigned long long>(address)),
-                      kFileSystemError, MessageType::ok);
+void finish_outputs(Session& s, const std::vector<ExtractOutput*>& outputs, bool complete) {
+  std::string partial, kept;
+  for (ExtractOutput* out : outputs) {
+    if (!out->is_open()) continue;
+    bool already_failed = out->failed();
+    ExtractOutput::Ending e = out->close(complete);
+    if (e == ExtractOutput::Ending::failed) {
+      // A write that failed during the run was reported when it happened.
+      if (!already_failed) report_write_failure(s, *out);
+    } else if (e == ExtractOutput::Ending::partial) {
+      partial += (partial.empty() ? "" : ", ") + out->path();
+    } else if (e == ExtractOutput::Ending::old_kept) {
+      kept += (kept.empty() ? "" : ", ") + out->path();
+    }
+  }
+  if (partial.empty() && kept.empty()) return;
+  std::string text = "The extraction stopped before the end of the input.";
+  if (!partial.empty()) text += " Partial: " + partial + ".";
+  if (!kept.empty()) text += " Not replaced (the old file is kept): " + kept + ".";
+  s.shell.message_box(text, "Extract", MessageType::ok);
 }
 
 std::string numbered_base_name(const std::string& chosen_path) {

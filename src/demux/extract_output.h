@@ -1,8 +1,11 @@
 #pragma once
-// What the four extractions share: the record scan over the open file, the report
-// of an illegal record, and the choice, creation and buffered writing of outputs.
+// What the four extractions share: the record scan over the input, what is done
+// with illegal records, and the choice, creation, writing and finishing of outputs.
+#include <sys/uio.h>
+
 #include <cstdint>
-#include <memory>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,12 +14,16 @@
 #include "platform/bytes.h"
 #include "platform/file.h"
 #include "platform/output_file.h"
+#include "platform/page_buffer.h"
 #include "session/session.h"
 
 namespace quillon {
 
-// One output file written through its own buffer, by way of OutputFile: nothing
-// appears under its name until close, and a failed run leaves an existing file intact.
+// One output written through OutputFile (nothing appears under its name until
+// it is finished; an existing file is replaced only by complete content), or
+// into memory when the session extracts in memory. Bytes are copied into a
+// small buffer, or, with write_ref, taken by reference from the scan's block
+// and written with writev when the block is done, so a payload is not copied.
 class ExtractOutput {
  public:
   ExtractOutput() = default;
@@ -24,35 +31,56 @@ class ExtractOutput {
   ExtractOutput(const ExtractOutput&) = delete;
   ExtractOutput& operator=(const ExtractOutput&) = delete;
 
-  bool open(const std::string& path, std::size_t buffer_size);
-  bool is_open() const { return file_ != nullptr; }
+  // memory: where an in-memory output goes at close (nullptr: a file).
+  bool open(const std::string& path, const OutputPolicy& policy,
+            std::map<std::string, std::vector<std::uint8_t>>* memory);
+  bool is_open() const { return open_; }
   const std::string& path() const { return path_; }
-  // Buffered; false once any write has failed.
+  bool existed() const { return out_.existed(); }
+  bool failed() const { return failed_; }
+  // Why the file could not be created.
+  OutputProblem problem() const { return out_.problem(); }
+  // Copied now; false once any write has failed.
   bool write(Bytes data);
-  // Overwrites 4 bytes little-endian at offset (the WAV sizes); flushes first.
+  // Kept by reference until flush(): data must stay as it is until then.
+  bool write_ref(Bytes data);
+  bool flush();
+  // Bytes that reached the file (or memory) so far.
+  std::uint64_t size() const { return written_; }
+  // Overwrites 4 bytes little-endian at offset (the WAV sizes) of what reached
+  // the file; flushes first. Also after a failed write.
   bool patch_le32(std::uint64_t offset, std::uint32_t value);
-  // Flushes and closes with what was written; false when that failed.
-  bool close();
+
+  enum class Ending { complete, partial, old_kept, failed };
+  // complete: the whole content replaces the target. Otherwise (a stop, a cancel,
+  // a failed write) a new file keeps what was written and an existing one stays.
+  Ending close(bool complete);
+  // "Can not create/write T: reason".
+  std::string message() const;
 
  private:
-  bool flush();
+  bool write_pending();
   std::string path_;
   OutputFile out_;
-  File* file_ = nullptr;
-  std::vector<std::uint8_t> buf_;
-  std::size_t used_ = 0;
+  std::map<std::string, std::vector<std::uint8_t>>* memory_ = nullptr;
+  std::vector<std::uint8_t> memory_bytes_;
+  std::vector<iovec> pending_;
+  std::vector<std::uint8_t> copies_;  // fixed capacity: pending entries point into it
+  std::size_t copies_used_ = 0;
+  std::string reason_;
+  std::uint64_t written_ = 0;  // bytes that reached the file
+  bool open_ = false;
   bool failed_ = false;
 };
 
-inline constexpr std::size_t kScanBlockRecords = 512;     // 1 MiB read at a time
-inline constexpr std::size_t kScanWindowRecords = 4096;   // 8 MiB mapped at a time
+inline constexpr std::size_t kScanBlockRecords = 1024;    // 2 MiB read at a time
 inline constexpr std::size_t kProgressStepRecords = 256;  // a progress report every 512 KiB
 
-// Reads the open file front to back in large blocks and hands out its records,
-// each classified. A record cut by the end of the file is handed out as it is.
-// A regular file is mapped a window at a time (privately: the LPCM swap in place
-// never reaches the file), which saves copying every byte once; anything that
-// cannot be mapped is read.
+// Reads the input front to back in large blocks into a page-aligned buffer and
+// hands out its records, each classified: the open file and the files joined to
+// it, as one stream (or the session's memory input). A record cut by the end of
+// a file is handed out as it is. A file that is shorter than it was when the
+// scan began (another program writing over it) ends the scan with shrank().
 class RecordScan {
  public:
   RecordScan(Session& s, const std::string& title);
@@ -60,56 +88,89 @@ class RecordScan {
   RecordScan(const RecordScan&) = delete;
   RecordScan& operator=(const RecordScan&) = delete;
 
-  // The next record; false at the end of the file, on a read error or a cancel.
+  // The next record; false at the end of the input, on a read error or a cancel.
   bool next();
   std::span<std::uint8_t> record() const { return record_; }
   std::uint64_t address() const { return address_; }
+  std::uint64_t record_number() const { return address_ / kRecordSize; }
   std::uint32_t type() const { return type_; }
+  // An illegal record of 2048 zero bytes: what a rip writes for a sector it could not read.
+  bool zero_record() const;
+  // The file the current record came from.
+  const std::string& part_name() const;
   bool cancelled() const { return cancelled_; }
   bool read_failed() const { return read_failed_; }
-  // True when the scan ended at the end of the file (not cancelled, no read error).
+  bool shrank() const { return shrank_; }
+  // True when the scan ended at the end of the input (not cancelled, no read error).
   bool at_end() const { return at_end_; }
+  // Called before the block buffer is filled again (and when the scan ends), so
+  // outputs can write what they hold by reference.
+  void on_refill(std::function<void()> f) { on_refill_ = std::move(f); }
 
  private:
+  struct Part {
+    std::string name;
+    const File* file = nullptr;
+    std::uint64_t start = 0;   // address of its first byte in the joined stream
+    std::uint64_t length = 0;  // its length when the scan began
+  };
   bool fill();
-  bool map_window();
-  void unmap_window();
   Session& s_;
-  std::vector<std::uint8_t> block_;
-  std::uint8_t* block_data_ = nullptr;
-  void* map_ = nullptr;
-  std::size_t map_size_ = 0;
-  std::uint64_t mapped_length_ = 0;  // the file's length when the scan began
-  bool try_map_ = true;
+  std::vector<Part> parts_;
+  std::size_t part_ = 0;
+  PageBuffer block_;
+  const std::uint8_t* block_data_ = nullptr;
   std::size_t block_size_ = 0;
   std::size_t block_pos_ = 0;
   std::uint64_t block_address_ = 0;
-  std::uint64_t next_address_ = 0;
+  std::uint64_t part_pos_ = 0;  // next byte to read in the current part
   std::uint64_t total_records_ = 0;
   std::uint64_t records_done_ = 0;
   std::uint64_t next_step_ = kProgressStepRecords;
   std::span<std::uint8_t> record_;
   std::uint64_t address_ = 0;
   std::uint32_t type_ = 0;
+  std::function<void()> on_refill_;
   bool cancelled_ = false;
   bool read_failed_ = false;
+  bool shrank_ = false;
   bool at_end_ = false;
 };
+
+// Records an extraction passed over instead of stopping, and packets cut by the
+// end of their record; reported once at the end of the run.
+struct ScanNotes {
+  std::uint64_t zero_records = 0, first_zero = 0;
+  std::uint64_t illegal_records = 0, first_illegal = 0;
+  std::uint64_t overruns = 0;
+};
+// For an illegal record: true when the run passes over it (a record of zeros,
+// or any with --keep-going), noted; false after the report that stops the run.
+bool pass_over_illegal(Session& s, const RecordScan& scan, ScanNotes& notes);
+// A packet whose length reaches beyond its record: one line for the first few.
+void note_overrun(Session& s, ScanNotes& notes, const RecordScan& scan, unsigned stream_id);
+// The lines for how the scan ended (records passed over, a shrunken input, a read error).
+void report_scan_end(Session& s, const RecordScan& scan, const ScanNotes& notes);
 
 // The lines for a record that classified illegal; makes it the current record.
 void report_illegal_record(Session& s, std::uint64_t address, std::uint32_t type, Bytes record);
 // The Save As dialog for an output; nothing when the user cancelled.
 std::optional<std::string> choose_output_file(Session& s, const std::string& filter,
                                               const std::string& default_name);
-// Creates path as output (refusing the input file, a file this run wrote already
-// and, when the session keeps existing files, any existing file). On failure shows
-// the message, puts back previous_cursor and returns false.
-bool create_output_file(Session& s, const std::string& path, ExtractOutput& out,
-                        std::size_t buffer_size, Cursor previous_cursor);
-// After a write or close failure: the message, the cursor put back, the run marked.
-void report_write_failure(Session& s, const std::string& path, Cursor previous_cursor);
-// After the scan stopped on a read error.
-void report_read_failure(Session& s, std::uint64_t address);
+
+enum class Created { ok, kept, failed };
+// Creates path as output (refusing the input files, a file this run wrote already
+// and, when the session keeps existing files, any existing file). kept: the file
+// exists and is kept; the message says so and that stream is skipped. failed:
+// the message, previous_cursor put back; the extraction ends.
+Created create_output_file(Session& s, const std::string& path, ExtractOutput& out,
+                           Cursor previous_cursor);
+// Finishes the outputs of one extraction; complete when the scan ran to the end.
+// Names in one message the files left partial and the existing files kept, and
+// gives the reason of every one that could not be written.
+void finish_outputs(Session& s, const std::vector<ExtractOutput*>& outputs, bool complete);
+// After a write failure: the message with its reason, the run marked.
+void report_write_failure(Session& s, const ExtractOutput& out);
 
 // The numbered names of stills and sub-picture units start from the chosen path
 // without its last four characters; a name shorter than that is kept whole.

@@ -57,8 +57,9 @@ bool LpcmConverter::feed(std::span<std::uint8_t> data, ExtractOutput& out) {
     }
     std::span<std::uint8_t> rest = data.subspan(i);
     std::size_t even = rest.size() & ~std::size_t{1};
+    // Swapped where it lies (the scan's own block) and written from there.
     swap_byte_pairs(rest.first(even));
-    if (!out.write(rest.first(even))) return false;
+    if (!out.write_ref(rest.first(even))) return false;
     written_ += even;
     if (rest.size() > even) {
       pending_[0] = rest.back();

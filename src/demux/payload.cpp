@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "stream/pes_packet.h"
+
 namespace quillon {
 
 namespace {
@@ -9,13 +11,18 @@ namespace {
 struct PesBounds {
   std::size_t header_end = 0;  // first byte after the PES header
   std::size_t packet_end = 0;  // one past the packet's last byte, never past the record
+  std::size_t substream = 0;   // where a private stream 1 packet's sub-stream id stands
+  bool overruns = false;       // PES_packet_length reaches beyond the record
 };
 
 // The header fields the flags announce, each with its fixed size; and never less
 // than PES_header_data_length says, so header stuffing is not taken for payload.
+// The sub-stream id stands where the classification found it: at the end of the
+// header that PES_header_data_length gives.
 PesBounds pes_bounds(Bytes record) {
   ByteReader r(record);
-  std::size_t p = pes_packet_offset(record);
+  PesPacket packet = first_pes_packet(record);
+  std::size_t p = packet.start;
   std::uint8_t flags = r.u8_at(p + 7);
   std::size_t h = p + 9;
   if (flags & 0x80) h += 5;            // PTS
@@ -35,8 +42,10 @@ PesBounds pes_bounds(Bytes record) {
     if (ext & 0x01) h += 2;   // extension 2
   }
   PesBounds b;
-  b.header_end = std::max(h, p + 9 + r.u8_at(p + 8));
-  b.packet_end = std::min<std::size_t>(p + 6 + r.u16_at(p + 4), record.size());
+  b.header_end = std::max(h, packet.header_end);
+  b.packet_end = packet.end;
+  b.substream = packet.header_end;
+  b.overruns = packet.overruns;
   return b;
 }
 
@@ -44,45 +53,41 @@ std::uint16_t clamp_length(std::size_t offset, std::size_t end) {
   return static_cast<std::uint16_t>(offset < end ? end - offset : 0);
 }
 
-// Position of the sub-stream id of a private stream 1 packet: the first byte after
-// the header that is not stuffing; packet_end when there is none.
-std::size_t substream_position(Bytes record, const PesBounds& b) {
-  std::size_t i = b.header_end;
-  while (i < b.packet_end && record[i] == 0xFF) ++i;
-  return i;
+std::uint16_t clamp_offset(std::size_t offset, Bytes record) {
+  return static_cast<std::uint16_t>(std::min<std::size_t>(offset, record.size()));
 }
 
 }  // namespace
 
-std::uint16_t pes_packet_offset(Bytes record) {
-  return ByteReader(record).u32_at(14) == 0x000001BB ? 38 : 14;
-}
-
 VideoPayload locate_video_payload(Bytes record) {
   PesBounds b = pes_bounds(record);
   VideoPayload v;
-  v.offset = static_cast<std::uint16_t>(std::min<std::size_t>(b.header_end, record.size()));
+  v.offset = clamp_offset(b.header_end, record);
   v.length = clamp_length(b.header_end, b.packet_end);
+  v.overruns = b.overruns;
   return v;
 }
 
 AudioPayload locate_audio_payload(Bytes record) {
   AudioPayload a;
-  std::uint8_t id = ByteReader(record).u8_at(pes_packet_offset(record) + 3);
   PesBounds b = pes_bounds(record);
+  std::uint8_t id = ByteReader(record).u8_at(first_packet_offset(record) + 3);
   std::size_t offset = 0;
   if (id >= 0xC0 && id <= 0xC7) {
     a.kind = AudioKind::mpeg;
-    a.stream_number = id & 7;
+    a.stream_id = id;
     offset = b.header_end;
   } else if (id == 0xBD) {
-    std::size_t pos = substream_position(record, b);
+    std::size_t pos = b.substream;
     if (pos >= b.packet_end) return a;
     std::uint8_t s = record[pos];
-    a.stream_number = s & 7;
+    a.stream_id = s;
     if (s >= 0x80 && s <= 0x87) {
       a.kind = AudioKind::ac3;
       offset = pos + 4;  // sub-stream id, frame count, first access unit pointer
+    } else if (s >= 0x88 && s <= 0x8F) {
+      a.kind = AudioKind::dts;
+      offset = pos + 4;  // as AC-3
     } else if (s >= 0xA0 && s <= 0xA7) {
       a.kind = AudioKind::lpcm;
       offset = pos + 7;  // ... and emphasis/frame, format, dynamic range
@@ -92,17 +97,19 @@ AudioPayload locate_audio_payload(Bytes record) {
   } else {
     return a;
   }
-  a.offset = static_cast<std::uint16_t>(std::min<std::size_t>(offset, record.size()));
+  a.stream_number = a.stream_id & 7;
+  a.offset = clamp_offset(offset, record);
   a.length = clamp_length(offset, b.packet_end);
+  a.overruns = b.overruns;
   return a;
 }
 
 LpcmFormat read_lpcm_format(Bytes record) {
   LpcmFormat f;
   ByteReader r(record);
-  if (r.u8_at(pes_packet_offset(record) + 3) != 0xBD) return f;
+  if (r.u8_at(first_packet_offset(record) + 3) != 0xBD) return f;
   PesBounds b = pes_bounds(record);
-  std::size_t pos = substream_position(record, b);
+  std::size_t pos = b.substream;
   if (pos >= b.packet_end) return f;
   std::uint8_t s = record[pos];
   if (s < 0xA0 || s > 0xA7 || !r.has(pos + 5, 1)) return f;
@@ -119,15 +126,16 @@ LpcmFormat read_lpcm_format(Bytes record) {
 SubpicturePayload locate_subpicture_payload(Bytes record) {
   SubpicturePayload sp;
   ByteReader r(record);
-  std::size_t p = pes_packet_offset(record);
+  std::size_t p = first_packet_offset(record);
   if (r.u8_at(p + 3) != 0xBD) return sp;
   PesBounds b = pes_bounds(record);
-  std::size_t pos = substream_position(record, b);
+  std::size_t pos = b.substream;
   if (pos >= b.packet_end) return sp;
   sp.substream_id = record[pos];
   sp.has_pts = (r.u8_at(p + 7) & 0x80) != 0;
-  sp.offset = static_cast<std::uint16_t>(pos + 1);
+  sp.offset = clamp_offset(pos + 1, record);
   sp.length = clamp_length(pos + 1, b.packet_end);
+  sp.overruns = b.overruns;
   sp.found = true;
   return sp;
 }

@@ -7,23 +7,22 @@
 
 namespace quillon {
 
-// Byte offset of the PES packet in a record: 14, or 38 when a system header follows
-// the pack header (the classification reads the packet there too).
-std::uint16_t pes_packet_offset(Bytes record);
-
 struct VideoPayload {
   std::uint16_t offset = 0;
   std::uint16_t length = 0;
+  bool overruns = false;  // PES_packet_length reaches beyond the record
 };
 VideoPayload locate_video_payload(Bytes record);
 
-enum class AudioKind : std::uint8_t { none, ac3, lpcm, mpeg };
+enum class AudioKind : std::uint8_t { none, ac3, lpcm, mpeg, dts };
 
 struct AudioPayload {
   std::uint16_t offset = 0;
   std::uint16_t length = 0;
   std::uint8_t stream_number = 0;    // 0-7
+  std::uint8_t stream_id = 0;        // the sub-stream id, or the MPEG audio stream id
   AudioKind kind = AudioKind::none;  // none: no payload located
+  bool overruns = false;
 };
 AudioPayload locate_audio_payload(Bytes record);
 
@@ -40,6 +39,7 @@ struct SubpicturePayload {
   std::uint16_t length = 0;
   std::uint8_t substream_id = 0;
   bool has_pts = false;
+  bool overruns = false;
   bool found = false;
 };
 SubpicturePayload locate_subpicture_payload(Bytes record);

@@ -1,6 +1,12 @@
 #pragma once
+#include <csignal>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "platform/bytes.h"
+#include "platform/file.h"
 
 namespace quillon {
 
@@ -13,24 +19,55 @@ struct ExtractChoices {
   bool ifo_disassembly = false;
 };
 
+// A file read after the open one, as the continuation of the same stream (the
+// VTS_nn_2.VOB ... of a title).
+struct JoinedInput {
+  std::string path;
+  File file;
+};
+
 struct DemuxState {
   ExtractChoices choices;
   // Set by the command line without --force: an existing file is never replaced.
   bool keep_existing_files = false;
-  // Regular input files are mapped rather than read; off, every file is read.
-  bool map_input = true;
+  // Set by --keep-going: illegal records are passed over and counted, not a stop.
+  bool keep_going = false;
+  // Read after the open file, in this order, as one stream.
+  std::vector<JoinedInput> joined_inputs;
+  // Audio and sub-picture streams to extract (sub-stream ids 0x20-0xA7, MPEG
+  // audio 0xC0-0xC7); empty: every stream.
+  std::vector<std::uint8_t> stream_filter;
+  // Set by a front end's signal handler: the running extraction stops as a Cancel does.
+  const volatile std::sig_atomic_t* stop_request = nullptr;
+
+  // In memory instead of files, for the fuzz targets: when set, the scan reads
+  // these bytes instead of the open file, and outputs go to memory_files.
+  bool in_memory = false;
+  Bytes memory_input;
+  std::map<std::string, std::vector<std::uint8_t>> memory_files;
+
   // Every output created since the run began, so no run writes a file twice.
   std::vector<std::string> run_outputs;
   // How the extractions since the run began went (the command line's exit status).
   bool illegal_record_reported = false;
   bool file_error_reported = false;
   bool existing_file_kept = false;
+  bool stopped = false;  // cancelled or interrupted
+
+  bool wanted(std::uint8_t stream_id) const {
+    if (stream_filter.empty()) return true;
+    for (std::uint8_t id : stream_filter)
+      if (id == stream_id) return true;
+    return false;
+  }
 
   void start_run() {
     run_outputs.clear();
+    memory_files.clear();
     illegal_record_reported = false;
     file_error_reported = false;
     existing_file_kept = false;
+    stopped = false;
   }
 };
 

@@ -201,8 +201,8 @@ TEST_F(EndToEnd, StillsClosedBySequenceEndCodes) {
   CommandResult r = extract(q(dir.file("stills.VOB")) + " --stills -d " + q(dir.file("out")));
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> files = files_in(dir.file("out"));
-  ASSERT_EQ(files.size(), static_cast<std::size_t>(stills + 1));
-  EXPECT_TRUE(read_bytes(out("stills0004.m2v")).empty());
+  // One file a still, and none after the last end code.
+  ASSERT_EQ(files.size(), static_cast<std::size_t>(stills));
   for (int i = 0; i < stills; ++i) {
     std::string f = out(format("stills%04d.m2v", i + 1));
     // Each file is exactly the still given to the muxer.
@@ -218,8 +218,8 @@ TEST_F(EndToEnd, CommandLineRefusesExistingOutputsUnlessForced) {
   write_text(out("video.M2V"), "keep me");
   CommandResult r = extract(q(vob) + " --audio --video -d " + q(dir.file("out")));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("File system error!: Can not create " + out("video.M2V") +
-                       ": the file exists and is kept"),
+  EXPECT_NE(r.err.find("File system error!: " + out("video.M2V") +
+                       " exists and is kept; that stream is not extracted"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("--force"), std::string::npos);
@@ -235,13 +235,17 @@ TEST_F(EndToEnd, CommandLineRefusesExistingOutputsUnlessForced) {
 }
 
 TEST_F(EndToEnd, CommandLineExitStatusAndListing) {
-  // A bad record: its report on standard output, exit status 1.
+  // A bad record: its report on standard error (with every other report), exit status 1.
   std::vector<Record> recs = {video_pack(pattern(100, 1)), illegal_pack()};
   write_records(dir.file("bad.VOB"), recs);
   CommandResult r = extract(q(dir.file("bad.VOB")) + " --video -d " + q(dir.file("out")));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Illegal sector type, aborting extract operation!");
-  EXPECT_NE(r.out.find("Error at: offset 2048 sector number 1\n"), std::string::npos);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("\nIllegal sector type, aborting extract operation!\n"), std::string::npos);
+  EXPECT_NE(r.err.find("Extract: The extraction stopped before the end of the input. Partial: " +
+                       out("video.M2V") + "."),
+            std::string::npos);
+  EXPECT_NE(r.err.find("Error at: offset 2048 sector number 1\n"), std::string::npos);
   EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("video.M2V"))));
 
   // Nothing to extract is no error.
@@ -250,12 +254,16 @@ TEST_F(EndToEnd, CommandLineExitStatusAndListing) {
   write_records(dir.file("plain.VOB"), {video_pack(pattern(100, 1))});
   r = extract(q(dir.file("plain.VOB")) + " --subpictures -d " + q(dir.file("out")));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "End of file, no audio sectors found!\n");
+  EXPECT_EQ(r.err, "End of file, no sub-picture sectors found!\n");
 
   EXPECT_EQ(quillon("extract " + q(dir.file("plain.VOB"))).status, 2);
-  r = quillon("extract " + q(dir.file("plain.VOB")) + " --video -d " + q(dir.file("nowhere")));
+  // -d DIR that does not exist is made, as mkdir -p does; a file there is refused.
+  r = quillon("extract " + q(dir.file("plain.VOB")) + " --video -d " + q(dir.file("new/sub")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(dir.file("new/sub/video.M2V"))));
+  r = quillon("extract " + q(dir.file("plain.VOB")) + " --video -d " + q(dir.file("plain.VOB")));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("is not a directory"), std::string::npos);
+  EXPECT_NE(r.err.find("plain.VOB is a file, not a directory"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -46,6 +46,17 @@ ByteVec concat(std::initializer_list<ByteVec> parts) {
   return v;
 }
 
+// The first n bytes of a sub-picture unit whose SUP_SZ says size.
+ByteVec unit_start(std::size_t size, std::size_t n, std::uint8_t seed) {
+  ByteVec v = pattern(n, seed);
+  v[0] = static_cast<std::uint8_t>(size >> 8);
+  v[1] = static_cast<std::uint8_t>(size);
+  return v;
+}
+ByteVec unit(std::size_t size, std::uint8_t seed) {
+  return unit_start(size, size, seed);
+}
+
 // --- The command and its selection ----------------------------------------------
 
 class RecordingShell : public ScriptedShell {
@@ -92,7 +103,7 @@ TEST_F(ExtractTest, CancelOrNothingCheckedRunsNothing) {
 
 TEST_F(ExtractTest, ChosenExtractionsRunInTheFixedOrder) {
   open({nav_pack(), video_pack(pattern(200, 1)), ac3_pack(0x80, pattern(100, 2)),
-        spu_pack(0x20, pattern(60, 3), true)});
+        spu_pack(0x20, unit(60, 3), true)});
   shell().answer_choices(std::vector<bool>{true, true, true, true, false});
   answer("a.AC3");
   answer("v.M2V");
@@ -107,8 +118,8 @@ TEST_F(ExtractTest, ChosenExtractionsRunInTheFixedOrder) {
   EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("a.AC3"))));
   EXPECT_TRUE(same_bytes(pattern(200, 1), read_bytes(out("v.M2V"))));
   EXPECT_TRUE(same_bytes(pattern(200, 1), read_bytes(out("s0001.m2v"))));
-  EXPECT_TRUE(same_bytes(pattern(60, 3), read_bytes(out("u000001.SUP"))));
-  EXPECT_TRUE(shell().messages.empty());
+  EXPECT_TRUE(same_bytes(unit(60, 3), read_bytes(out("u000001.SUP"))));
+  for (const auto& m : shell().messages) ADD_FAILURE() << m.caption << ": " << m.text;
   // Each extraction clears the listing; the last one wrote nothing.
   EXPECT_TRUE(ts.lines().empty());
   EXPECT_EQ(shell().cursor(), Cursor::normal);
@@ -206,15 +217,35 @@ TEST_F(ExtractTest, WavHeaderOfEachFormat) {
 }
 
 TEST_F(ExtractTest, AudioPassesOverEverythingElse) {
-  Record dts = PackBuilder().pes(0xBD).pts(9).substream(0x88).payload({1, 2}).build();
   Record sdds = PackBuilder().pes(0xBD).pts(9).substream(0x90).payload({1, 2}).build();
-  open({nav_pack(), video_pack(pattern(10, 1)), padding_pack(), dts, sdds,
+  open({nav_pack(), video_pack(pattern(10, 1)), padding_pack(), sdds,
         spu_pack(0x20, pattern(10, 2), true), ac3_pack(0x80, pattern(70, 3)), padding_pack()});
   answer("a.AC3");
   extract_audio(s());
   EXPECT_EQ(shell().dialogs.size(), 1u);
   EXPECT_TRUE(same_bytes(pattern(70, 3), read_bytes(out("a.AC3"))));
   EXPECT_TRUE(ts.lines().empty());
+}
+
+TEST_F(ExtractTest, DtsGoesToItsOwnFileLikeAc3) {
+  // DTS carries the same 4-byte private header as AC-3: id, frame count, pointer.
+  auto dts_pack = [](std::uint8_t sub, const ByteVec& es) {
+    ByteVec p = {0x01, 0x00, 0x01};
+    p.insert(p.end(), es.begin(), es.end());
+    return sized_pack(PackBuilder().pes(0xBD).pts(9).substream(sub), p, true);
+  };
+  open({dts_pack(0x88, pattern(300, 1)), ac3_pack(0x80, pattern(70, 3)),
+        dts_pack(0x89, pattern(200, 4)), dts_pack(0x88, pattern(100, 2))});
+  answer("d0.DTS");
+  answer("a.AC3");
+  answer("d1.DTS");
+  extract_audio(s());
+  EXPECT_EQ(dialog_names(),
+            (std::vector<std::string>{"audio00.DTS", "audio00.AC3", "audio01.DTS"}));
+  EXPECT_EQ(shell().dialogs[0].filter, "DTS Audio (*.DTS)|*.DTS|");
+  EXPECT_TRUE(same_bytes(concat({pattern(300, 1), pattern(100, 2)}), read_bytes(out("d0.DTS"))));
+  EXPECT_TRUE(same_bytes(pattern(200, 4), read_bytes(out("d1.DTS"))));
+  EXPECT_TRUE(same_bytes(pattern(70, 3), read_bytes(out("a.AC3"))));
 }
 
 TEST_F(ExtractTest, CancelledSecondDialogEndsTheRunWithTheFirstFileComplete) {
@@ -224,8 +255,11 @@ TEST_F(ExtractTest, CancelledSecondDialogEndsTheRunWithTheFirstFileComplete) {
   shell().answer_file(std::nullopt);
   extract_audio(s());
   EXPECT_EQ(dialog_names(), (std::vector<std::string>{"audio00.AC3", "audio01.WAV"}));
+  // A cancel leaves what was written, and says which files are partial.
   EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("a0.AC3"))));
-  EXPECT_TRUE(shell().messages.empty());
+  ASSERT_EQ(shell().messages.size(), 1u);
+  EXPECT_EQ(shell().messages[0].text,
+            "The extraction stopped before the end of the input. Partial: " + out("a0.AC3") + ".");
   EXPECT_EQ(shell().cursor(), Cursor::normal);
 }
 
@@ -265,9 +299,13 @@ TEST_F(ExtractTest, FailedCreationShowsTheMessageAndFinishesTheOpenFiles) {
   std::string bad = ts.dir.file("missing/dir/a.AC3");
   shell().answer_file(bad);
   extract_audio(s());
-  ASSERT_EQ(shell().messages.size(), 1u);
-  EXPECT_EQ(shell().messages[0].text, "Can not create " + bad);
+  ASSERT_EQ(shell().messages.size(), 2u);
+  EXPECT_EQ(shell().messages[0].text, "Can not create " + bad + ": can not write in directory " +
+                                          ts.dir.file("missing/dir") +
+                                          ": No such file or directory");
   EXPECT_EQ(shell().messages[0].caption, "File system error!");
+  EXPECT_EQ(shell().messages[1].text,
+            "The extraction stopped before the end of the input. Partial: " + out("p.WAV") + ".");
   EXPECT_EQ(shell().cursor(), Cursor::normal);
   ByteVec w = read_bytes(out("p.WAV"));
   ASSERT_EQ(w.size(), 144u);
@@ -278,12 +316,18 @@ TEST_F(ExtractTest, FailedCreationShowsTheMessageAndFinishesTheOpenFiles) {
 TEST_F(ExtractTest, PathsThatCannotBeCreated) {
   open({video_pack(pattern(100, 1))});
   ::mkdir(out("adir").c_str(), 0755);
-  for (const std::string& bad : {out("adir"), out("no/such/dir/v.M2V"), std::string("")}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {out("adir"), "it is a directory"},
+      {out("no/such/dir/v.M2V"),
+       "can not write in directory " + out("no/such/dir") + ": No such file or directory"},
+      {"", "no file name"},
+  };
+  for (const auto& [bad, why] : cases) {
     shell().messages.clear();
     shell().answer_file(bad);
     extract_video(s());
     ASSERT_EQ(shell().messages.size(), 1u) << bad;
-    EXPECT_EQ(shell().messages[0].text, "Can not create " + bad);
+    EXPECT_EQ(shell().messages[0].text, "Can not create " + bad + ": " + why);
     EXPECT_EQ(shell().cursor(), Cursor::normal);
   }
   EXPECT_TRUE(is_directory(out("adir")));
@@ -330,7 +374,7 @@ TEST_F(ExtractTest, NoFileOfTheRunIsWrittenTwiceAndTheInputIsNeverAnOutput) {
   answer("same.AC3");
   answer("same.AC3");
   extract_audio(s());
-  ASSERT_EQ(shell().messages.size(), 1u);
+  ASSERT_EQ(shell().messages.size(), 2u);
   EXPECT_EQ(shell().messages[0].text,
             "Can not create " + out("same.AC3") + ": this extraction has written it already");
   EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("same.AC3"))));
@@ -342,29 +386,34 @@ TEST_F(ExtractTest, NoFileOfTheRunIsWrittenTwiceAndTheInputIsNeverAnOutput) {
   shell().answer_file(input);
   extract_audio(s());
   ASSERT_EQ(shell().messages.size(), 1u);
-  EXPECT_EQ(shell().messages[0].text,
-            "Can not create " + input + ": it is the file being extracted");
+  EXPECT_EQ(shell().messages[0].text, "Can not create " + input + ": it is the input file");
   EXPECT_EQ(read_bytes(input), before);
 }
 
 TEST_F(ExtractTest, ExistingFileReplacedOnlyWhenAllowed) {
-  open({ac3_pack(0x80, pattern(100, 1))});
+  // The kept file's stream is skipped; the other streams are extracted whole.
+  open({ac3_pack(0x80, pattern(100, 1)), mpeg_audio_pack(0xC1, pattern(80, 2)),
+        ac3_pack(0x80, pattern(100, 3)), mpeg_audio_pack(0xC1, pattern(80, 4))});
   write_text(out("a.AC3"), "old contents");
   s().demux.keep_existing_files = true;
   answer("a.AC3");
+  answer("m.MPA");
   extract_audio(s());
   ASSERT_EQ(shell().messages.size(), 1u);
   EXPECT_EQ(shell().messages[0].text,
-            "Can not create " + out("a.AC3") + ": the file exists and is kept");
+            out("a.AC3") + " exists and is kept; that stream is not extracted");
   EXPECT_EQ(read_text(out("a.AC3")), "old contents");
+  EXPECT_TRUE(same_bytes(concat({pattern(80, 2), pattern(80, 4)}), read_bytes(out("m.MPA"))));
   EXPECT_TRUE(s().demux.existing_file_kept);
+  EXPECT_FALSE(s().demux.file_error_reported);
 
   // The window's Save As dialog has asked about replacing; then the new file replaces it.
   s().demux.keep_existing_files = false;
   s().demux.start_run();
   answer("a.AC3");
+  answer("m.MPA");
   extract_audio(s());
-  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("a.AC3"))));
+  EXPECT_TRUE(same_bytes(concat({pattern(100, 1), pattern(100, 3)}), read_bytes(out("a.AC3"))));
 }
 
 // --- Video -------------------------------------------------------------------------
@@ -387,7 +436,7 @@ TEST_F(ExtractTest, VideoGathersEveryVideoPayloadAfterOneDialog) {
 TEST_F(ExtractTest, VideoWithoutVideoOrCancelled) {
   open({nav_pack(), ac3_pack(0x80, pattern(10, 2))});
   extract_video(s());
-  EXPECT_EQ(ts.lines(), std::vector<std::string>{"End of file, no audio sectors found!"});
+  EXPECT_EQ(ts.lines(), std::vector<std::string>{"End of file, no video sectors found!"});
   EXPECT_TRUE(shell().dialogs.empty());
 
   TestSession t;
@@ -433,7 +482,7 @@ ByteVec still(std::uint8_t seed, std::size_t n) {
   return v;
 }
 
-TEST_F(ExtractTest, StillsOneFilePerStillAndAnEmptyLastOne) {
+TEST_F(ExtractTest, StillsOneFilePerStillAndNoEmptyLastOne) {
   ByteVec a1 = pattern(1500, 1), a2 = still(2, 300);
   ByteVec b1 = still(3, 800);
   ByteVec c1 = pattern(1500, 4), c2 = pattern(1500, 5), c3 = still(6, 100);
@@ -444,9 +493,26 @@ TEST_F(ExtractTest, StillsOneFilePerStillAndAnEmptyLastOne) {
   EXPECT_TRUE(same_bytes(concat({a1, a2}), read_bytes(out("menu0001.m2v"))));
   EXPECT_TRUE(same_bytes(b1, read_bytes(out("menu0002.m2v"))));
   EXPECT_TRUE(same_bytes(concat({c1, c2, c3}), read_bytes(out("menu0003.m2v"))));
-  EXPECT_TRUE(file_exists(out("menu0004.m2v")));
-  EXPECT_TRUE(read_bytes(out("menu0004.m2v")).empty());
-  EXPECT_FALSE(file_exists(out("menu0005.m2v")));
+  EXPECT_FALSE(file_exists(out("menu0004.m2v")));
+}
+
+TEST_F(ExtractTest, StillsSplitAtTheByteAfterEachEndCode) {
+  // Two stills in one record, one that ends mid-record with the next one
+  // starting there, and an end code straddling two records.
+  ByteVec s1 = still(1, 200), s2 = still(2, 300), s3 = pattern(400, 3);
+  ByteVec s4 = still(4, 500), s5 = pattern(100, 5);
+  ByteVec r1 = concat({s1, s2, s3});
+  ByteVec r2(s4.begin(), s4.end() - 2);
+  ByteVec r3 = concat({ByteVec(s4.end() - 2, s4.end()), s5});
+  open({video_pack(r1), nav_pack(), video_pack(r2), video_pack(r3)});
+  answer("st.M2V");
+  extract_stills(s());
+  EXPECT_TRUE(same_bytes(s1, read_bytes(out("st0001.m2v"))));
+  EXPECT_TRUE(same_bytes(s2, read_bytes(out("st0002.m2v"))));
+  EXPECT_TRUE(same_bytes(concat({s3, s4}), read_bytes(out("st0003.m2v"))));
+  EXPECT_TRUE(same_bytes(s5, read_bytes(out("st0004.m2v"))));
+  EXPECT_FALSE(file_exists(out("st0005.m2v")));
+  EXPECT_TRUE(shell().messages.empty());
 }
 
 TEST_F(ExtractTest, StillsWithoutEndCodeOrWithTwoInOneRecord) {
@@ -455,10 +521,11 @@ TEST_F(ExtractTest, StillsWithoutEndCodeOrWithTwoInOneRecord) {
   open({video_pack(two), video_pack(after)});
   answer("clipfile");
   extract_stills(s());
-  // The last four characters go whatever they are; one split per record.
-  EXPECT_TRUE(same_bytes(two, read_bytes(out("clip0001.m2v"))));
-  EXPECT_TRUE(same_bytes(after, read_bytes(out("clip0002.m2v"))));
-  EXPECT_FALSE(file_exists(out("clip0003.m2v")));
+  // The last four characters go whatever they are; every end code splits.
+  EXPECT_TRUE(same_bytes(still(1, 200), read_bytes(out("clip0001.m2v"))));
+  EXPECT_TRUE(same_bytes(still(2, 200), read_bytes(out("clip0002.m2v"))));
+  EXPECT_TRUE(same_bytes(after, read_bytes(out("clip0003.m2v"))));
+  EXPECT_FALSE(file_exists(out("clip0004.m2v")));
 
   TestSession t;
   write_records(t.dir.file("v.VOB"), {video_pack(pattern(400, 1)), video_pack(pattern(400, 2))});
@@ -472,8 +539,8 @@ TEST_F(ExtractTest, StillsWithoutEndCodeOrWithTwoInOneRecord) {
 // --- Sub-pictures -----------------------------------------------------------------
 
 TEST_F(ExtractTest, SubpictureUnitsSpanningPacks) {
-  ByteVec u1a = pattern(2000, 1), u1b = pattern(2000, 2), u1c = pattern(300, 3);
-  ByteVec u2a = pattern(1000, 4), u2b = pattern(50, 5);
+  ByteVec u1a = unit_start(4300, 2000, 1), u1b = pattern(2000, 2), u1c = pattern(300, 3);
+  ByteVec u2a = unit_start(1050, 1000, 4), u2b = pattern(50, 5);
   open({nav_pack(), spu_pack(0x20, u1a, true), video_pack(pattern(10, 9)),
         spu_pack(0x20, u1b, false), padding_pack(), spu_pack(0x20, u1c, false),
         spu_pack(0x20, u2a, true), spu_pack(0x20, u2b, false)});
@@ -513,18 +580,18 @@ TEST_F(ExtractTest, InterleavedSubpictureStreamsKeepTheirUnitsApart) {
 TEST_F(ExtractTest, NoSubpictures) {
   open({video_pack(pattern(10, 1))});
   extract_subpictures(s());
-  EXPECT_EQ(ts.lines(), std::vector<std::string>{"End of file, no audio sectors found!"});
+  EXPECT_EQ(ts.lines(), std::vector<std::string>{"End of file, no sub-picture sectors found!"});
   EXPECT_TRUE(shell().dialogs.empty());
 }
 
 TEST(ExtractWithoutFile, EveryExtractionEndsQuietly) {
   TestSession t;
   extract_audio(t.session());
-  EXPECT_TRUE(t.lines().empty());
+  EXPECT_EQ(t.lines(), std::vector<std::string>{"End of file, no audio sectors found!"});
   extract_video(t.session());
   extract_stills(t.session());
   extract_subpictures(t.session());
-  EXPECT_EQ(t.lines(), std::vector<std::string>{"End of file, no audio sectors found!"});
+  EXPECT_EQ(t.lines(), std::vector<std::string>{"End of file, no sub-picture sectors found!"});
   EXPECT_TRUE(t.shell.dialogs.empty());
   EXPECT_TRUE(t.shell.messages.empty());
 }
@@ -535,9 +602,10 @@ TEST(ExtractWithoutFile, EveryExtractionEndsQuietly) {
 namespace quillon::test {
 namespace {
 
-// Mapped and read input give the same outputs, the LPCM swap included, over more
-// records than one read block or mapped window holds, and a cut last record.
-TEST(ExtractInput, MappedAndReadGiveTheSameFiles) {
+// Input read from the file and given in memory (as the fuzz targets do) give the
+// same outputs, the LPCM swap included, over more records than one read block
+// holds, and a cut last record; the swap in place never reaches the input.
+TEST(ExtractInput, FileAndMemoryGiveTheSameOutputs) {
   TempDir dir;
   std::vector<std::uint8_t> bytes;
   for (int i = 0; i < 4500; ++i) {
@@ -549,22 +617,32 @@ TEST(ExtractInput, MappedAndReadGiveTheSameFiles) {
   }
   bytes.erase(bytes.end() - 1000, bytes.end());  // a cut last record
   write_bytes(dir.file("in.VOB"), bytes);
+  const std::vector<std::uint8_t> original = bytes;
   std::vector<ByteVec> results[2];
-  for (int mapped = 0; mapped < 2; ++mapped) {
+  for (int memory = 0; memory < 2; ++memory) {
     TestSession t;
-    t.session().demux.map_input = mapped == 1;
     open_path(t.session(), dir.file("in.VOB"), false);
     t.shell.messages.clear();  // the open's note about the cut last record
-    std::string p = dir.file(std::to_string(mapped));
+    if (memory) {
+      t.session().demux.in_memory = true;
+      t.session().demux.memory_input = Bytes(bytes.data(), bytes.size());
+    }
+    std::string p = dir.file(std::to_string(memory));
     t.shell.answer_file(p + ".WAV");
     t.shell.answer_file(p + ".AC3");
     extract_audio(t.session());
     t.shell.answer_file(p + ".M2V");
     extract_video(t.session());
     for (const auto& m : t.shell.messages) ADD_FAILURE() << m.caption << ": " << m.text;
-    for (const char* ext : {".WAV", ".AC3", ".M2V"}) results[mapped].push_back(read_bytes(p + ext));
+    for (const char* ext : {".WAV", ".AC3", ".M2V"})
+      results[memory].push_back(memory ? t.session().demux.memory_files[p + ext]
+                                       : read_bytes(p + ext));
+    if (memory) {
+      EXPECT_FALSE(file_exists(p + ".WAV"));
+    }
   }
-  EXPECT_EQ(read_bytes(dir.file("in.VOB")), bytes);  // the swap in place never reaches the file
+  EXPECT_EQ(read_bytes(dir.file("in.VOB")), original);
+  EXPECT_EQ(bytes, original);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_GT(results[0][i].size(), 100000u);
     EXPECT_TRUE(same_bytes(results[0][i], results[1][i])) << i;

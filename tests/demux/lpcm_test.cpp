@@ -78,7 +78,7 @@ TEST(Lpcm, PiecesCutMidSampleAndMidGroup) {
     ByteVec stream = pattern(lpcm_group_bytes(c.bits, c.channels) * 120, 11);
     auto run = [&](const std::vector<std::size_t>& cuts, const std::string& name) {
       ExtractOutput out;
-      EXPECT_TRUE(out.open(dir.file(name), 64));
+      EXPECT_TRUE(out.open(dir.file(name), OutputPolicy{}, nullptr));
       LpcmConverter conv;
       conv.set_format(c.bits, c.channels);
       ByteVec copy = stream;
@@ -88,7 +88,7 @@ TEST(Lpcm, PiecesCutMidSampleAndMidGroup) {
         from = cut;
       }
       EXPECT_TRUE(conv.feed(std::span<std::uint8_t>(copy.data() + from, copy.size() - from), out));
-      EXPECT_TRUE(out.close());
+      EXPECT_EQ(out.close(true), ExtractOutput::Ending::complete);
       EXPECT_EQ(conv.bytes_written(), read_bytes(dir.file(name)).size());
       return read_bytes(dir.file(name));
     };
