@@ -2,6 +2,9 @@
 
 #include <cinttypes>
 
+#include "ifo/chains/c_adt.h"
+#include "ifo/chains/tmapt.h"
+#include "ifo/chains/vobu_admap.h"
 #include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
 
@@ -65,7 +68,13 @@ constexpr IfoTable kTables[] = {
      .placement = own,
      .sa_offset = vtsi::kTmaptSa,
      .title_line = "VTS_TMAPTI IFO File: Video title set Time Map Table",
-     .absent_line = "** VTS_TMAPTI IFO File: There is no Video Title Set Time Map Table"},
+     .absent_line = "** VTS_TMAPTI IFO File: There is no Video Title Set Time Map Table",
+     .view_header = view_vts_tmapt_header,
+     .view = view_vts_tmapt,
+     .disassemble = disassemble_vts_tmapt,
+     .assemble = assemble_vts_tmapt,
+     .size = size_vts_tmapt,
+     .write = write_vts_tmapt},
     {.prefix = "VTSM_C_ADT",
      .side = vts,
      .kind = TableKind::c_adt,
@@ -73,7 +82,13 @@ constexpr IfoTable kTables[] = {
      .placement = own,
      .sa_offset = vtsi::kMenuCAdtSa,
      .title_line = "VTSM_C_ADT IFO File: Video Title Set Menu Cell Address Table",
-     .absent_line = "** VTSM_C_ADT IFO File: There is no Video Title Set Menu Cell Address Table"},
+     .absent_line = "** VTSM_C_ADT IFO File: There is no Video Title Set Menu Cell Address Table",
+     .view_header = view_c_adt_header,
+     .view = view_c_adt,
+     .disassemble = disassemble_c_adt,
+     .assemble = assemble_c_adt,
+     .size = size_c_adt,
+     .write = write_c_adt},
     {.prefix = "VTSM_VOBU_ADMAP",
      .side = vts,
      .kind = TableKind::vobu_admap,
@@ -82,7 +97,13 @@ constexpr IfoTable kTables[] = {
      .sa_offset = vtsi::kMenuVobuAdmapSa,
      .title_line = "VTSM_VOBU_ADMAP IFO File: Video Title Set Menu VOBU Address Map Table",
      .absent_line =
-         "** VTSM_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table"},
+         "** VTSM_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table",
+     .view_header = view_vobu_admap_header,
+     .view = view_vobu_admap,
+     .disassemble = disassemble_vobu_admap,
+     .assemble = assemble_vobu_admap,
+     .size = size_vobu_admap,
+     .write = write_vobu_admap},
     {.prefix = "VTS_C_ADT",
      .side = vts,
      .kind = TableKind::c_adt,
@@ -90,7 +111,13 @@ constexpr IfoTable kTables[] = {
      .placement = own,
      .sa_offset = vtsi::kCAdtSa,
      .title_line = "VTS_C_ADT IFO File: Video Title Set Cell Address Table",
-     .absent_line = "** VTS_C_ADT IFO File: There is no Video Title Set Cell Address Table"},
+     .absent_line = "** VTS_C_ADT IFO File: There is no Video Title Set Cell Address Table",
+     .view_header = view_c_adt_header,
+     .view = view_c_adt,
+     .disassemble = disassemble_c_adt,
+     .assemble = assemble_c_adt,
+     .size = size_c_adt,
+     .write = write_c_adt},
     {.prefix = "VTS_VOBU_ADMAP",
      .side = vts,
      .kind = TableKind::vobu_admap,
@@ -99,7 +126,13 @@ constexpr IfoTable kTables[] = {
      .sa_offset = vtsi::kVobuAdmapSa,
      .title_line = "VTS_VOBU_ADMAP IFO File: Video Title Set Menu VOBU Address Map Table",
      .absent_line =
-         "** VTS_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table"},
+         "** VTS_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table",
+     .view_header = view_vobu_admap_header,
+     .view = view_vobu_admap,
+     .disassemble = disassemble_vobu_admap,
+     .assemble = assemble_vobu_admap,
+     .size = size_vobu_admap,
+     .write = write_vobu_admap},
 
     {.prefix = "VMGI_MAT",
      .side = vmg,
@@ -167,7 +200,13 @@ constexpr IfoTable kTables[] = {
      .placement = own,
      .sa_offset = vmgi::kMenuCAdtSa,
      .title_line = "VMGM_C_ADT IFO File: VMGM Cell Address Table information",
-     .absent_line = "** VMGM_C_ADT IFO File: There is no VMGM Cell Address Table information."},
+     .absent_line = "** VMGM_C_ADT IFO File: There is no VMGM Cell Address Table information.",
+     .view_header = view_c_adt_header,
+     .view = view_c_adt,
+     .disassemble = disassemble_c_adt,
+     .assemble = assemble_c_adt,
+     .size = size_c_adt,
+     .write = write_c_adt},
     {.prefix = "VMGM_VOBU_ADMAP",
      .side = vmg,
      .kind = TableKind::vobu_admap,
@@ -176,7 +215,13 @@ constexpr IfoTable kTables[] = {
      .sa_offset = vmgi::kMenuVobuAdmapSa,
      .title_line = "VMGM_VOBU_ADMAP IFO File: Video Title Set Menu VOBU Address Map Table",
      .absent_line =
-         "** VMGM_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table"},
+         "** VMGM_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table",
+     .view_header = view_vobu_admap_header,
+     .view = view_vobu_admap,
+     .disassemble = disassemble_vobu_admap,
+     .assemble = assemble_vobu_admap,
+     .size = size_vobu_admap,
+     .write = write_vobu_admap},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/profile_file.h"
 #include "session/pgc_assembly.h"
@@ -29,9 +30,31 @@ struct ParentalState {};           // PTL_MAIT
 struct TextDataState {};           // TXTDT_MG
 struct PgciUnitTableState {};      // VMGM_PGCI_UT, VTSM_PGCI_UT and their language units
 struct TitlePgciState {};          // VTS_PGCIT
-struct TimeMapState {};            // VTS_TMAPT
-struct CellAddressState {};        // VMGM_C_ADT, VTSM_C_ADT, VTS_C_ADT
-struct VobuAddressMapState {};     // VMGM_VOBU_ADMAP, VTSM_VOBU_ADMAP, VTS_VOBU_ADMAP
+// VTS_TMAPT (ifo/chains/tmapt.h).
+struct TimeMapState {
+  std::uint64_t offset = 0;  // of the table in the file shown, set by the header step
+  struct Map {
+    std::uint8_t time_unit = 0;
+    std::vector<std::uint32_t> entries;  // bit 31 the discontinuity flag
+  };
+  bool assembled = false;  // the list file has the table (with maps or without), until written
+  std::vector<Map> maps;
+};
+// VMGM_C_ADT, VTSM_C_ADT, VTS_C_ADT (ifo/chains/c_adt.h).
+struct CellAddressState {
+  std::uint64_t offset = 0;  // of the table in the file shown, set by the header step
+  // Assembled, until written: the VOB count and the 12-byte entries in file order.
+  bool assembled = false;  // the list file has the table (with entries or without)
+  std::uint16_t vob_count = 0;
+  std::vector<std::uint8_t> entries;
+};
+// VMGM_VOBU_ADMAP, VTSM_VOBU_ADMAP, VTS_VOBU_ADMAP (ifo/chains/vobu_admap.h).
+struct VobuAddressMapState {
+  std::uint64_t offset = 0;           // of the map in the file shown, set by the header step
+  std::vector<std::uint8_t> kept;     // the map as the header step read it (title set menus)
+  bool assembled = false;             // the list file has the map (with entries or without)
+  std::vector<std::uint8_t> entries;  // assembled start sectors, big-endian, until written
+};
 
 struct IfoState {
   // The management tables: VMGI_MAT with the first-play chain behind it, and one VTSI_MAT sector.

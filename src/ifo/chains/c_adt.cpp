@@ -1,0 +1,238 @@
+#include "ifo/chains/c_adt.h"
+
+#include <cinttypes>
+
+#include "ifo/chains/table_bytes.h"
+#include "ifo/field_rows.h"
+#include "ifo/list_file.h"
+#include "ifo/registry.h"
+#include "ifo/table_writer.h"
+#include "ifo/values.h"
+#include "platform/format.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 8;
+constexpr std::size_t kEndAddress = 4;
+constexpr std::size_t kEntrySize = 12;
+// VOB IDs are 16 bits and cell IDs 8 bits: the numbers the key names can take.
+constexpr int kMaxVobs = 65535;
+constexpr int kMaxCells = 255;
+// The same caption for all three tables.
+constexpr std::string_view kMissingCaption = "Statement missing in vtsm_c_adt";
+
+// What tells the three tables apart, besides their registry rows.
+struct CellTableNames {
+  const char* vob_count_text;  // the first view line before its number
+  const char* table;           // as the second view line names it
+  const char* section;
+  const char* count_key;
+  const char* end_key;
+};
+constexpr CellTableNames kNames[kDomains] = {
+    {"Number of VOBs in VMGM_VOBS ", "VMGM_C_ADT", "vmgm_c_adt", "vmgm_vob_ns", "vmgm_c_adt_ea"},
+    {"Number of VOBs in VTSM_VOBS: ", "VTSM_C_ADT", "vtsm_c_adt", "vtsm_vob_ns", "vtsm_c_adt_ea"},
+    {"Number of VOBs in VTS_VOBS: ", "VTS_C_ADT", "vts_c_adt", "vts_vob_ns", "vts_c_adt_ea"},
+};
+
+// One cell entry; the key prefix "c_<cell>_vob<vob>_" goes before each key.
+constexpr FieldRow kEntryRows[] = {
+    {.offset = 0, .width = 2, .key = "vts_vob_idn", .form = FieldForm::decimal},
+    {.offset = 2, .width = 1, .key = "vts_c_idn", .form = FieldForm::decimal},
+    {.offset = 4, .width = 4, .key = "vts_cp_sa", .form = FieldForm::decimal},
+    {.offset = 8, .width = 4, .key = "vts_cp_ea", .form = FieldForm::decimal},
+};
+constexpr const FieldRow& kVobId = kEntryRows[0];
+constexpr const FieldRow& kCellId = kEntryRows[1];
+constexpr const FieldRow& kStart = kEntryRows[2];
+constexpr const FieldRow& kEnd = kEntryRows[3];
+
+void clear_assembly(CellAddressState& st) {
+  st.assembled = false;
+  st.vob_count = 0;
+  st.entries.clear();
+}
+
+const CellTableNames& names_of(const IfoTable& t) {
+  return kNames[domain_index(t.domain)];
+}
+CellAddressState& state_of(IfoContext& c, const IfoTable& t) {
+  return c.ifo.c_adt[domain_index(t.domain)];
+}
+
+std::string entry_prefix(std::uint32_t cell, std::uint32_t vob) {
+  return format("c_%03" PRIu32 "_vob%03" PRIu32 "_", cell, vob);
+}
+
+std::size_t entry_count(std::uint32_t end_address) {
+  return end_address < 7 ? 0 : (end_address - 7) / kEntrySize;
+}
+
+struct ReadTable {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t end_address = 0;
+  std::size_t entries = 0;
+};
+ReadTable read_table(IfoContext& c, const IfoTable& t) {
+  ReadTable r;
+  r.bytes = read_table_bytes(c.input, state_of(c, t).offset, kHeaderSize, kEndAddress);
+  r.end_address = get_be32(r.bytes, kEndAddress);
+  r.entries = entry_count(r.end_address);
+  return r;
+}
+std::size_t entry_offset(std::size_t entry) {
+  return kHeaderSize + (entry - 1) * kEntrySize;
+}
+bool entry_fits(const ReadTable& r, std::size_t entry) {
+  return entry_offset(entry) + kEntrySize <= r.bytes.size();
+}
+std::string cut_text(const IfoTable& t, const ReadTable& r, std::size_t entry) {
+  if (entry == 0) return table_cut_text(t.prefix, r.bytes.size(), "the table header", 0);
+  return table_cut_text(t.prefix, r.bytes.size(), format("entry %zu", entry), entry_offset(entry));
+}
+
+// A value that is not a number is reported and leaves its field 0.
+void store_checked(IfoContext& c, std::string_view section, const std::string& prefix,
+                   std::span<std::uint8_t> entry, const FieldRow& row, const std::string& value) {
+  if (value_is_well_formed(row.read_as, value))
+    store_field(entry, row, value);
+  else
+    report_bad_value(c, section, prefix + row.key, value);
+}
+
+}  // namespace
+
+void view_c_adt_header(IfoContext& c, const IfoTable& t) {
+  std::uint32_t sa = table_start_sector(c, t);
+  if (sa == 0) {
+    c.listing.add_line(t.absent_line);
+    return;
+  }
+  state_of(c, t).offset = std::uint64_t{sa} * kSectorSize;
+  c.listing.add_line(t.title_line);
+}
+
+void view_c_adt(IfoContext& c, const IfoTable& t) {
+  const CellTableNames& n = names_of(t);
+  ReadTable r = read_table(c, t);
+  Listing& l = c.listing;
+  l.clear();
+  if (r.bytes.size() < kHeaderSize) {
+    l.add_line(cut_text(t, r, 0));
+    return;
+  }
+  l.add_linef("%s%d", n.vob_count_text, get_be16(r.bytes, 0));
+  l.add_linef("End byte address of %s table: %d", n.table,
+              static_cast<std::int32_t>(r.end_address));
+  for (std::size_t i = 1; i <= r.entries; ++i) {
+    if (!entry_fits(r, i)) {
+      l.add_line(cut_text(t, r, i));
+      return;
+    }
+    Bytes e = Bytes(r.bytes).subspan(entry_offset(i), kEntrySize);
+    l.add_linef("  For table entry %zu VOB ID %" PRIu32 " Cell ID %" PRIu32 ".", i,
+                field_number(e, kVobId), field_number(e, kCellId));
+    l.add_linef("    Start sector address is %d and end sector addres is %d.",
+                static_cast<std::int32_t>(field_number(e, kStart)),
+                static_cast<std::int32_t>(field_number(e, kEnd)));
+  }
+}
+
+void disassemble_c_adt(IfoContext& c, const IfoTable& t) {
+  const CellTableNames& n = names_of(t);
+  ReadTable r = read_table(c, t);
+  if (r.bytes.size() < kHeaderSize) {
+    report_cut_table(c, cut_text(t, r, 0));
+    return;
+  }
+  put_valuef(c, n.section, n.count_key, "%d", get_be16(r.bytes, 0));
+  put_valuef(c, n.section, n.end_key, "%d", static_cast<std::int32_t>(r.end_address));
+  for (std::size_t i = 1; i <= r.entries; ++i) {
+    if (!entry_fits(r, i)) {
+      report_cut_table(c, cut_text(t, r, i));
+      return;
+    }
+    Bytes e = Bytes(r.bytes).subspan(entry_offset(i), kEntrySize);
+    std::string prefix = entry_prefix(field_number(e, kCellId), field_number(e, kVobId));
+    disassemble_fields(
+        c, {.name = n.section, .missing_caption = kMissingCaption, .key_prefix = prefix},
+        kEntryRows, e);
+  }
+}
+
+void assemble_c_adt(IfoContext& c, const IfoTable& t) {
+  const CellTableNames& n = names_of(t);
+  CellAddressState& st = state_of(c, t);
+  clear_assembly(st);
+  auto count = lookup_value(c, n.section, n.count_key);
+  if (!count) return;  // no table
+  // A table without entries is still a table: it is written as its header.
+  st.assembled = true;
+  st.vob_count = read_decimal_u16(*count);
+
+  auto has = [&](const std::string& key) { return lookup_value(c, n.section, key).has_value(); };
+  bool too_many_cells = false;
+  int vob = 1;
+  for (; vob <= kMaxVobs; ++vob) {
+    if (!has(entry_prefix(1, static_cast<std::uint32_t>(vob)) + kVobId.key)) break;
+    int cell = 1;
+    for (; cell <= kMaxCells; ++cell) {
+      const std::string prefix =
+          entry_prefix(static_cast<std::uint32_t>(cell), static_cast<std::uint32_t>(vob));
+      auto id = lookup_value(c, n.section, prefix + kVobId.key);
+      if (!id) break;
+      std::uint8_t entry[kEntrySize] = {};
+      store_checked(c, n.section, prefix, entry, kVobId, *id);
+      // A missing field ends the entry, its fields from there on staying 0, and the VOB.
+      bool complete = true;
+      for (const FieldRow* row : {&kCellId, &kStart, &kEnd}) {
+        auto v = lookup_or_report(c, n.section, prefix + row->key, kMissingCaption);
+        if (!v) {
+          complete = false;
+          break;
+        }
+        store_checked(c, n.section, prefix, entry, *row, *v);
+      }
+      st.entries.insert(st.entries.end(), std::begin(entry), std::end(entry));
+      if (!complete) break;
+    }
+    if (cell > kMaxCells &&
+        has(entry_prefix(static_cast<std::uint32_t>(cell), static_cast<std::uint32_t>(vob)) +
+            kVobId.key))
+      too_many_cells = true;
+  }
+  const std::string caption = format("Statement error %s", n.section);
+  if (too_many_cells)
+    c.shell.message_box(format("In [%s] a VOB lists more than %d cells; the cells beyond them are "
+                               "left out",
+                               n.section, kMaxCells),
+                        caption, MessageType::ok);
+  if (vob > kMaxVobs && has(entry_prefix(1, static_cast<std::uint32_t>(vob)) + kVobId.key))
+    c.shell.message_box(format("In [%s] more than %d VOBs are listed; the VOBs beyond them are "
+                               "left out",
+                               n.section, kMaxVobs),
+                        caption, MessageType::ok);
+}
+
+TableSize size_c_adt(IfoContext& c, const IfoTable& t) {
+  const CellAddressState& st = state_of(c, t);
+  if (!st.assembled) return {};
+  return table_size(static_cast<std::uint32_t>(kHeaderSize + st.entries.size()));
+}
+
+void write_c_adt(IfoContext& c, const IfoTable& t, ByteWriter& out) {
+  CellAddressState& st = state_of(c, t);
+  if (st.assembled) {
+    ByteWriter table;
+    table.u16(st.vob_count);
+    table.u16(0);
+    table.u32(end_address(static_cast<std::uint32_t>(kHeaderSize + st.entries.size())));
+    table.bytes(st.entries);
+    write_table(out, table.data());
+  }
+  clear_assembly(st);
+}
+
+}  // namespace quillon

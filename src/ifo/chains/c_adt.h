@@ -1,0 +1,27 @@
+#pragma once
+// The cell address tables: VMGM_C_ADT of the video manager menus, VTSM_C_ADT
+// of a title set's menus and VTS_C_ADT of its titles. One layout, one module;
+// the registry row's domain says which table, and the stores are
+// IfoState::c_adt[domain_index].
+//
+//   offset 0  VOB count (16 bits), 2 reserved, 4 end address (32 bits)
+//   offset 8  12-byte cell entries: VOB ID (16), cell ID (8), reserved,
+//             start sector (32), end sector (32); (end address - 7) / 12 of them
+//
+// List file: section "vmgm_c_adt" / "vtsm_c_adt" / "vts_c_adt" with the count
+// and end address keys, then four keys an entry, named after the entry's cell
+// ID and VOB ID: "c_%03d_vob%03d_vts_vob_idn", ..._vts_c_idn, ..._vts_cp_sa, ..._vts_cp_ea.
+#include "ifo/ifo_context.h"
+#include "ifo/ifo_table.h"
+#include "platform/bytes.h"
+
+namespace quillon {
+
+void view_c_adt_header(IfoContext& c, const IfoTable& t);
+void view_c_adt(IfoContext& c, const IfoTable& t);
+void disassemble_c_adt(IfoContext& c, const IfoTable& t);
+void assemble_c_adt(IfoContext& c, const IfoTable& t);
+TableSize size_c_adt(IfoContext& c, const IfoTable& t);
+void write_c_adt(IfoContext& c, const IfoTable& t, ByteWriter& out);
+
+}  // namespace quillon

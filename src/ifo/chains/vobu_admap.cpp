@@ -1,0 +1,151 @@
+#include "ifo/chains/vobu_admap.h"
+
+#include "ifo/chains/table_bytes.h"
+#include "ifo/list_file.h"
+#include "ifo/registry.h"
+#include "ifo/table_writer.h"
+#include "ifo/values.h"
+#include "platform/format.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 4;
+constexpr std::size_t kEntrySize = 4;
+
+// What tells the three maps apart, besides their registry rows.
+struct VobuMapNames {
+  const char* section;
+  const char* end_key;  // written so that a map without entries comes back; not read
+  const char* heading;  // the view's first line before the entry count, or none
+  bool read_by_header;  // the header step reads the entries and keeps them for the views
+};
+constexpr VobuMapNames kNames[kDomains] = {
+    {"vts_vobu_admap", "vmgm_vobu_admap_ea", "VMGM VOBU Address Map Information: ", false},
+    {"vtsm_vobu_admap", "vtsm_vobu_admap_ea", nullptr, true},
+    {"vts_vobu_admap", "vts_vobu_admap_ea", nullptr, false},
+};
+
+const VobuMapNames& names_of(const IfoTable& t) {
+  return kNames[domain_index(t.domain)];
+}
+VobuAddressMapState& state_of(IfoContext& c, const IfoTable& t) {
+  return c.ifo.vobu_admap[domain_index(t.domain)];
+}
+
+std::vector<std::uint8_t> read_map(IfoContext& c, const IfoTable& t) {
+  return read_table_bytes(c.input, state_of(c, t).offset, kHeaderSize, 0);
+}
+
+std::size_t entry_count(Bytes map) {
+  std::uint32_t end = get_be32(map, 0);
+  return end < 4 ? 0 : (end - 3) / kEntrySize;
+}
+std::size_t entry_offset(std::size_t entry) {
+  return kHeaderSize + (entry - 1) * kEntrySize;
+}
+bool entry_fits(Bytes map, std::size_t entry) {
+  return entry_offset(entry) + kEntrySize <= map.size();
+}
+std::string cut_text(const IfoTable& t, Bytes map, std::size_t entry) {
+  if (entry == 0) return table_cut_text(t.prefix, map.size(), "the end address", 0);
+  return table_cut_text(t.prefix, map.size(), format("VOBU %zu", entry), entry_offset(entry));
+}
+
+}  // namespace
+
+void view_vobu_admap_header(IfoContext& c, const IfoTable& t) {
+  VobuAddressMapState& st = state_of(c, t);
+  st.kept.clear();
+  std::uint32_t sa = table_start_sector(c, t);
+  if (sa == 0) {
+    c.listing.add_line(t.absent_line);
+    return;
+  }
+  st.offset = std::uint64_t{sa} * kSectorSize;
+  c.listing.add_line(t.title_line);
+  if (names_of(t).read_by_header) st.kept = read_map(c, t);
+}
+
+void view_vobu_admap(IfoContext& c, const IfoTable& t) {
+  const VobuMapNames& n = names_of(t);
+  std::vector<std::uint8_t> read;
+  if (!n.read_by_header) read = read_map(c, t);
+  Bytes map = n.read_by_header ? Bytes(state_of(c, t).kept) : Bytes(read);
+  Listing& l = c.listing;
+  l.clear();
+  if (map.size() < kHeaderSize) {
+    l.add_line(cut_text(t, map, 0));
+    return;
+  }
+  const std::size_t entries = entry_count(map);
+  if (n.heading) l.add_linef("%s%zu entries", n.heading, entries);
+  for (std::size_t i = 1; i <= entries; ++i) {
+    if (!entry_fits(map, i)) {
+      l.add_line(cut_text(t, map, i));
+      return;
+    }
+    l.add_linef("  VOBU %zu starts at sector %d", i,
+                static_cast<std::int32_t>(get_be32(map, entry_offset(i))));
+  }
+}
+
+void disassemble_vobu_admap(IfoContext& c, const IfoTable& t) {
+  const VobuMapNames& n = names_of(t);
+  const char* section = n.section;
+  std::vector<std::uint8_t> map = read_map(c, t);
+  if (map.size() < kHeaderSize) {
+    report_cut_table(c, cut_text(t, map, 0));
+    return;
+  }
+  put_valuef(c, section, n.end_key, "%d", static_cast<std::int32_t>(get_be32(map, 0)));
+  const std::size_t entries = entry_count(map);
+  for (std::size_t i = 1; i <= entries; ++i) {
+    if (!entry_fits(map, i)) {
+      report_cut_table(c, cut_text(t, map, i));
+      return;
+    }
+    put_valuef(c, section, format("vobu_sa%04zu", i), "%d",
+               static_cast<std::int32_t>(get_be32(map, entry_offset(i))));
+  }
+}
+
+void assemble_vobu_admap(IfoContext& c, const IfoTable& t) {
+  const VobuMapNames& n = names_of(t);
+  const char* section = n.section;
+  VobuAddressMapState& st = state_of(c, t);
+  std::vector<std::uint8_t>& entries = st.entries;
+  entries.clear();
+  // Entries from 1 up to the first missing key; nothing here is reported.
+  ByteWriter out;
+  for (std::size_t i = 1;; ++i) {
+    auto v = lookup_value(c, section, format("vobu_sa%04zu", i));
+    if (!v) break;
+    out.u32(read_decimal_u32(*v));
+  }
+  entries = std::move(out.data());
+  // A map without entries is still a map when its end address is listed.
+  st.assembled = !entries.empty() || lookup_value(c, section, n.end_key).has_value();
+}
+
+TableSize size_vobu_admap(IfoContext& c, const IfoTable& t) {
+  const VobuAddressMapState& st = state_of(c, t);
+  if (!st.assembled) return {};
+  return table_size(static_cast<std::uint32_t>(kHeaderSize + st.entries.size()));
+}
+
+void write_vobu_admap(IfoContext& c, const IfoTable& t, ByteWriter& out) {
+  VobuAddressMapState& st = state_of(c, t);
+  std::vector<std::uint8_t>& entries = st.entries;
+  if (st.assembled) {
+    out.u32(end_address(static_cast<std::uint32_t>(kHeaderSize + entries.size())));
+    out.bytes(entries);
+    pad_to_sector(out);
+  }
+  entries.clear();
+  entries.shrink_to_fit();
+  st.assembled = false;
+}
+
+}  // namespace quillon

@@ -1,0 +1,26 @@
+#pragma once
+// The VOBU address maps: VMGM_VOBU_ADMAP of the video manager menus,
+// VTSM_VOBU_ADMAP of a title set's menus and VTS_VOBU_ADMAP of its titles.
+// One layout, one module; the registry row's domain says which map, and the
+// stores are IfoState::vobu_admap[domain_index].
+//
+//   offset 0  end address (32 bits)
+//   offset 4  start sector of VOBU 1, 2, ... (32 bits each); (end address - 3) / 4 of them
+//
+// List file: one key "vobu_sa%04d" an entry (more digits from 10000 on) in the
+// section "vts_vobu_admap" (both VMGM and VTS maps; they live in different list
+// files) or "vtsm_vobu_admap"; no count key, the first missing key ends the map.
+#include "ifo/ifo_context.h"
+#include "ifo/ifo_table.h"
+#include "platform/bytes.h"
+
+namespace quillon {
+
+void view_vobu_admap_header(IfoContext& c, const IfoTable& t);
+void view_vobu_admap(IfoContext& c, const IfoTable& t);
+void disassemble_vobu_admap(IfoContext& c, const IfoTable& t);
+void assemble_vobu_admap(IfoContext& c, const IfoTable& t);
+TableSize size_vobu_admap(IfoContext& c, const IfoTable& t);
+void write_vobu_admap(IfoContext& c, const IfoTable& t, ByteWriter& out);
+
+}  // namespace quillon
