@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "ifo/vtsi_mat.h"
 #include "ifo_fixture.h"
 
 namespace quillon::test {
@@ -77,7 +78,8 @@ TEST(IfoCli, DisassembleAndAssembleThroughTheCommandLine) {
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.err, "");
   auto b = read_file_bytes(object);
-  ASSERT_EQ(b.size(), 2048u);
+  // The management table and the tables placed behind it, sector by sector.
+  ASSERT_EQ(b.size(), 2048u * (be32_at(b, vtsi::kVtsiEa) + 1));
 
   std::string other = dir.file("other/VTS_01_0.INI");
   auto d2 = run_command(q("disassemble " + shell_word(object) + " -o " + shell_word(other)));

@@ -380,7 +380,8 @@ TEST(SampleDisassembly, ProposesTheListFileAndWritesNothingOffTheContentsPage) {
   t.shell.answer_file(list);
   disassemble_command(t.session());
   ProfileFile p = load(list);
-  EXPECT_EQ(p.section_names(), (std::vector<std::string>{"vmgi_mat", "fp_pgci"}));
+  EXPECT_EQ(p.section_names(),
+            (std::vector<std::string>{"vmgi_mat", "fp_pgci", "vmgm_c_adt", "vts_vobu_admap"}));
   EXPECT_EQ(p.keys("vmgi_mat").front(), "vmg_id");
   EXPECT_EQ(p.keys("vmgi_mat").size(), 24u);
   EXPECT_EQ(p.get("vmgi_mat", "vlms_id", ""), "x0001000101000000");
@@ -389,7 +390,7 @@ TEST(SampleDisassembly, ProposesTheListFileAndWritesNothingOffTheContentsPage) {
 
 // Disassemble, assemble, disassemble: the sections built here come back the
 // same, apart from the start sectors and end addresses the assembly computes
-// (the other tables are not assembled yet, so they are placed as absent).
+// (the tables not assembled yet are placed as absent).
 template <typename Check>
 void round_trip(const std::string& ifo, const std::string& name, const std::string& vob,
                 std::span<const FieldRow> fields, const std::vector<std::string>& sections,
@@ -430,16 +431,17 @@ void round_trip(const std::string& ifo, const std::string& name, const std::stri
 TEST(SampleRoundTrip, TitleSetKeepsEveryFieldItCarries) {
   round_trip("VTS_01_0.IFO", "VTS_01_0", "VTS_01_1.VOB", vtsi_mat_fields(), {"vtsi_mat"},
              [](const std::vector<std::uint8_t>& original, const std::vector<std::uint8_t>& b) {
-               ASSERT_EQ(b.size(), 2048u);
+               // The IFO is the management table and the S sectors of the tables
+               // assembled so far; the title VOB follows it.
+               const std::uint32_t S = be32_at(b, vtsi::kVtsiEa);
+               ASSERT_EQ(b.size(), 2048u * (S + 1));
                for (std::size_t i = 0; i < 2048; ++i)
                  if (!in_computed_field(vtsi_mat_fields(), i)) {
                    EXPECT_EQ(b[i], original[i]) << "offset " << i;
                  }
-               // No other table yet: the IFO is one sector, the title VOB follows it.
-               EXPECT_EQ(be32_at(b, vtsi::kVtsiEa), 0u);
                EXPECT_EQ(be32_at(b, vtsi::kMenuVobsSa), 0u);
-               EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 1u);
-               EXPECT_EQ(be32_at(b, vtsi::kVtsEa), 0u + 1 + 519);
+               EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), S + 1);
+               EXPECT_EQ(be32_at(b, vtsi::kVtsEa), S + S + 1 + 519);
                EXPECT_EQ(be32_at(b, vtsi::kMatEa), 2047u);
              });
 }
@@ -447,7 +449,9 @@ TEST(SampleRoundTrip, TitleSetKeepsEveryFieldItCarries) {
 TEST(SampleRoundTrip, VideoManagerKeepsItsFieldsAndFirstPlayChain) {
   round_trip("VIDEO_TS.IFO", "VIDEO_TS", "VIDEO_TS.VOB", vmgi_mat_fields(), {"vmgi_mat", "fp_pgci"},
              [](const std::vector<std::uint8_t>& original, const std::vector<std::uint8_t>& b) {
-               ASSERT_EQ(b.size(), 2048u);
+               // One sector of management table and first-play chain, then the tables.
+               const std::uint32_t S = be32_at(b, vmgi::kVmgiEa);
+               ASSERT_EQ(b.size(), 2048u * (S + 1));
                std::uint32_t end = be32_at(original, vmgi::kMatEa);
                ASSERT_EQ(end, 1275u);
                EXPECT_EQ(be32_at(b, vmgi::kMatEa), end);
@@ -456,9 +460,8 @@ TEST(SampleRoundTrip, VideoManagerKeepsItsFieldsAndFirstPlayChain) {
                    EXPECT_EQ(b[i], original[i]) << "offset " << i;
                  }
                EXPECT_EQ(be32_at(b, vmgi::kFirstPlaySa), 1024u);
-               EXPECT_EQ(be32_at(b, vmgi::kVmgiEa), 0u);
-               EXPECT_EQ(be32_at(b, vmgi::kMenuVobsSa), 1u);
-               EXPECT_EQ(be32_at(b, vmgi::kVmgEa), 2u * 1 + 58 - 1);
+               EXPECT_EQ(be32_at(b, vmgi::kMenuVobsSa), S + 1);
+               EXPECT_EQ(be32_at(b, vmgi::kVmgEa), 2 * (S + 1) + 58 - 1);
              });
 }
 
