@@ -11,6 +11,12 @@ std::vector<std::string> extract_choice_labels() {
 }
 
 void extract_command(Session& s) {
+  if (!s.app.file.is_open()) {
+    s.shell.status(
+        "Extract works on an open file: open a .VOB file (or an .IFO file to "
+        "disassemble) first");
+    return;
+  }
   ExtractChoices& c = s.demux.choices;
   c = ExtractChoices{};
   std::vector<std::string> labels = extract_choice_labels();

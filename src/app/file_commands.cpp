@@ -1,6 +1,12 @@
 #include "app/file_commands.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <limits>
+
 #include "app/ifo_commands.h"
+#include "app/recent_files.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
 #include "session/settings.h"
@@ -42,6 +48,13 @@ void return_to_page(Session& s) {
   }
 }
 
+// A record number as the file context holds it; one beyond its range names no record.
+decltype(FileContext::current_record) record_number(std::uint64_t n) {
+  using Record = decltype(FileContext::current_record);
+  return n > std::numeric_limits<Record>::max() ? std::numeric_limits<Record>::max()
+                                                : static_cast<Record>(n);
+}
+
 bool selected_line(Session& s, std::string& line) {
   int sel = s.app.listing.selected();
   if (sel < 0) return false;
@@ -53,8 +66,9 @@ bool selected_line(Session& s, std::string& line) {
 
 }  // namespace
 
-std::uint32_t record_of_line(const std::string& line) {
-  return static_cast<std::uint32_t>(parse_decimal(std::string_view(line).substr(0, 6)));
+std::uint64_t record_of_line(const std::string& line) {
+  const std::int64_t n = parse_decimal(line);
+  return n < 0 ? 0 : static_cast<std::uint64_t>(n);
 }
 
 void close_file(Session& s) {
@@ -81,16 +95,36 @@ void open_file_command(Session& s) {
 void open_path(Session& s, const std::string& path, bool remember) {
   FileContext& f = s.app.file;
   close_file(s);
-  if (remember) write_setting(s, path, kPathKey);
+  // The remembered directory and the dialogs' starting place must not depend on
+  // the directory the program was started in.
+  std::error_code ec;
+  std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+  if (ec || absolute.empty()) absolute = path;
+  if (remember) write_setting(s, absolute, kPathKey);
   f.path = path;
-  f.directory = path_directory(path);
+  f.directory = path_directory(absolute);
   f.file_name = path_file_name(path);
   load_file(s);
+  if (remember && f.is_open() && f.kind != FileKind::none) remember_recent_file(s, absolute);
 }
 
 void load_file(Session& s) {
   FileContext& f = s.app.file;
   f.kind = kind_of_path(f.path);
+  f.hex_mode = false;
+  f.details_mode = false;
+  f.thumb_moved = false;
+  f.record_count = 0;
+  f.current_record = 0;
+  f.thumb_position = 0;
+  // Opening a FIFO would wait for a writer and a device may never end: only
+  // regular files are read.
+  struct stat st {};
+  if (::stat(f.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    show_message(s, format("Can not open %s: it is not a regular file", f.path.c_str()),
+                 "File selection error!");
+    return;
+  }
   f.handle = File::open_read(f.path);
   if (!f.is_open()) {
     show_message(s, format("Can not open %s", f.path.c_str()), "File selection error!");
@@ -158,19 +192,20 @@ void show_current_view(Session& s) {
   s.app.scroll.set_thumb(f.thumb_position);
 }
 
-void on_vertical_scroll(Session& s, int code, std::int32_t position) {
+void on_vertical_scroll(Session& s, ScrollCode code, std::int32_t position) {
   FileContext& f = s.app.file;
   ScrollBar& bar = s.app.scroll;
   // IFO and SUP files have no records to page through; their one page (or a
   // table's details) stays as it is rather than being shown as stream records.
   if (!f.is_stream()) return;
   switch (code) {
-    case scroll_thumb_position:
-      f.thumb_position = position & 0xFFFF;
+    case ScrollCode::thumb_position:
+      // The whole position: a bar of more than 65,535 pages reaches its end.
+      f.thumb_position = position;
       bar.set_thumb(f.thumb_position);
       f.thumb_moved = true;
       return;
-    case scroll_end: {
+    case ScrollCode::end_scroll: {
       if (!f.thumb_moved) return;
       f.thumb_moved = false;
       std::int64_t rec = std::int64_t{16} * f.thumb_position;
@@ -178,7 +213,7 @@ void on_vertical_scroll(Session& s, int code, std::int32_t position) {
       show_current_view(s);
       return;
     }
-    case scroll_line_down:
+    case ScrollCode::line_down:
       if (f.current_record >= f.record_count) return;
       // The hex and details views step onto the next record only where the file has bytes.
       if ((f.hex_mode || f.details_mode) &&
@@ -189,26 +224,24 @@ void on_vertical_scroll(Session& s, int code, std::int32_t position) {
       if (f.current_record % kPageRecords == 0) ++f.thumb_position;
       show_current_view(s);
       return;
-    case scroll_line_up:
+    case ScrollCode::line_up:
       if (f.current_record <= kPageRecords) return;
       f.thumb_position = bar.thumb;
       --f.current_record;
       if (f.current_record % kPageRecords == 0) --f.thumb_position;
       show_current_view(s);
       return;
-    case scroll_page_down:
+    case ScrollCode::page_down:
       if (f.current_record + kPageRecords >= f.record_count) return;
       f.thumb_position = bar.thumb + 1;
       f.current_record = static_cast<std::uint64_t>(16 * std::int64_t{f.thumb_position});
       show_current_view(s);
       return;
-    case scroll_page_up:
+    case ScrollCode::page_up:
       if (f.current_record <= kPageRecords) return;
       f.thumb_position = bar.thumb - 1 < 1 ? 1 : bar.thumb - 1;
       f.current_record = static_cast<std::uint64_t>(16 * std::int64_t{f.thumb_position});
       show_current_view(s);
-      return;
-    default:
       return;
   }
 }
@@ -219,7 +252,7 @@ void hex_command(Session& s) {
   if (!f.hex_mode) {
     std::string line;
     if (!selected_line(s, line)) return;
-    f.current_record = record_of_line(line);
+    f.current_record = record_number(record_of_line(line));
     hex_display(s, false);
     f.hex_mode = true;
     return;
@@ -243,7 +276,7 @@ void details_command(Session& s) {
     if (show_ifo_table_details(s, line)) f.details_mode = true;
     return;
   }
-  f.current_record = record_of_line(line);
+  f.current_record = record_number(record_of_line(line));
   show_details(s);
   f.details_mode = true;
 }

@@ -7,23 +7,15 @@
 
 namespace quillon {
 
-// Scroll codes as the dialog's vertical scroll bar reports them.
-enum ScrollCode : int {
-  scroll_line_up = 0,
-  scroll_line_down = 1,
-  scroll_page_up = 2,
-  scroll_page_down = 3,
-  scroll_thumb_position = 4,
-  scroll_end = 8,
-};
-
 inline constexpr const char* kOpenFilter =
     "MPEG Files(*.VOB;*.M2P;*.IFO;*.SUP)|*.VOB;*.M2P;*.IFO;*.SUP|VOB Files(*.VOB)|*.VOB|System "
     "Files(*.M2P)|*.M2P|IFO Files(*.IFO)|*.IFO|SubPicture Files(*.SUP)|*.SUP|";
 
 void open_file_command(Session& s);
 // Opens path as if it had been chosen in the Open dialog; remember stores its
-// directory in the settings file as the dialog does.
+// directory in the settings file and puts it first among the recent files, as
+// the dialog does. The file starts in its own first view, whatever view the
+// previous file was left in.
 void open_path(Session& s, const std::string& path, bool remember);
 void load_file(Session& s);
 // Closes the open file and clears the listing (window closing, next Open).
@@ -32,13 +24,15 @@ void close_file(Session& s);
 void list_page(Session& s, std::uint64_t first, std::uint64_t last);
 // Shows again whichever view is active (page, hex or details) and puts the thumb back.
 void show_current_view(Session& s);
-void on_vertical_scroll(Session& s, int code, std::int32_t position);
+void on_vertical_scroll(Session& s, ScrollCode code, std::int32_t position);
 
 void hex_command(Session& s);
 void details_command(Session& s);
 void clear_command(Session& s);
 
-// The record number a selected line names: its first six characters read as a decimal.
-std::uint32_t record_of_line(const std::string& line);
+// The record number a selected line names: the whole decimal number it begins
+// with (record lines carry at least six digits, more from record 1,000,000 on);
+// 0 for a line that begins with no number.
+std::uint64_t record_of_line(const std::string& line);
 
 }  // namespace quillon

@@ -10,14 +10,26 @@ namespace quillon {
 
 void go_to_command(Session& s) {
   FileContext& f = s.app.file;
-  if (!f.is_open() || !f.is_stream() || f.record_count == 0) return;
+  if (!f.is_open()) {
+    s.shell.status("Go To moves through the records of an open program stream: open a .VOB file");
+    return;
+  }
+  if (!f.is_stream()) {
+    s.shell.status(
+        format("Go To moves through records; %s has none (its lines scroll with the "
+               "list's own bar)",
+               f.file_name.c_str()));
+    return;
+  }
+  if (f.record_count == 0) {
+    s.shell.status(format("Go To: %s holds no whole record", f.file_name.c_str()));
+    return;
+  }
+  const long long last = static_cast<long long>(f.record_count) - 1;
   long long n = static_cast<long long>(
       f.hex_mode || f.details_mode ? f.current_record : f.current_record - kPageRecords);
-  if (!s.shell.ask_number(
-          "Go To",
-          format("Record number (0 to %llu):", static_cast<unsigned long long>(f.record_count - 1)),
-          n))
-    return;
+  n = std::clamp(n, 0LL, last);
+  if (!s.shell.ask_number("Go To", format("Record number (0 to %lld):", last), n, 0, last)) return;
   go_to_record(s, n);
 }
 

@@ -41,6 +41,14 @@ OutputPolicy assembly_inputs(const std::string& list_path, const std::string& ob
   return policy;
 }
 
+// A list file that is not there would read as one without keys, and each key
+// would be reported missing; the file itself is what is missing.
+bool list_file_readable(Session& s, const std::string& path) {
+  if (file_exists(path) && !is_directory(path)) return true;
+  file_error(s, "Can not open " + path);
+  return false;
+}
+
 }  // namespace
 
 int show_ifo_contents(Session& s) {
@@ -66,6 +74,17 @@ void disassemble_to_list_file(Session& s, const std::string& list_path) {
 
 void disassemble_command(Session& s) {
   FileContext& f = s.app.file;
+  // The tables are found through the lines of the contents page; elsewhere no line matches.
+  if (!f.is_open() || f.kind != FileKind::ifo) {
+    s.shell.status("Disassemble works on an open .IFO file: nothing was written");
+    return;
+  }
+  if (f.details_mode || f.hex_mode) {
+    s.shell.status(
+        "Disassemble works from the contents page: press Details to return to it; nothing was "
+        "written");
+    return;
+  }
   FileDialogRecord rec;
   rec.flags = dialog_flags::hide_read_only;
   rec.filter = kListFilter;
@@ -104,11 +123,17 @@ AssemblyResult assemble_list_file(Session& s, const std::string& list_path) {
   save.file_name = with_extension(list_path, "IFO");
   if (!s.shell.save_file_dialog(save)) return AssemblyResult::stopped;
   s.ifo.object_file_path = save.file_name;
+  if (!list_file_readable(s, list_path)) return AssemblyResult::stopped;
+  return assemble_object_file(s);
+}
+
+AssemblyResult batch_assembly(Session& s) {
+  if (!list_file_readable(s, s.ifo.list_file_path)) return AssemblyResult::stopped;
   return assemble_object_file(s);
 }
 
 bool batch_assemble(Session& s) {
-  return assemble_object_file(s) != AssemblyResult::not_created;
+  return batch_assembly(s) != AssemblyResult::not_created;
 }
 
 AssemblyResult assemble_object_file(Session& s) {

@@ -27,7 +27,9 @@ void assemble_command(Session& s);
 // The Assemble button after its open dialog: checks the list file's name, asks
 // for the object file and assembles.
 AssemblyResult assemble_list_file(Session& s, const std::string& list_path);
-// Unattended assembly from the command-line paths; true when the window should close.
+// Unattended assembly of the list file path into the object file path.
+AssemblyResult batch_assembly(Session& s);
+// The same for the window; true when the window should close.
 bool batch_assemble(Session& s);
 // Assembles the list file at the list file path into the object file at the
 // object file path, which is replaced only when everything has been written.

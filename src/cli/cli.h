@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/terminal_shell.h"
@@ -53,12 +54,20 @@ struct CliCommand {
 std::span<const CliCommand> cli_commands();
 
 int run_cli(int argc, char** argv);
+// "quillon COMMAND: what" and the command's usage on standard error; returns kExitUsage.
 int usage_error(const std::string& command, const std::string& what);
+// "unknown command" and the usage on standard error; returns kExitUsage.
+int unknown_command(const std::string& word);
 // Prints the listing to standard output.
 void print_listing(const Listing& listing);
+// Writes to standard output; false (remembered for the exit status) when it fails.
+bool write_stdout(std::string_view text);
+// The exit status after standard output is flushed: a write that failed is
+// reported and turns a success into 1.
+int finish_output(int status);
 // Reads a non-negative decimal number; nullopt when the text is not one.
 std::optional<std::uint32_t> parse_count(const std::string& text);
-// 1 when any message was shown, else 0.
+// 1 when an error message (not a question) was shown, else 0.
 int exit_status(const CliRun& run);
 // Opens FILE as the Open command would (without remembering its directory);
 // false (after the message) when it could not be opened or is of no known kind.

@@ -6,6 +6,9 @@
 #include "app/ifo_commands.h"
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
+#include "ifo/ifo_drivers.h"
+#include "platform/file.h"
+#include "platform/profile_file.h"
 
 namespace quillon {
 
@@ -68,6 +71,19 @@ int cli_disassemble(CliRun& run, const CliArgs& args) {
   if (!open_ifo(run, args.positional[0])) return kExitError;
   Session& s = run.session;
   if (!contents_page(run)) return cli_error(run, args.positional[0] + " is not a VMG or VTS IFO");
+  // The list file must come back through assemble, which goes by its name.
+  const bool vts = s.app.listing.text(0).value_or("").rfind("VTSI_MAT", 0) == 0;
+  const std::string name = path_file_name(args.value("-o").value_or(
+      s.app.file.file_name.size() >= 3
+          ? s.app.file.file_name.substr(0, s.app.file.file_name.size() - 3) + "INI"
+          : std::string()));
+  const bool takes = is_legal_list_file_name(name) && (istarts_with(name, "vts") == vts);
+  if (!takes && args.value("-o") != "-")
+    return usage_error(run.command,
+                       "'" + name + "' is not a name assemble takes: the list file of " +
+                           (vts ? "a title set is VTS_nn_0.INI (nn its number, e.g. VTS_01_0.INI)"
+                                : "the video manager is VIDEO_TS.INI") +
+                           "; give it with -o");
   // Without -o the list file takes the name the save dialog proposes, in the current directory.
   if (auto out = args.value("-o"))
     run.shell.file_answers.push_back(*out);
@@ -85,12 +101,14 @@ int cli_assemble(CliRun& run, const CliArgs& args) {
   std::string object = list.size() >= 3 ? list.substr(0, list.size() - 3) + "IFO" : list;
   run.shell.file_answers.push_back(args.value("-o").value_or(object));
   AssemblyResult r = assemble_list_file(run.session, list);
-  return r == AssemblyResult::written ? exit_status(run) : kExitError;
+  // Written is done: what was said on the way (questions answered Yes) were warnings.
+  return r == AssemblyResult::written ? kExitOk : kExitError;
 }
 
 int cli_batch_options(int argc, char** argv, bool window_available) {
   int count = 0;
-  std::string list, object;
+  bool yes = false;
+  std::string list, object, stray;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "-asm=", 5) == 0) {
       list = argv[i] + 5;
@@ -98,6 +116,10 @@ int cli_batch_options(int argc, char** argv, bool window_available) {
     } else if (std::strncmp(argv[i], "-obj=", 5) == 0) {
       object = argv[i] + 5;
       ++count;
+    } else if (std::strcmp(argv[i], "--yes") == 0) {
+      yes = true;
+    } else if (stray.empty()) {
+      stray = argv[i];
     }
   }
   if (count == 0) return kNotBatch;
@@ -106,12 +128,15 @@ int cli_batch_options(int argc, char** argv, bool window_available) {
     if (window_available) return kBatchOpensWindow;
     return usage_error("-asm=", "give -asm=LIST.INI and -obj=OBJECT.IFO once each");
   }
+  // A script that mistyped a word should hear of it rather than get an assembly it did not ask for.
+  if (!stray.empty()) return usage_error("-asm=", "unknown argument " + stray);
   CliRun run;
   run.command = "-asm=";
+  run.shell.assume_yes = yes;
   run.session.ifo.list_file_path = list;
   run.session.ifo.object_file_path = object;
-  AssemblyResult r = assemble_object_file(run.session);
-  return r == AssemblyResult::written ? exit_status(run) : kExitError;
+  AssemblyResult r = batch_assembly(run.session);
+  return r == AssemblyResult::written ? kExitOk : kExitError;
 }
 
 }  // namespace quillon

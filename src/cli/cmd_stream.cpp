@@ -23,7 +23,7 @@ class StdoutSink : public LineSink {
     if (buf_.size() >= (1 << 20) - 256) flush();
   }
   void flush() {
-    if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), stdout);
+    write_stdout(buf_);
     buf_.clear();
     std::fflush(stdout);
   }
@@ -32,23 +32,20 @@ class StdoutSink : public LineSink {
   std::string buf_;
 };
 
-// The record named on the command line must lie in the file.
-bool check_record(CliRun& run, const std::string& text, std::uint32_t& record) {
-  auto n = parse_count(text);
-  if (!n) {
-    usage_error(run.command, "RECORD must be a record number, not '" + text + "'");
-    return false;
-  }
+// Records the file has bytes of: a last partial record counts.
+std::uint64_t records_in(const FileContext& f) {
+  std::uint64_t length = f.handle.length();
+  return length / kRecordSize + (length % kRecordSize ? 1 : 0);
+}
+
+// A record named on the command line must lie in the file.
+bool record_in_file(CliRun& run, std::uint64_t n) {
   const FileContext& f = run.session.app.file;
-  if (f.is_stream() && record_address(f, *n) >= f.handle.length()) {
-    std::fprintf(stderr, "quillon %s: record %u is not in %s (it has %llu records)\n",
-                 run.command.c_str(), *n, f.path.c_str(),
-                 static_cast<unsigned long long>(f.record_count +
-                                                 (f.handle.length() % kRecordSize ? 1 : 0)));
-    return false;
-  }
-  record = *n;
-  return true;
+  if (!f.is_stream() || n < records_in(f)) return true;
+  std::fprintf(stderr, "quillon %s: record %llu is not in %s (it has %llu records)\n",
+               run.command.c_str(), static_cast<unsigned long long>(n), f.path.c_str(),
+               static_cast<unsigned long long>(records_in(f)));
+  return false;
 }
 
 }  // namespace
@@ -71,35 +68,46 @@ int cli_list(CliRun& run, const CliArgs& args) {
     return kExitError;
   }
   RecordForm form = json ? RecordForm::json : RecordForm::text;
+  // What the file said on opening (an odd length) is a warning: the listing goes on.
   if (s.app.file.is_stream() && (first || count || all || json)) {
     std::uint32_t from = first_n.value_or(0);
+    if (first && !record_in_file(run, from)) return kExitError;
     if (all) {
       StdoutSink sink;
       s.app.listing.set_sink(&sink);
       list_stream_records(s, from, s.app.file.record_count + 1, form);
       s.app.listing.set_sink(nullptr);
-      return exit_status(run);
+      return kExitOk;
     }
     std::uint64_t to = std::uint64_t{from} + count_n.value_or(kPageRecords);
     list_stream_records(s, from, to, form);
   }
   print_listing(s.app.listing);
-  return exit_status(run);
+  return kExitOk;
 }
 
 namespace {
 
 // hex and details: open FILE, make RECORD the current record and show it.
-int show_one_record(CliRun& run, const CliArgs& args, void (*show)(Session&)) {
-  if (!parse_count(args.positional[1]))
-    return usage_error(run.command, "RECORD must be a record number");
+int show_one_record(CliRun& run, const CliArgs& args, void (*show)(Session&), bool stream_only) {
+  const auto record = parse_count(args.positional[1]);
+  if (!record)
+    return usage_error(run.command,
+                       "RECORD must be a record number, not '" + args.positional[1] + "'");
   if (!open_input(run, args.positional[0])) return kExitError;
-  std::uint32_t record = 0;
-  if (!check_record(run, args.positional[1], record)) return kExitError;
-  run.session.app.file.current_record = record;
+  const FileContext& f = run.session.app.file;
+  if (stream_only && !f.is_stream()) {
+    std::fprintf(stderr, "quillon %s: %s is not a program stream; %s\n", run.command.c_str(),
+                 f.path.c_str(),
+                 f.kind == FileKind::ifo ? "'quillon table FILE PREFIX' shows an IFO table"
+                                         : "'quillon list FILE' shows it");
+    return kExitError;
+  }
+  if (!record_in_file(run, *record)) return kExitError;
+  run.session.app.file.current_record = *record;
   show(run.session);
   print_listing(run.session.app.listing);
-  return exit_status(run);
+  return kExitOk;
 }
 
 void show_hex(Session& s) {
@@ -109,11 +117,11 @@ void show_hex(Session& s) {
 }  // namespace
 
 int cli_hex(CliRun& run, const CliArgs& args) {
-  return show_one_record(run, args, show_hex);
+  return show_one_record(run, args, show_hex, false);
 }
 
 int cli_details(CliRun& run, const CliArgs& args) {
-  return show_one_record(run, args, show_details);
+  return show_one_record(run, args, show_details, true);
 }
 
 }  // namespace quillon

@@ -14,7 +14,10 @@ Answer TerminalShell::message_box(const std::string& text, const std::string& ca
                                   MessageType type) {
   ++messages_;
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  if (type == MessageType::ok) return Answer::ok;
+  if (type == MessageType::ok) {
+    ++errors_;
+    return Answer::ok;
+  }
   std::fprintf(stderr, "%s: answered %s\n", caption.c_str(),
                assume_yes ? "Yes" : "No (use --yes to answer Yes)");
   return assume_yes ? Answer::yes : Answer::no;
@@ -49,8 +52,13 @@ bool TerminalShell::choose(const std::string&, const std::vector<std::string>& l
   return true;
 }
 
-bool TerminalShell::ask_number(const std::string&, const std::string&, long long&) {
+bool TerminalShell::ask_number(const std::string&, const std::string&, long long&, long long,
+                               long long) {
   return false;
+}
+
+void TerminalShell::status(const std::string& text) {
+  std::fprintf(stderr, "quillon: %s\n", text.c_str());
 }
 
 void TerminalShell::progress_begin(const std::string& title, std::uint64_t total) {

@@ -21,7 +21,9 @@ class TerminalShell : public Shell {
   bool save_file_dialog(FileDialogRecord& record) override;
   bool choose(const std::string& title, const std::vector<std::string>& labels,
               std::vector<bool>& checked) override;
-  bool ask_number(const std::string& title, const std::string& prompt, long long& value) override;
+  bool ask_number(const std::string& title, const std::string& prompt, long long& value,
+                  long long min, long long max) override;
+  void status(const std::string& text) override;
   void progress_begin(const std::string& title, std::uint64_t total) override;
   bool progress_step(std::uint64_t done) override;
   void progress_end() override;
@@ -35,11 +37,14 @@ class TerminalShell : public Shell {
   std::optional<std::vector<bool>> choice_answer;
 
   int messages_shown() const { return messages_; }
+  // Messages with an OK button: errors and notices, not questions.
+  int errors_shown() const { return errors_; }
   // Save dialogs answered so far: the paths they chose.
   const std::vector<std::string>& saved_paths() const { return saved_; }
 
  private:
   int messages_ = 0;
+  int errors_ = 0;
   std::vector<std::string> saved_;
   bool progress_tty_ = false;
   std::string progress_title_;

@@ -29,7 +29,10 @@ class CollectingShell : public Shell {
   bool choose(const std::string&, const std::vector<std::string>&, std::vector<bool>&) override {
     return false;
   }
-  bool ask_number(const std::string&, const std::string&, long long&) override { return false; }
+  bool ask_number(const std::string&, const std::string&, long long&, long long,
+                  long long) override {
+    return false;
+  }
   std::vector<std::string> messages;
 };
 

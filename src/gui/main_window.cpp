@@ -89,16 +89,16 @@ QIcon window_icon() {
 
 }  // namespace
 
-std::optional<int> scroll_code_for_action(int action) {
+std::optional<ScrollCode> scroll_code_for_action(int action) {
   switch (action) {
     case QAbstractSlider::SliderSingleStepSub:
-      return scroll_line_up;
+      return ScrollCode::line_up;
     case QAbstractSlider::SliderSingleStepAdd:
-      return scroll_line_down;
+      return ScrollCode::line_down;
     case QAbstractSlider::SliderPageStepSub:
-      return scroll_page_up;
+      return ScrollCode::page_up;
     case QAbstractSlider::SliderPageStepAdd:
-      return scroll_page_down;
+      return ScrollCode::page_down;
     default:
       return std::nullopt;
   }
@@ -152,8 +152,8 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   // A dragged thumb counts when it is let go: its position, then the end of the scroll.
   connect(bar, &QAbstractSlider::sliderReleased, this, [this] {
     const int pos = dialog_->scroll_bar()->sliderPosition();
-    scroll(scroll_thumb_position, pos);
-    scroll(scroll_end);
+    scroll(ScrollCode::thumb_position, pos);
+    scroll(ScrollCode::end_scroll);
   });
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -214,7 +214,7 @@ void MainWindow::run_command(const std::function<void(Session&)>& command) {
   refresh();
 }
 
-void MainWindow::scroll(int code, std::int32_t position) {
+void MainWindow::scroll(ScrollCode code, std::int32_t position) {
   run_command([code, position](Session& s) { on_vertical_scroll(s, code, position); });
 }
 
@@ -255,18 +255,18 @@ bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   switch (event->key()) {
     case Qt::Key_PageUp:
-      scroll(scroll_page_up);
+      scroll(ScrollCode::page_up);
       return true;
     case Qt::Key_PageDown:
-      scroll(scroll_page_down);
+      scroll(ScrollCode::page_down);
       return true;
     case Qt::Key_Up:
       if (!ctrl) return false;
-      scroll(scroll_line_up);
+      scroll(ScrollCode::line_up);
       return true;
     case Qt::Key_Down:
       if (!ctrl) return false;
-      scroll(scroll_line_down);
+      scroll(ScrollCode::line_down);
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -284,7 +284,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == dialog_->scroll_bar() && event->type() == QEvent::Wheel) {
     const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
     for (int notches = std::max(1, std::abs(dy) / 120); dy != 0 && notches > 0; --notches)
-      scroll(dy > 0 ? scroll_line_up : scroll_line_down);
+      scroll(dy > 0 ? ScrollCode::line_up : ScrollCode::line_down);
     return true;
   }
   if (watched == dialog_->list() && event->type() == QEvent::KeyPress &&

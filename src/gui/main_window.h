@@ -9,6 +9,7 @@
 
 #include "gui/main_dialog.h"
 #include "gui/window_shell.h"
+#include "platform/scroll_bar.h"
 #include "session/session.h"
 
 class QAction;
@@ -21,7 +22,7 @@ class ListingModel;
 
 // A QScrollBar action as the scroll code the core takes; nothing for the
 // actions the core ignores (dragging, top, bottom).
-std::optional<int> scroll_code_for_action(int action);
+std::optional<ScrollCode> scroll_code_for_action(int action);
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -52,7 +53,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void run_command(const std::function<void(Session&)>& command);
-  void scroll(int code, std::int32_t position = 0);
+  void scroll(ScrollCode code, std::int32_t position = 0);
   bool handle_key(QKeyEvent* event, bool in_list);
   void print_command();
   void help_command();

@@ -81,7 +81,7 @@ Answer WindowShell::message_box(const std::string& text, const std::string& capt
 bool WindowShell::file_dialog(FileDialogRecord& record, bool save) {
   QFileDialog dlg(parent_);
   if (seam_) dlg.setOption(QFileDialog::DontUseNativeDialog);
-  const bool must_exist = !save && (record.flags & dialog_flags::file_must_exist);
+  const bool must_exist = !save && has_flags(record.flags, FileDialogFlag::file_must_exist);
   // An open dialog that allows new names is a save dialog to the desktop's
   // file chooser, which would otherwise refuse a name that does not exist yet.
   dlg.setAcceptMode(must_exist ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -134,17 +134,25 @@ bool WindowShell::choose(const std::string& title, const std::vector<std::string
   return true;
 }
 
-bool WindowShell::ask_number(const std::string& title, const std::string& prompt,
-                             long long& value) {
+bool WindowShell::ask_number(const std::string& title, const std::string& prompt, long long& value,
+                             long long min, long long max) {
   QInputDialog dlg(parent_);
   dlg.setWindowTitle(QString::fromStdString(title));
   dlg.setLabelText(QString::fromStdString(prompt));
   dlg.setInputMode(QInputDialog::IntInput);
-  dlg.setIntRange(INT_MIN, INT_MAX);
-  dlg.setIntValue(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value));
+  // The spin box refuses what lies outside the range; the range itself is cut to what it holds.
+  auto to_int = [](long long v) {
+    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+  };
+  dlg.setIntRange(to_int(min), to_int(max));
+  dlg.setIntValue(to_int(value));
   if (run(dlg) != QDialog::Accepted) return false;
   value = dlg.intValue();
   return true;
+}
+
+void WindowShell::status(const std::string& text) {
+  if (status_sink_) status_sink_(from_local(text));
 }
 
 Cursor WindowShell::set_cursor(Cursor c) {

@@ -1,8 +1,10 @@
 #pragma once
 // The window's Shell: Qt message boxes, file dialogs, the check-box selection,
 // the number question, the wait cursor and a progress dialog with Cancel.
+#include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +38,11 @@ class WindowShell : public Shell {
   bool save_file_dialog(FileDialogRecord& record) override;
   bool choose(const std::string& title, const std::vector<std::string>& labels,
               std::vector<bool>& checked) override;
-  bool ask_number(const std::string& title, const std::string& prompt, long long& value) override;
+  bool ask_number(const std::string& title, const std::string& prompt, long long& value,
+                  long long min, long long max) override;
+  void status(const std::string& text) override;
+  // Where status remarks go (the window's status bar).
+  void set_status_sink(std::function<void(const QString&)> sink) { status_sink_ = std::move(sink); }
   Cursor set_cursor(Cursor c) override;
   void progress_begin(const std::string& title, std::uint64_t total) override;
   bool progress_step(std::uint64_t done) override;
@@ -54,6 +60,7 @@ class WindowShell : public Shell {
   std::unique_ptr<QProgressDialog> progress_;
   std::uint64_t progress_total_ = 0;
   bool cursor_overridden_ = false;
+  std::function<void(const QString&)> status_sink_;
 };
 
 }  // namespace quillon

@@ -4,6 +4,10 @@
 
 namespace quillon {
 
+// What the bar reports: a step, a page, the thumb let go at a position, and the
+// end of a move (when the thumb's position takes effect).
+enum class ScrollCode { line_up, line_down, page_up, page_down, thumb_position, end_scroll };
+
 struct ScrollBar {
   bool shown = false;
   std::int32_t min = 0;

@@ -11,19 +11,32 @@
 
 namespace quillon {
 
-enum class MessageType { ok = 0, yes_no = 4 };
+// An error or notice has an OK button; a question has Yes and No.
+enum class MessageType { ok, yes_no };
 enum class Answer { ok, yes, no, cancel };
 
-// File-dialog flags as the dialogs are asked for them.
+// What a file dialog is asked to insist on; they combine with |.
+enum class FileDialogFlag : std::uint8_t {
+  none = 0,
+  hide_read_only = 1 << 0,   // no "open read-only" check box
+  path_must_exist = 1 << 1,  // the directory must exist; a new file name is allowed
+  file_must_exist = 1 << 2,  // only an existing file can be chosen
+};
+constexpr FileDialogFlag operator|(FileDialogFlag a, FileDialogFlag b) {
+  return static_cast<FileDialogFlag>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+// True when every flag of want is in flags.
+constexpr bool has_flags(FileDialogFlag flags, FileDialogFlag want) {
+  return (static_cast<std::uint8_t>(flags) & static_cast<std::uint8_t>(want)) ==
+         static_cast<std::uint8_t>(want);
+}
 namespace dialog_flags {
-constexpr std::uint32_t hide_read_only = 0x0004;
-constexpr std::uint32_t path_must_exist = 0x0800;
-constexpr std::uint32_t file_must_exist = 0x1000;
+using enum FileDialogFlag;
 }  // namespace dialog_flags
 
 // The file-dialog record: what the dialog is set up with, and the chosen path.
 struct FileDialogRecord {
-  std::uint32_t flags = 0;
+  FileDialogFlag flags = FileDialogFlag::none;
   // Pairs of description and pattern separated by '|', e.g. "VOB Files(*.VOB)|*.VOB|".
   std::string filter;
   std::string initial_dir;
@@ -57,9 +70,13 @@ class Shell {
   // A modal dialog of independent check boxes; false when cancelled.
   virtual bool choose(const std::string& title, const std::vector<std::string>& labels,
                       std::vector<bool>& checked) = 0;
-  // Asks for a number; false when cancelled.
-  virtual bool ask_number(const std::string& title, const std::string& prompt,
-                          long long& value) = 0;
+  // Asks for a number from min to max (a dialog offers no other); value holds the
+  // proposal on entry. False when cancelled.
+  virtual bool ask_number(const std::string& title, const std::string& prompt, long long& value,
+                          long long min, long long max) = 0;
+  // A passing remark on what a command did or why it did nothing; no answer is
+  // awaited (the window's status line, standard error on the command line).
+  virtual void status(const std::string& /*text*/) {}
 
   // Sets the cursor and returns the one that was current.
   virtual Cursor set_cursor(Cursor c) {

@@ -16,12 +16,12 @@ void make_parent_dirs(const std::string& path) {
   }
 }
 
-void store(Session& s, const std::string& key, const std::string& value) {
+void store(Session& s, const std::vector<std::pair<std::string, std::string>>& values) {
   const std::string& path = s.app.config.settings_path;
   if (path.empty()) return;
   ProfileFile ini;
   ini.load(path);
-  ini.set(kSettingsSection, key, value);
+  for (const auto& [key, value] : values) ini.set(kSettingsSection, key, value);
   make_parent_dirs(path);
   ini.save(path);  // not checked: a settings file that cannot be written only loses the directory
 }
@@ -33,14 +33,25 @@ void read_setting(Session& s, const std::string& key, std::string& value) {
   if (!s.app.config.settings_path.empty()) ini.load(s.app.config.settings_path);
   std::string got = ini.get(kSettingsSection, key, "0");
   if (got.empty() || got[0] == '0') {
-    store(s, key, value);
+    store(s, {{key, value}});
     return;
   }
   value = got;
 }
 
 void write_setting(Session& s, const std::string& path, const std::string& key) {
-  store(s, key, path_directory(path));
+  store(s, {{key, path_directory(path)}});
+}
+
+std::string setting_value(Session& s, const std::string& key) {
+  if (s.app.config.settings_path.empty()) return {};
+  ProfileFile ini;
+  ini.load(s.app.config.settings_path);
+  return ini.get(kSettingsSection, key, "");
+}
+
+void store_settings(Session& s, const std::vector<std::pair<std::string, std::string>>& values) {
+  store(s, values);
 }
 
 }  // namespace quillon

@@ -34,7 +34,7 @@ class OpenedStream : public ::testing::Test {
   }
   std::uint32_t first_listed() { return std::stoul(t.lines().front().substr(0, 6)); }
   std::uint32_t last_listed() { return std::stoul(t.lines().back().substr(0, 6)); }
-  void scroll(int code, int pos = 0) { on_vertical_scroll(t.session(), code, pos); }
+  void scroll(ScrollCode code, int pos = 0) { on_vertical_scroll(t.session(), code, pos); }
   TestSession t;
   std::string path;
 };
@@ -53,28 +53,28 @@ TEST_F(OpenedStream, OpenListsTheFirstPageAndSetsTheBar) {
   EXPECT_EQ(t.file().record_count, 100u);
   EXPECT_EQ(t.file().file_name, "v.vob");
   EXPECT_EQ(t.file().directory, t.dir.path());
-  // The dialog was asked with the filter and flags of the Open command.
+  // The dialog was asked with the filter of the Open command, for an existing file.
   ASSERT_EQ(t.shell.dialogs.size(), 1u);
-  EXPECT_EQ(t.shell.dialogs[0].flags, 0x1004u);
+  EXPECT_TRUE(has_flags(t.shell.dialogs[0].flags, FileDialogFlag::file_must_exist));
   EXPECT_EQ(t.shell.dialogs[0].filter, kOpenFilter);
 }
 
 TEST_F(OpenedStream, ScrollingByPagesAndLines) {
   open(100);
-  scroll(scroll_page_down);
+  scroll(ScrollCode::page_down);
   EXPECT_EQ(first_listed(), 16u);
   EXPECT_EQ(last_listed(), 31u);
   EXPECT_EQ(t.session().app.scroll.thumb, 2);
-  scroll(scroll_line_down);
+  scroll(ScrollCode::line_down);
   EXPECT_EQ(first_listed(), 17u);
   EXPECT_EQ(last_listed(), 32u);
   EXPECT_EQ(t.session().app.scroll.thumb, 2);
-  for (int i = 0; i < 15; ++i) scroll(scroll_line_down);
+  for (int i = 0; i < 15; ++i) scroll(ScrollCode::line_down);
   EXPECT_EQ(first_listed(), 32u);
   EXPECT_EQ(last_listed(), 47u);
   EXPECT_EQ(t.session().app.scroll.thumb, 3);
   // Line down stops when the window reaches the end.
-  for (int i = 0; i < 200; ++i) scroll(scroll_line_down);
+  for (int i = 0; i < 200; ++i) scroll(ScrollCode::line_down);
   EXPECT_EQ(first_listed(), 84u);
   EXPECT_EQ(last_listed(), 99u);
   // Page up from a window within the first page shows the first page.
@@ -82,29 +82,24 @@ TEST_F(OpenedStream, ScrollingByPagesAndLines) {
   std::string p = other.dir.file("w.vob");
   test::write_records(p, numbered(100));
   open_path(other.session(), p, false);
-  on_vertical_scroll(other.session(), scroll_line_down, 0);
-  on_vertical_scroll(other.session(), scroll_line_up, 0);
-  on_vertical_scroll(other.session(), scroll_page_up, 0);
+  on_vertical_scroll(other.session(), ScrollCode::line_down, 0);
+  on_vertical_scroll(other.session(), ScrollCode::line_up, 0);
+  on_vertical_scroll(other.session(), ScrollCode::page_up, 0);
   EXPECT_EQ(other.lines().front().substr(0, 6), "000000");
   EXPECT_EQ(other.session().app.scroll.thumb, 1);
 }
 
 TEST_F(OpenedStream, ThumbMovesShowOnEndScroll) {
   open(100);
-  scroll(scroll_thumb_position, 4);
+  scroll(ScrollCode::thumb_position, 4);
   EXPECT_EQ(first_listed(), 0u) << "nothing shown before the end of the scroll";
-  scroll(scroll_end);
+  scroll(ScrollCode::end_scroll);
   EXPECT_EQ(first_listed(), 48u);
   EXPECT_EQ(last_listed(), 63u);
   EXPECT_EQ(t.session().app.scroll.thumb, 4);
   // An end-scroll without a thumb move does nothing.
   t.listing().clear();
-  scroll(scroll_end);
-  EXPECT_TRUE(t.lines().empty());
-  // Thumb codes the bar does not know are ignored.
-  scroll(5, 2);
-  scroll(6);
-  scroll(7);
+  scroll(ScrollCode::end_scroll);
   EXPECT_TRUE(t.lines().empty());
 }
 
@@ -113,17 +108,17 @@ TEST_F(OpenedStream, HexFromASelectedLineAndBack) {
   // HEX with no line selected does nothing.
   hex_command(t.session());
   EXPECT_FALSE(t.file().hex_mode);
-  scroll(scroll_page_down);
-  scroll(scroll_page_down);  // records 32-47
+  scroll(ScrollCode::page_down);
+  scroll(ScrollCode::page_down);  // records 32-47
   ASSERT_TRUE(t.listing().select(5));
   hex_command(t.session());
   EXPECT_TRUE(t.file().hex_mode);
   EXPECT_EQ(t.file().current_record, 37u);
   EXPECT_EQ(t.lines()[0], "Hex display of record 37 at file address 75776");
   // In hex mode a line move shows the next record.
-  scroll(scroll_line_down);
+  scroll(ScrollCode::line_down);
   EXPECT_EQ(t.lines()[0], "Hex display of record 38 at file address 77824");
-  scroll(scroll_line_up);
+  scroll(ScrollCode::line_up);
   // HEX again lists the page that ends with the record last shown.
   hex_command(t.session());
   EXPECT_FALSE(t.file().hex_mode);
@@ -161,7 +156,7 @@ TEST_F(OpenedStream, DetailsFromASelectedLineAndBack) {
   details_command(t.session());
   EXPECT_TRUE(t.file().details_mode);
   EXPECT_EQ(t.lines()[0], "Details display of record 3 at file address 6144");
-  scroll(scroll_line_down);
+  scroll(ScrollCode::line_down);
   EXPECT_EQ(t.lines()[0], "Details display of record 4 at file address 8192");
   details_command(t.session());
   EXPECT_FALSE(t.file().details_mode);
@@ -171,11 +166,11 @@ TEST_F(OpenedStream, DetailsFromASelectedLineAndBack) {
 
 TEST_F(OpenedStream, HexViewDoesNotStepPastTheLastRecord) {
   open(17);
-  scroll(scroll_line_down);  // window 1-16
-  t.listing().select(15);    // record 16, the last
+  scroll(ScrollCode::line_down);  // window 1-16
+  t.listing().select(15);         // record 16, the last
   hex_command(t.session());
   EXPECT_EQ(t.file().current_record, 16u);
-  scroll(scroll_line_down);
+  scroll(ScrollCode::line_down);
   EXPECT_EQ(t.file().current_record, 16u);
   EXPECT_EQ(t.lines()[0], "Hex display of record 16 at file address 32768");
 }
@@ -185,7 +180,7 @@ TEST_F(OpenedStream, ClearLeavesTheFileOpen) {
   clear_command(t.session());
   EXPECT_TRUE(t.lines().empty());
   EXPECT_TRUE(t.file().is_open());
-  scroll(scroll_page_down);
+  scroll(ScrollCode::page_down);
   EXPECT_EQ(first_listed(), 16u);
 }
 
@@ -317,11 +312,12 @@ TEST(Scrolling, IfoAndSupFilesAreNotPagedAsRecords) {
     details_command(t.session());
     ASSERT_TRUE(t.file().details_mode);
     auto page = t.lines();
-    for (int code : {scroll_line_down, scroll_page_down, scroll_line_up, scroll_page_up}) {
+    for (ScrollCode code :
+         {ScrollCode::line_down, ScrollCode::page_down, ScrollCode::line_up, ScrollCode::page_up}) {
       on_vertical_scroll(t.session(), code, 0);
     }
-    on_vertical_scroll(t.session(), scroll_thumb_position, 3);
-    on_vertical_scroll(t.session(), scroll_end, 0);
+    on_vertical_scroll(t.session(), ScrollCode::thumb_position, 3);
+    on_vertical_scroll(t.session(), ScrollCode::end_scroll, 0);
     EXPECT_EQ(t.lines(), page) << name;
   }
 }

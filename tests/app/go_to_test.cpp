@@ -57,7 +57,7 @@ TEST(GoTo, HexViewShowsTheRecordAndScrollingGoesOnFromIt) {
   ASSERT_FALSE(t.lines().empty());
   EXPECT_EQ(t.lines().front(), "Hex display of record 300 at file address 614400");
   EXPECT_EQ(t.session().app.scroll.thumb, 18);
-  on_vertical_scroll(t.session(), scroll_line_down, 0);
+  on_vertical_scroll(t.session(), ScrollCode::line_down, 0);
   EXPECT_EQ(t.lines().front(), "Hex display of record 301 at file address 616448");
   // Back to the page: the record last shown is the bottom line.
   hex_command(t.session());

@@ -36,7 +36,9 @@ TEST(SaveListing, WritesEveryLineWithCrLfAndSelectsTheLast) {
   ASSERT_EQ(t.shell.dialogs.size(), 1u);
   const FileDialogRecord& d = t.shell.dialogs[0];
   EXPECT_EQ(d.filter, "Text File(*.TXT)|*.TXT|");
-  EXPECT_EQ(d.flags, 0x804u);
+  // A name that does not exist yet may be given, in a directory that does.
+  EXPECT_TRUE(has_flags(d.flags, FileDialogFlag::path_must_exist));
+  EXPECT_FALSE(has_flags(d.flags, FileDialogFlag::file_must_exist));
   EXPECT_EQ(d.initial_dir, t.session().app.config.default_dir);
 }
 

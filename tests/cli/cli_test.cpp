@@ -152,7 +152,7 @@ TEST(Cli, ErrorsGoToStandardErrorAsCaptionAndText) {
   test::write_records(odd, {test::PackBuilder().pes(0xBE).build()});
   test::write_text(odd, test::read_text(odd) + "x");
   auto illegal = run_command(q("list '" + odd + "'"));
-  EXPECT_EQ(illegal.status, 1);
+  EXPECT_EQ(illegal.status, 0) << "a warning: the listing is complete";
   EXPECT_EQ(illegal.err, "File format error!: Selected VOB file " + odd + " has illegal length\n");
   EXPECT_EQ(split_lines(illegal.out).size(), 2u) << "listed all the same, with the partial record";
 

@@ -75,6 +75,13 @@ TEST(ExtractCommand, DialogOffersFiveUncheckedBoxesEveryTime) {
   RecordingShell shell;
   TempDir dir;
   Session s(shell, SessionConfig{dir.file("settings.ini"), dir.path()});
+  // With no file open there is nothing to extract from: a remark, no dialog.
+  extract_command(s);
+  EXPECT_TRUE(shell.choice_titles.empty());
+  ASSERT_EQ(shell.status_lines.size(), 1u);
+  EXPECT_NE(shell.status_lines[0].find("open a .VOB file"), std::string::npos);
+  write_records(dir.file("in.VOB"), {video_pack(pattern(100, 1))});
+  open_path(s, dir.file("in.VOB"), false);
   shell.answer_choices(std::vector<bool>{false, false, false, false, false});
   extract_command(s);
   shell.answer_choices(std::nullopt);
@@ -153,7 +160,7 @@ TEST_F(ExtractTest, AudioAsksForEachStreamInOrderOfFirstRecord) {
   ASSERT_EQ(shell().dialogs.size(), 4u);
   EXPECT_EQ(shell().dialogs[1].filter, "PCM Audio (*.WAV)|*.WAV|");
   EXPECT_EQ(shell().dialogs[3].filter, "MPEG Audio (*.MPA)|*.MPA|");
-  EXPECT_EQ(shell().dialogs[0].flags, 0x1004u);
+  EXPECT_TRUE(has_flags(shell().dialogs[0].flags, FileDialogFlag::hide_read_only));
   EXPECT_TRUE(same_bytes(concat({pattern(100, 1), pattern(50, 5)}), read_bytes(out("a0.AC3"))));
   EXPECT_TRUE(same_bytes(pattern(80, 3), read_bytes(out("a1.AC3"))));
   EXPECT_TRUE(same_bytes(pattern(90, 4), read_bytes(out("a3.MPA"))));

@@ -215,10 +215,10 @@ void WindowTest::name_filters() {
 }
 
 void WindowTest::scroll_actions() {
-  QCOMPARE(scroll_code_for_action(QAbstractSlider::SliderSingleStepAdd), 1);
-  QCOMPARE(scroll_code_for_action(QAbstractSlider::SliderSingleStepSub), 0);
-  QCOMPARE(scroll_code_for_action(QAbstractSlider::SliderPageStepAdd), 3);
-  QCOMPARE(scroll_code_for_action(QAbstractSlider::SliderPageStepSub), 2);
+  QVERIFY(scroll_code_for_action(QAbstractSlider::SliderSingleStepAdd) == ScrollCode::line_down);
+  QVERIFY(scroll_code_for_action(QAbstractSlider::SliderSingleStepSub) == ScrollCode::line_up);
+  QVERIFY(scroll_code_for_action(QAbstractSlider::SliderPageStepAdd) == ScrollCode::page_down);
+  QVERIFY(scroll_code_for_action(QAbstractSlider::SliderPageStepSub) == ScrollCode::page_up);
   for (int ignored : {QAbstractSlider::SliderMove, QAbstractSlider::SliderToMinimum,
                       QAbstractSlider::SliderToMaximum, QAbstractSlider::SliderNoAction})
     QVERIFY(!scroll_code_for_action(ignored));
@@ -555,10 +555,23 @@ void WindowTest::go_to() {
   t.seam.number(17);
   t.button(MainDialog::Button::go_to)->click();
   QCOMPARE(t.row(0), QStringLiteral("Hex display of record 17 at file address 34816"));
-  // Past the end: a message, nothing moves.
-  t.seam.number(100000);
+  // The dialog offers the records the file has and takes no number beyond them.
+  int minimum = -1, maximum = -1, taken = -1;
+  t.seam.script.push_back([&](QDialog& d) {
+    auto* id = qobject_cast<QInputDialog*>(&d);
+    if (!id) return int(QDialog::Rejected);
+    minimum = id->intMinimum();
+    maximum = id->intMaximum();
+    id->setIntValue(100000);
+    taken = id->intValue();
+    return int(QDialog::Rejected);
+  });
   t.button(MainDialog::Button::go_to)->click();
-  QCOMPARE(t.seam.messages().size(), std::size_t{1});
+  QCOMPARE(minimum, 0);
+  QCOMPARE(maximum, 518);
+  QCOMPARE(taken, 518);
+  QVERIFY(t.seam.seen.back().text.contains(QLatin1String("0 to 518")));
+  QVERIFY(t.seam.messages().empty());
   QCOMPARE(t.row(0), QStringLiteral("Hex display of record 17 at file address 34816"));
 }
 

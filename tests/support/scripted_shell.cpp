@@ -47,7 +47,9 @@ bool ScriptedShell::choose(const std::string& title, const std::vector<std::stri
   return true;
 }
 
-bool ScriptedShell::ask_number(const std::string&, const std::string&, long long& value) {
+bool ScriptedShell::ask_number(const std::string&, const std::string&, long long& value,
+                               long long min, long long max) {
+  number_ranges.emplace_back(min, max);
   if (numbers.empty() || !numbers.front()) {
     if (!numbers.empty()) numbers.pop_front();
     return false;

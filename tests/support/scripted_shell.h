@@ -3,6 +3,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/shell.h"
@@ -19,7 +20,11 @@ class ScriptedShell : public Shell {
   bool save_file_dialog(FileDialogRecord& record) override;
   bool choose(const std::string& title, const std::vector<std::string>& labels,
               std::vector<bool>& checked) override;
-  bool ask_number(const std::string& title, const std::string& prompt, long long& value) override;
+  // Answers with the scripted number as it is, inside the range or not, and
+  // records the range the dialog would have offered.
+  bool ask_number(const std::string& title, const std::string& prompt, long long& value,
+                  long long min, long long max) override;
+  void status(const std::string& text) override { status_lines.push_back(text); }
   bool progress_step(std::uint64_t done) override;
 
   // Script.
@@ -41,6 +46,8 @@ class ScriptedShell : public Shell {
   std::vector<Message> messages;
   std::vector<FileDialogRecord> dialogs;  // as they were shown, before the answer
   std::vector<std::string> choice_titles;
+  std::vector<std::pair<long long, long long>> number_ranges;
+  std::vector<std::string> status_lines;
   std::uint64_t progress_steps = 0;
 };
 

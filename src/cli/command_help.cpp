@@ -1,0 +1,264 @@
+#include "cli/command_help.h"
+
+#include <cstring>
+
+#include "cli/cli.h"
+
+namespace quillon {
+
+namespace {
+
+const char* const kExitStatus =
+    "0 when the command did its job (warnings go to standard error), 1 when it did not "
+    "(nothing written, a stop, a record not in the file, an unreadable input, standard output "
+    "not writable), 2 for a usage error.";
+
+const char* const kNumbers =
+    "SCR is printed as base.extension: the base in 90 kHz ticks, the extension the 27 MHz "
+    "remainder (0 to 299). PTS and DTS are in 90 kHz ticks.";
+
+// Roff needs its own escapes for a backslash, a leading dot and a hyphen.
+std::string roff(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\\')
+      out += "\\e";
+    else if (*p == '-')
+      out += "\\-";
+    else
+      out += *p;
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+}  // namespace
+
+std::span<const CommandHelp> command_help() {
+  static const std::vector<CommandHelp> table = {
+      {"list",
+       "Prints what Open shows for FILE: the first sixteen records of a program stream (.VOB, "
+       ".M2P), the contents page of an .IFO file, or the sub-picture unit of a .SUP file. With "
+       "--first, --count or --all it lists those records of a program stream instead.",
+       {{"--first", "N", "start at record N (records are numbered from 0)"},
+        {"--count", "N", "list N records (16 without it)"},
+        {"--all", "", "list every record from --first to the end, in one pass"},
+        {"--json", "", "the records as JSON, one object a line, for scripts"}},
+       {"One line per record: its number, its kind and its SCR, PTS and DTS; a video record "
+        "that begins a picture adds a line with the frame number and type.",
+        kNumbers}},
+      {"hex",
+       "Prints record RECORD (numbered from 0) of FILE as a hexadecimal dump, as HEX shows it.",
+       {},
+       {"A title line with the record number and file address, then 16 bytes a line."}},
+      {"details",
+       "Decodes record RECORD of a program stream field by field, as Details shows it: pack, "
+       "system and PES headers, then the navigation, video, audio or sub-picture payload. For "
+       "the tables of an .IFO file use 'quillon table'.",
+       {},
+       {"A field a line; a line starting **** says where the record's data runs out.", kNumbers}},
+      {"sup",
+       "Lists the sub-picture unit of a .SUP file: its size, its table offset and the commands "
+       "of its first display control sequence.",
+       {},
+       {}},
+      {"contents",
+       "Prints the contents page of a VIDEO_TS.IFO (10 lines) or VTS_nn_0.IFO (12 lines): one "
+       "line per table, beginning with the table's name.",
+       {},
+       {}},
+      {"table",
+       "Prints the Details of the table whose contents-page line begins with PREFIX (case "
+       "matters), for example VMGI_MAT, VTSI_MAT or VTS_PGCITI.",
+       {},
+       {}},
+      {"disassemble",
+       "Writes every table of FILE.IFO into an IFO list file, an INI file to edit and assemble "
+       "again.",
+       {{"-o", "LIST.INI",
+         "the list file to write; without it, FILE's name ending in .INI in the current "
+         "directory. It must be a name assemble takes: VIDEO_TS.INI for a video manager, "
+         "VTS_nn_0.INI for a title set"}},
+       {"LIST.INI: one section per table or program chain, lower-case keys"}},
+      {"assemble",
+       "Builds an IFO file from an IFO list file named VIDEO_TS.INI or VTS_nn_0.INI, placing the "
+       "tables and measuring the VOB files beside the object file (found regardless of case).",
+       {{"-o", "OBJECT.IFO", "the IFO file to write; without it, LIST's path ending in .IFO"},
+        {"--yes", "",
+         "answer Yes to the questions about VOB sizes and go on (without it they are answered "
+         "No and the assembly stops)"}},
+       {"OBJECT.IFO, replaced only when the assembly is complete; a stop leaves it as it was"}},
+      {"extract",
+       "Demultiplexes program streams into elementary-stream files in DIR. Several files are "
+       "read as one stream in the order given (a title over VTS_nn_1.VOB, VTS_nn_2.VOB, ...).",
+       {{"--audio", "", "every audio stream, each to its own file"},
+        {"--video", "", "the video stream"},
+        {"--stills", "", "MPEG stills, a file per still"},
+        {"--subpictures", "", "every sub-picture unit, a file per unit"},
+        {"--stream", "0xNN",
+         "only the audio or sub-picture stream with this id (0x80 the first AC-3 stream, 0x20 "
+         "the first sub-picture stream); may be given more than once"},
+        {"-d", "DIR", "the directory for the outputs (the current directory without it)"},
+        {"--force", "", "replace outputs that exist (without it they are kept)"},
+        {"--keep-going", "",
+         "pass over illegal records instead of stopping, and report how many there were"}},
+       {"audioNN.AC3, audioNN.DTS, audioNN.MPA, audioNN.WAV: an audio stream (NN its number; "
+        "LPCM as a little-endian WAV file)",
+        "video.M2V: the video stream",
+        "stills0001.m2v, stills0002.m2v, ...: one still each, split after each sequence end "
+        "code",
+        "subpictureSSNNNN.SUP: sub-picture unit NNNN of stream SS ('quillon sup' lists it)"}},
+      {"disc",
+       "The whole disc at a glance: titles, chapters, cells, streams, menus, and the problems "
+       "found when the IFO files are checked against the VOB files. PATH is a VIDEO_TS folder, "
+       "its parent, or any IFO file in it; names are found regardless of case.",
+       {{"--json", "", "the same as one JSON document, for scripts"}},
+       {}},
+  };
+  return table;
+}
+
+const CommandHelp* help_for(const std::string& name) {
+  for (const CommandHelp& h : command_help())
+    if (name == h.name) return &h;
+  return nullptr;
+}
+
+void print_usage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: quillon [FILE]\n"
+               "       quillon -asm=LIST.INI -obj=OBJECT.IFO [--yes]\n");
+  for (const CliCommand& c : cli_commands())
+    std::fprintf(out, "       quillon %s %s\n", c.name, c.usage);
+  std::fprintf(out, "       quillon help [COMMAND]\n");
+}
+
+void print_help(std::FILE* out) {
+  print_usage(out);
+  std::fprintf(out, "\n");
+  for (const CliCommand& c : cli_commands()) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
+  std::fprintf(out,
+               "\nWithout a command the window opens, with FILE loaded when one is given; where "
+               "no\nwindow can be shown, 'quillon FILE' prints what Open would show. "
+               "'quillon help COMMAND'\nor 'quillon COMMAND --help' describes one command; "
+               "'--' ends the options.\nMessages go to standard error as 'Caption: text'.\n\n"
+               "Exit status: %s\n",
+               kExitStatus);
+}
+
+namespace {
+
+// Wraps text at about 78 columns with the given indent.
+void print_wrapped(std::FILE* out, const char* text, int indent, int first_used = 0) {
+  int col = first_used;
+  if (col < indent) {
+    std::fprintf(out, "%*s", indent - col, "");
+    col = indent;
+  }
+  const char* p = text;
+  bool first = true;
+  while (*p) {
+    while (*p == ' ') ++p;
+    const char* end = p;
+    while (*end && *end != ' ') ++end;
+    int len = static_cast<int>(end - p);
+    if (len == 0) break;
+    if (!first && col + 1 + len > 78) {
+      std::fprintf(out, "\n%*s", indent, "");
+      col = indent;
+    } else if (!first) {
+      std::fputc(' ', out);
+      ++col;
+    }
+    std::fwrite(p, 1, static_cast<std::size_t>(len), out);
+    col += len;
+    first = false;
+    p = end;
+  }
+  std::fputc('\n', out);
+}
+
+const CliCommand* command_named(const std::string& name) {
+  for (const CliCommand& c : cli_commands())
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+void print_command_help(std::FILE* out, const std::string& name) {
+  const CliCommand* c = command_named(name);
+  const CommandHelp* h = help_for(name);
+  if (!c) return;
+  std::fprintf(out, "usage: quillon %s %s\n\n", c->name, c->usage);
+  print_wrapped(out, h ? h->description : c->summary, 0);
+  if (h && !h->options.empty()) {
+    std::fprintf(out, "\nOptions:\n");
+    for (const OptionHelp& o : h->options) {
+      std::string head = std::string("  ") + o.option;
+      if (*o.argument) head += std::string(" ") + o.argument;
+      std::fputs(head.c_str(), out);
+      int used = static_cast<int>(head.size());
+      if (used + 2 > 20) {
+        std::fputc('\n', out);
+        used = 0;
+      }
+      print_wrapped(out, o.text, 20, used);
+    }
+  }
+  if (h && !h->outputs.empty()) {
+    std::fprintf(out, "\nOutput:\n");
+    for (const char* item : h->outputs) print_wrapped(out, item, 2);
+  }
+  std::fprintf(out, "\nExit status: ");
+  print_wrapped(out, kExitStatus, 13, 13);
+}
+
+void print_man_page(std::FILE* out) {
+  std::fprintf(out,
+               ".TH QUILLON 1 \"\" \"quillon %s\" \"User Commands\"\n"
+               ".SH NAME\nquillon \\- inspect and author the files of a DVD\\-Video disc\n"
+               ".SH SYNOPSIS\n.nf\n",
+               QUILLON_VERSION);
+  std::fprintf(out, "\\fBquillon\\fR [\\fIFILE\\fR]\n");
+  std::fprintf(out,
+               "\\fBquillon\\fR \\-asm=\\fILIST.INI\\fR \\-obj=\\fIOBJECT.IFO\\fR [\\-\\-yes]\n");
+  for (const CliCommand& c : cli_commands())
+    std::fprintf(out, "\\fBquillon %s\\fR %s\n", c.name, roff(c.usage).c_str());
+  std::fprintf(out, "\\fBquillon help\\fR [\\fICOMMAND\\fR]\n.fi\n");
+  std::fprintf(
+      out,
+      ".SH DESCRIPTION\n"
+      "Without a command, \\fBquillon\\fR opens its window, with \\fIFILE\\fR loaded when one is "
+      "given. Where no window can be shown, \\fBquillon\\fR \\fIFILE\\fR prints what Open would "
+      "show. Every command prints the lines the window would show to standard output, one line "
+      "per line, and its messages to standard error as \\(lqCaption: text\\(rq. "
+      "\\fB\\-\\-\\fR ends the options; \\fB\\-\\-help\\fR and \\fB\\-\\-version\\fR work "
+      "everywhere.\n"
+      ".PP\n"
+      "\\fB\\-asm=\\fR\\fILIST.INI\\fR \\fB\\-obj=\\fR\\fIOBJECT.IFO\\fR assembles the list file "
+      "into the IFO file without a window, as \\fBassemble\\fR does; \\fB\\-\\-yes\\fR answers "
+      "its questions Yes.\n"
+      ".SH COMMANDS\n");
+  for (const CliCommand& c : cli_commands()) {
+    const CommandHelp* h = help_for(c.name);
+    std::fprintf(out, ".SS \"%s %s\"\n%s\n", c.name, roff(c.usage).c_str(),
+                 roff(h ? h->description : c.summary).c_str());
+    if (h) {
+      for (const OptionHelp& o : h->options)
+        std::fprintf(
+            out, ".TP\n\\fB%s\\fR%s%s\n%s\n", roff(o.option).c_str(), *o.argument ? " " : "",
+            *o.argument ? ("\\fI" + roff(o.argument) + "\\fR").c_str() : "", roff(o.text).c_str());
+      for (const char* item : h->outputs) std::fprintf(out, ".PP\n%s\n", roff(item).c_str());
+    }
+  }
+  std::fprintf(out,
+               ".SH EXIT STATUS\n%s\n"
+               ".SH FILES\n"
+               ".TP\n\\fI$XDG_CONFIG_HOME/falvane/falvane.ini\\fR\n"
+               "(default \\fI~/.config/falvane/falvane.ini\\fR) section \\fBquillon\\fR: the last "
+               "directory, the recent files and the window's place.\n",
+               roff(kExitStatus).c_str());
+}
+
+}  // namespace quillon
