@@ -175,7 +175,8 @@ OutputResult write_output_file(const std::string& target, std::string_view conte
 
 // Async-signal-safe: removes every live temporary file (renaming the new ones
 // marked keep_partial_on_interrupt to their targets) and names each output on
-// standard error. For a front end's own signal handler.
+// standard error. For a front end's own signal handler, at the end of the
+// process: the outputs it handled can not be committed afterwards.
 void remove_live_outputs() noexcept;
 // Installs a handler for SIGINT, SIGTERM and SIGHUP (unless ignored) that runs
 // remove_live_outputs() and then lets the signal end the process.

@@ -98,6 +98,13 @@ TEST(OutputPolicyCli, RefusedTargetsExitOneWithTheReason) {
          return q("assemble " + word(s.ini) + " -o " + word(s.dir.file("VTS_01_0.NEW")));
        },
        "it is the input file @/VTS_01_0.INI\n"},
+      {"a video object file the assembly measures",
+       [](Scene& s) {
+         // A real one: measured, it would let the assembly go on to replace it.
+         write_text(s.dir.file("VTS_01_1.VOB"), read_text(sample_path("VTS_01_1.VOB")));
+         return q("assemble " + word(s.ini) + " -o " + word(s.dir.file("VTS_01_1.VOB")));
+       },
+       "Can not create @/VTS_01_1.VOB: it is the input file\n"},
       {"a device", [](Scene& s) { return q("assemble " + word(s.ini) + " -o /dev/null"); },
        "Can not create /dev/null: it is a device\n"},
       {"a FIFO (no hang)",
@@ -145,6 +152,9 @@ TEST(OutputPolicyCli, RefusedTargetsExitOneWithTheReason) {
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     EXPECT_EQ(read_text(s.ifo), s.ifo_bytes);
     EXPECT_EQ(read_text(s.ini), s.ini_text);
+    if (std::filesystem::exists(s.dir.file("VTS_01_1.VOB"))) {
+      EXPECT_EQ(read_text(s.dir.file("VTS_01_1.VOB")), read_text(sample_path("VTS_01_1.VOB")));
+    }
     EXPECT_FALSE(std::filesystem::exists(s.dir.file("planted.INI")));
     EXPECT_FALSE(std::filesystem::exists(s.dir.file("ro/VTS_01_0.INI")));
     EXPECT_EQ(s.hidden_files(), std::vector<std::string>{});
