@@ -101,6 +101,8 @@ int cli_assemble(CliRun& run, const CliArgs& args) {
   std::string object = list.size() >= 3 ? list.substr(0, list.size() - 3) + "IFO" : list;
   run.shell.file_answers.push_back(args.value("-o").value_or(object));
   AssemblyResult r = assemble_list_file(run.session, list);
+  // The lines naming the tables the assembly left out.
+  print_listing(run.session.app.listing);
   // Written is done: what was said on the way (questions answered Yes) were warnings.
   return r == AssemblyResult::written ? kExitOk : kExitError;
 }
@@ -136,6 +138,7 @@ int cli_batch_options(int argc, char** argv, bool window_available) {
   run.session.ifo.list_file_path = list;
   run.session.ifo.object_file_path = object;
   AssemblyResult r = batch_assembly(run.session);
+  print_listing(run.session.app.listing);
   return r == AssemblyResult::written ? kExitOk : kExitError;
 }
 

@@ -3,8 +3,10 @@
 #include <cinttypes>
 
 #include "ifo/chains/c_adt.h"
+#include "ifo/chains/pgci_ut.h"
 #include "ifo/chains/tmapt.h"
 #include "ifo/chains/vobu_admap.h"
+#include "ifo/chains/vts_pgcit.h"
 #include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
 
@@ -43,7 +45,13 @@ constexpr IfoTable kTables[] = {
      .sa_offset = vtsi::kPgcitSa,
      .title_line = "VTS_PGCITI IFO File: Video title set Program Chain Information Table",
      .absent_line =
-         "** VTS_PGCITI IFO File: There is no Video title set Program Chain Information Table"},
+         "** VTS_PGCITI IFO File: There is no Video title set Program Chain Information Table",
+     .view_header = view_vts_pgcit_header,
+     .view = view_vts_pgcit,
+     .disassemble = disassemble_vts_pgcit,
+     .assemble = assemble_vts_pgcit,
+     .size = size_vts_pgcit,
+     .write = write_vts_pgcit},
     {.prefix = "VTSM_PGCI_UT",
      .side = vts,
      .kind = TableKind::pgci_ut,
@@ -51,7 +59,13 @@ constexpr IfoTable kTables[] = {
      .placement = own,
      .sa_offset = vtsi::kMenuPgciUtSa,
      .title_line = "VTSM_PGCI_UT File: Video Title Set Menu PGCI Unit Table",
-     .absent_line = "** VTSM_PGCI_UT File: There is no Video Title Set Menu PGCI Unit Table"},
+     .absent_line = "** VTSM_PGCI_UT File: There is no Video Title Set Menu PGCI Unit Table",
+     .view_header = view_pgci_ut_header,
+     .view = view_pgci_ut,
+     .disassemble = disassemble_pgci_ut,
+     .assemble = assemble_pgci_ut,
+     .size = size_pgci_ut,
+     .write = write_pgci_ut},
     // The language units live inside the unit table: its start sector, no placement of their own.
     {.prefix = "VTSM_LUI",
      .side = vts,
@@ -60,7 +74,10 @@ constexpr IfoTable kTables[] = {
      .placement = Placement::inside_unit_table,
      .sa_offset = vtsi::kMenuPgciUtSa,
      .title_line = "VTSM_LUI IFO File: Video Title Set Menu Language Unit Table",
-     .absent_line = "** VTSM_LU File: There is no Video Title Set Menu Language Unit Table"},
+     .absent_line = "** VTSM_LU File: There is no Video Title Set Menu Language Unit Table",
+     .view_header = view_pgci_lu_header,
+     .view = view_pgci_lu,
+     .disassemble = disassemble_pgci_lu},
     {.prefix = "VTS_TMAPT",
      .side = vts,
      .kind = TableKind::vts_tmapt,
@@ -158,7 +175,13 @@ constexpr IfoTable kTables[] = {
      .placement = own,
      .sa_offset = vmgi::kMenuPgciUtSa,
      .title_line = "VMGM_PGCI_UT File: Video Manager Menu PGCI Unit Table",
-     .absent_line = "** VMGM_PGCI_UT File: There is no Video Manager Menu PGCI Unit Table"},
+     .absent_line = "** VMGM_PGCI_UT File: There is no Video Manager Menu PGCI Unit Table",
+     .view_header = view_pgci_ut_header,
+     .view = view_pgci_ut,
+     .disassemble = disassemble_pgci_ut,
+     .assemble = assemble_pgci_ut,
+     .size = size_pgci_ut,
+     .write = write_pgci_ut},
     {.prefix = "VMGM_LUI",
      .side = vmg,
      .kind = TableKind::pgci_lu,
@@ -166,7 +189,10 @@ constexpr IfoTable kTables[] = {
      .placement = Placement::inside_unit_table,
      .sa_offset = vmgi::kMenuPgciUtSa,
      .title_line = "VMGM_LUI IFO File: Video Manager Menu Language Unit Table",
-     .absent_line = "** VMGM_LU File: There is no Video Manager Menu Language Unit Table"},
+     .absent_line = "** VMGM_LU File: There is no Video Manager Menu Language Unit Table",
+     .view_header = view_pgci_lu_header,
+     .view = view_pgci_lu,
+     .disassemble = disassemble_pgci_lu},
     // Shown and disassembled; assembled as absent, so it is placed with size 0.
     {.prefix = "VMG_MAIT",
      .side = vmg,

@@ -4,6 +4,7 @@
 #include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
 #include "platform/file.h"
+#include "platform/format.h"
 #include "platform/profile_file.h"
 
 namespace quillon {
@@ -21,10 +22,36 @@ void run_table_readers(IfoContext& c, IfoSide side) {
     if (it->side == side && it->assemble) it->assemble(c, *it);
 }
 
+std::vector<std::string> tables_left_out(IfoContext& c, IfoSide side) {
+  std::vector<std::string> out;
+  for (const IfoTable& t : ifo_tables()) {
+    if (t.side != side) continue;
+    const char* why = nullptr;
+    if (t.placement == Placement::never_assembled)
+      why = "not assembled by design";
+    else if (t.placement != Placement::own_sectors)
+      continue;
+    else if (!t.assemble)
+      why = "not assembled yet";
+    else if (!t.size || t.size(c, t).sectors == 0)
+      why = "absent in the list file";
+    if (why) out.push_back(format("%s (%s)", t.prefix, why));
+  }
+  return out;
+}
+
 bool assemble_ifo(IfoContext& c, IfoSide side, const std::string& object_path, ByteWriter& out) {
   run_table_readers(c, side);
-  return side == IfoSide::vts ? assemble_vts_ifo(c, out, object_path)
-                              : assemble_vmg_ifo(c, out, object_path);
+  // Asked before the writers empty the stores.
+  std::vector<std::string> left_out = tables_left_out(c, side);
+  bool done = side == IfoSide::vts ? assemble_vts_ifo(c, out, object_path)
+                                   : assemble_vmg_ifo(c, out, object_path);
+  if (!done) return false;
+  // A round trip never drops a table silently: each one not written gets its line.
+  const std::string name = path_file_name(object_path);
+  for (const std::string& table : left_out)
+    c.listing.add_linef("Left out of %s: %s", name.c_str(), table.c_str());
+  return true;
 }
 
 }  // namespace quillon

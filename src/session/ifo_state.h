@@ -28,8 +28,6 @@ struct PartOfTitleState {};        // VTS_PTT_SRPT
 struct TitleSetAttributeState {};  // VTS_ATRT
 struct ParentalState {};           // PTL_MAIT
 struct TextDataState {};           // TXTDT_MG
-struct PgciUnitTableState {};      // VMGM_PGCI_UT, VTSM_PGCI_UT and their language units
-struct TitlePgciState {};          // VTS_PGCIT
 // VTS_TMAPT (ifo/chains/tmapt.h).
 struct TimeMapState {
   std::uint64_t offset = 0;  // of the table in the file shown, set by the header step
@@ -54,6 +52,32 @@ struct VobuAddressMapState {
   std::vector<std::uint8_t> kept;     // the map as the header step read it (title set menus)
   bool assembled = false;             // the list file has the map (with entries or without)
   std::vector<std::uint8_t> entries;  // assembled start sectors, big-endian, until written
+};
+
+// A program chain of a chain table as assembled: its search pointer's category
+// and its record (ifo/chains/pgc.h).
+struct AssembledChain {
+  std::uint32_t category = 0;
+  std::vector<std::uint8_t> record;
+};
+struct AssembledLanguageUnit {
+  std::array<std::uint8_t, 2> code{};
+  std::uint8_t existence = 0;
+  std::vector<AssembledChain> chains;
+};
+
+// VMGM_PGCI_UT, VTSM_PGCI_UT and their language units (ifo/chains/pgci_ut.h).
+struct PgciUnitTableState {
+  // The table of the file shown, read whole by the header step; empty when absent.
+  std::vector<std::uint8_t> table;
+  // Assembled from the list file; no unit means no table.
+  std::vector<AssembledLanguageUnit> units;
+};
+// VTS_PGCIT (ifo/chains/vts_pgcit.h).
+struct TitlePgciState {
+  std::vector<std::uint8_t> table;  // as for the unit tables
+  bool assembled = false;           // written even without a chain, once assembled
+  std::vector<AssembledChain> chains;
 };
 
 struct IfoState {

@@ -80,6 +80,7 @@ TEST(IfoCli, DisassembleAndAssembleThroughTheCommandLine) {
   auto b = read_file_bytes(object);
   // The management table and the tables placed behind it, sector by sector.
   ASSERT_EQ(b.size(), 2048u * (be32_at(b, vtsi::kVtsiEa) + 1));
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 12), "DVDVIDEO-VTS");
 
   std::string other = dir.file("other/VTS_01_0.INI");
   auto d2 = run_command(q("disassemble " + shell_word(object) + " -o " + shell_word(other)));
@@ -105,7 +106,8 @@ TEST(IfoCli, QuestionsAreAnsweredNoUnlessYesIsGiven) {
   EXPECT_FALSE(file_exists(object));
   auto yes = run_command(q("assemble " + shell_word(list) + " --yes"));
   EXPECT_TRUE(file_exists(object)) << yes.err;
-  EXPECT_EQ(be32_at(read_file_bytes(object), 12), 1u + 2);
+  // One sector of IFO tables, two of title VOB: the title set ends at 1 + (2 + 2).
+  EXPECT_EQ(be32_at(read_file_bytes(object), 12), 1u + 4);
 }
 
 TEST(IfoCli, BatchAssemblyNeedsNoWindow) {
@@ -114,7 +116,10 @@ TEST(IfoCli, BatchAssemblyNeedsNoWindow) {
   write_text(list, vmg_list_text());
   auto r = run_command(q("-asm=" + shell_word(list) + " -obj=" + shell_word(object)));
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "");
+  // Standard output names the tables left out, each on its own line.
+  EXPECT_NE(r.out.find("Left out of VIDEO_TS.IFO: VMGM_PGCI_UT (absent in the list file)\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(read_file_bytes(object).size(), 2048u);
 
   write_text(dir.file("menu.ini"), vmg_list_text());

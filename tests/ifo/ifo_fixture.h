@@ -49,7 +49,8 @@ inline std::string vts_list_text(const std::string& extra = "",
       if (l.compare(0, o.size() + 1, o + "=") == 0) skip = true;
     if (!skip) text += l + "\n";
   }
-  return text + extra;
+  // Every title set has a program chain table; an empty one fills one sector.
+  return text + extra + "[vts_pgcit]\nvts_pgci_srp_ns=0\n";
 }
 
 inline std::string vmg_list_text(const std::string& extra = "",

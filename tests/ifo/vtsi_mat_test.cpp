@@ -29,20 +29,22 @@ struct VtsAssembly : ::testing::Test {
   void expect_old_file_kept() { EXPECT_EQ(read_text(object), kOld); }
 };
 
-TEST_F(VtsAssembly, NoTablesAndNoVobFiles) {
+TEST_F(VtsAssembly, OnlyAnEmptyChainTableAndNoVobFiles) {
   ASSERT_EQ(run(vts_list_text()), AssemblyResult::written);
   EXPECT_TRUE(t.shell.messages.empty()) << ::testing::PrintToString(captions(t.shell));
   auto b = out();
-  ASSERT_EQ(b.size(), 2048u);
+  // The management table and the program chain table without a chain.
+  ASSERT_EQ(b.size(), 4096u);
+  EXPECT_EQ(be32_at(b, vtsi::kPgcitSa), 1u);
   for (std::uint16_t off :
-       {vtsi::kPttSrptSa, vtsi::kPgcitSa, vtsi::kMenuPgciUtSa, vtsi::kTmaptSa, vtsi::kMenuCAdtSa,
+       {vtsi::kPttSrptSa, vtsi::kMenuPgciUtSa, vtsi::kTmaptSa, vtsi::kMenuCAdtSa,
         vtsi::kMenuVobuAdmapSa, vtsi::kCAdtSa, vtsi::kVobuAdmapSa})
     EXPECT_EQ(be32_at(b, off), 0u) << off;
-  EXPECT_EQ(be32_at(b, vtsi::kVtsiEa), 0u);
+  EXPECT_EQ(be32_at(b, vtsi::kVtsiEa), 1u);
   EXPECT_EQ(be32_at(b, vtsi::kMatEa), 2047u);
   EXPECT_EQ(be32_at(b, vtsi::kMenuVobsSa), 0u);
-  EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 1u);
-  EXPECT_EQ(be32_at(b, vtsi::kVtsEa), 1u);
+  EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 2u);
+  EXPECT_EQ(be32_at(b, vtsi::kVtsEa), 3u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 12), "DVDVIDEO-VTS");
   EXPECT_EQ(b[vtsi::kVersion], 0x11);
   EXPECT_EQ(b[vtsi::kVideo], 0x53);
@@ -114,9 +116,9 @@ TEST_F(VtsAssembly, MenuFileSizesAndTheirQuestions) {
     }
     ASSERT_EQ(r, AssemblyResult::written);
     auto b = out();
-    EXPECT_EQ(be32_at(b, vtsi::kMenuVobsSa), 1u);
-    EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 1 + c.menu_sectors);
-    EXPECT_EQ(be32_at(b, vtsi::kVtsEa), 1 + c.menu_sectors);
+    EXPECT_EQ(be32_at(b, vtsi::kMenuVobsSa), 2u);
+    EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 2 + c.menu_sectors);
+    EXPECT_EQ(be32_at(b, vtsi::kVtsEa), 3 + c.menu_sectors);
   }
 }
 
@@ -136,7 +138,7 @@ TEST_F(VtsAssembly, TitleFileWarningsComeInOrderAndNoStopsAtTheFirst) {
   ASSERT_EQ(t.shell.messages.size(), 2u);
   EXPECT_NE(t.shell.messages[1].text.find("is not divisble by 2048"), std::string::npos);
   // Rounded up to whole sectors: 524273 sectors of title VOBs.
-  EXPECT_EQ(be32_at(out(), vtsi::kVtsEa), 1u + 524273u);
+  EXPECT_EQ(be32_at(out(), vtsi::kVtsEa), 3u + 524273u);
 }
 
 TEST_F(VtsAssembly, TitleFilesCountUpToTheFirstMissingNumberWhateverTheirCase) {
@@ -145,8 +147,8 @@ TEST_F(VtsAssembly, TitleFilesCountUpToTheFirstMissingNumberWhateverTheirCase) {
   ASSERT_EQ(run(vts_list_text()), AssemblyResult::written);
   EXPECT_TRUE(t.shell.messages.empty());
   auto b = out();
-  EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 1u);
-  EXPECT_EQ(be32_at(b, vtsi::kVtsEa), 11u);
+  EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 2u);
+  EXPECT_EQ(be32_at(b, vtsi::kVtsEa), 13u);
 }
 
 TEST_F(VtsAssembly, NineLargestTitleFilesBreakTheTitleSetLimit) {
@@ -165,7 +167,7 @@ TEST_F(VtsAssembly, NineLargestTitleFilesBreakTheTitleSetLimit) {
   std::filesystem::remove(t.dir.file("VTS_01_8.VOB"));
   t.shell.messages.clear();
   ASSERT_EQ(run(vts_list_text()), AssemblyResult::written);
-  EXPECT_EQ(be32_at(out(), vtsi::kVtsEa), 1u + 7u * (vtsi::kMaxTitleVob / 2048));
+  EXPECT_EQ(be32_at(out(), vtsi::kVtsEa), 3u + 7u * (vtsi::kMaxTitleVob / 2048));
 }
 
 TEST_F(VtsAssembly, TitleSetNumberComesFromTheObjectFileName) {
@@ -180,8 +182,8 @@ TEST_F(VtsAssembly, TitleSetNumberComesFromTheObjectFileName) {
   make_sized_file(t.dir.file("vts_01_0.vob"), 50 * 2048);
   ASSERT_EQ(run(vts_list_text()), AssemblyResult::written);
   auto b = out();
-  EXPECT_EQ(be32_at(b, vtsi::kMenuVobsSa), 1u);
-  EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 4u);
+  EXPECT_EQ(be32_at(b, vtsi::kMenuVobsSa), 2u);
+  EXPECT_EQ(be32_at(b, vtsi::kTitleVobsSa), 5u);
 }
 
 TEST_F(VtsAssembly, IdentifierMissingStopsAndAWrongOneGoesOn) {

@@ -1,0 +1,101 @@
+#include "ifo/chains/chain_list.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "ifo/chains/pgc.h"
+#include "ifo/values.h"
+#include "platform/format.h"
+
+namespace quillon {
+
+std::vector<std::uint8_t> read_whole_table(IfoContext& c, std::uint32_t sector) {
+  const std::uint64_t at = std::uint64_t{sector} * kSectorSize;
+  const std::uint64_t length = c.input.length();
+  if (at >= length) return {};
+  std::array<std::uint8_t, kChainListHeader> header{};
+  c.input.read_at(at, header);
+  std::uint64_t size =
+      std::max<std::uint64_t>(std::uint64_t{get_be32(header, 4)} + 1, kChainListHeader);
+  size = std::min(size, length - at);
+  std::vector<std::uint8_t> table(static_cast<std::size_t>(size));
+  long long n = c.input.read_at(at, table);
+  table.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return table;
+}
+
+std::size_t entries_inside(Bytes data, std::size_t first, std::size_t count, std::size_t size) {
+  if (first > data.size()) return 0;
+  return std::min(count, (data.size() - first) / size);
+}
+
+namespace {
+
+std::string where_cut(std::size_t size, const std::string& what, std::size_t at) {
+  return format("the table ends after %zu bytes; %s at byte %zu lies beyond it", size, what.c_str(),
+                at);
+}
+
+}  // namespace
+
+std::string cut_text(std::size_t size, const std::string& what, std::size_t at) {
+  std::string text = where_cut(size, what, at);
+  text[0] = 'T';
+  return text;
+}
+
+void report_cut(IfoContext& c, std::string_view section, std::size_t size, const std::string& what,
+                std::size_t at) {
+  c.shell.message_box(format("In [%.*s] ", static_cast<int>(section.size()), section.data()) +
+                          where_cut(size, what, at),
+                      "IFO disassembler error!", MessageType::ok);
+}
+
+std::string code_text(Bytes code) {
+  return field_string_text(code);
+}
+
+std::uint16_t read_count16(IfoContext& c, std::string_view section, std::string_view key,
+                           const std::string& value) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::uint16_t>::max();
+  std::int64_t n = read_decimal(value);
+  if (n >= 0 && n <= kMax) return static_cast<std::uint16_t>(n);
+  std::int64_t held = n < 0 ? 0 : kMax;
+  c.shell.message_box(
+      format("In [%.*s] %.*s=%s does not fit its 16-bit field; %d are read",
+             static_cast<int>(section.size()), section.data(), static_cast<int>(key.size()),
+             key.data(), value.c_str(), static_cast<int>(held)),
+      "Illegal source format!", MessageType::ok);
+  return static_cast<std::uint16_t>(held);
+}
+
+AssembledChain assemble_chain(IfoContext& c, std::uint32_t category, std::string_view section,
+                              std::string_view key_prefix) {
+  AssembledChain chain;
+  chain.category = category;
+  assemble_pgc(c, section, key_prefix);
+  chain.record.assign(layout_pgc(c), 0);
+  copy_pgc(c, chain.record);
+  return chain;
+}
+
+std::size_t chain_list_size(const std::vector<AssembledChain>& chains) {
+  std::size_t size = kChainListHeader + kSearchPointer * chains.size();
+  for (const AssembledChain& ch : chains) size += ch.record.size();
+  return size;
+}
+
+void write_chain_list(ByteWriter& out, const std::vector<AssembledChain>& chains) {
+  out.u16(static_cast<std::uint16_t>(chains.size()));
+  out.u16(0);
+  out.u32(static_cast<std::uint32_t>(chain_list_size(chains) - 1));
+  std::size_t at = kChainListHeader + kSearchPointer * chains.size();
+  for (const AssembledChain& ch : chains) {
+    out.u32(ch.category);
+    out.u32(static_cast<std::uint32_t>(at));
+    at += ch.record.size();
+  }
+  for (const AssembledChain& ch : chains) out.bytes(ch.record);
+}
+
+}  // namespace quillon

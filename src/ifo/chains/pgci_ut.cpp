@@ -1,0 +1,320 @@
+#include "ifo/chains/pgci_ut.h"
+
+#include "ifo/chains/chain_list.h"
+#include "ifo/chains/pgc.h"
+#include "ifo/list_file.h"
+#include "ifo/registry.h"
+#include "ifo/table_writer.h"
+#include "ifo/values.h"
+#include "platform/format.h"
+
+namespace quillon {
+
+namespace {
+
+// What tells the two unit tables apart; every text, section and key is built from it.
+struct MenuNames {
+  const char* upper;     // "VMGM": the mnemonics in view lines and messages
+  const char* lower;     // "vmgm": sections and keys
+  const char* menus;     // "Video Manager Menu": the labels of the unit table's view
+  bool unit_count_line;  // the language-unit view begins with "There are %d LU PGCs"
+};
+
+constexpr MenuNames kNames[] = {
+    {"VMGM", "vmgm", "Video Manager Menu", true},
+    {"VTSM", "vtsm", "Video Title Set Menu", false},
+};
+
+constexpr const char* kFormatCaption = "Illegal source format!";
+constexpr std::uint16_t kIndent = 4;
+
+std::size_t side_of(const IfoTable& t) {
+  return t.domain == Domain::vtsm ? 1 : 0;
+}
+const MenuNames& names_of(const IfoTable& t) {
+  return kNames[side_of(t)];
+}
+PgciUnitTableState& state_of(IfoContext& c, const IfoTable& t) {
+  return c.ifo.pgci_ut[side_of(t)];
+}
+
+std::int32_t signed32(std::uint32_t v) {
+  return static_cast<std::int32_t>(v);
+}
+
+std::size_t pointer_at(std::size_t n) {
+  return kChainListHeader + kSearchPointer * (n - 1);
+}
+
+// The unit table as read, its unit count and the search pointers inside it.
+struct UnitTable {
+  Bytes bytes;
+  std::size_t count = 0;
+  std::size_t inside = 0;
+  std::uint32_t unit_start(std::size_t n) const {
+    return ByteReader(bytes).u32_at(pointer_at(n) + 4);
+  }
+};
+
+UnitTable unit_table(IfoContext& c, const IfoTable& t) {
+  UnitTable u;
+  u.bytes = state_of(c, t).table;
+  u.count = ByteReader(u.bytes).u16_at(0);
+  u.inside = entries_inside(u.bytes, kChainListHeader, u.count, kSearchPointer);
+  return u;
+}
+
+// A language unit: from its start to the end of the unit table that holds it.
+struct LanguageUnit {
+  Bytes bytes;
+  std::size_t chains = 0;
+  std::size_t inside = 0;
+};
+
+LanguageUnit language_unit(const UnitTable& u, std::uint32_t start) {
+  LanguageUnit lu;
+  lu.bytes = u.bytes.subspan(start);
+  ByteReader r(lu.bytes);
+  lu.chains = r.u16_at(0);
+  lu.inside = entries_inside(lu.bytes, kChainListHeader, lu.chains, kSearchPointer);
+  return lu;
+}
+
+// True when the unit's header lies inside the unit table.
+bool unit_header_inside(const UnitTable& u, std::uint32_t start) {
+  return start <= u.bytes.size() && u.bytes.size() - start >= kChainListHeader;
+}
+
+}  // namespace
+
+// ---- The unit table ----------------------------------------------------------
+
+void view_pgci_ut_header(IfoContext& c, const IfoTable& t) {
+  PgciUnitTableState& st = state_of(c, t);
+  st.table.clear();
+  std::uint32_t sa = table_start_sector(c, t);
+  if (sa == 0) {
+    c.listing.add_line(t.absent_line);
+    return;
+  }
+  st.table = read_whole_table(c, sa);
+  c.listing.add_line(t.title_line);
+}
+
+void view_pgci_ut(IfoContext& c, const IfoTable& t) {
+  const MenuNames& n = names_of(t);
+  UnitTable u = unit_table(c, t);
+  Listing& l = c.listing;
+  l.clear();
+  if (u.bytes.size() < kChainListHeader) {
+    l.add_line(cut_text(u.bytes.size(), "the table header", 0));
+    return;
+  }
+  ByteReader r(u.bytes);
+  l.add_linef("Number of %s_PGCI_LUs: %zu", n.upper, u.count);
+  l.add_linef("End byte address of %s_PGCI_LUs table: %d", n.upper, signed32(r.u32_at(4)));
+  for (std::size_t i = 1; i <= u.inside; ++i) {
+    std::size_t at = pointer_at(i);
+    l.add_linef("  %s Language Code %zu: %s", n.menus, i, code_text(r.bytes_at(at, 2)).c_str());
+    l.add_linef("  %s Existence %zu: %x", n.menus, i, r.u8_at(at + 3));
+    l.add_linef("  %s Language Start Address %zu: %d", n.menus, i, signed32(r.u32_at(at + 4)));
+  }
+  if (u.inside < u.count)
+    l.add_line(cut_text(u.bytes.size(), format("language unit search pointer %zu", u.inside + 1),
+                        pointer_at(u.inside + 1)));
+}
+
+void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
+  const MenuNames& n = names_of(t);
+  UnitTable u = unit_table(c, t);
+  const std::string section = format("%s_pgci_ut", n.lower);
+  if (u.bytes.size() < kChainListHeader) {
+    report_cut(c, section, u.bytes.size(), "the table header", 0);
+    return;
+  }
+  ByteReader r(u.bytes);
+  put_valuef(c, section, format("%s_lu_ns", n.lower), "%zu", u.count);
+  put_valuef(c, section, format("%s_pgci_lu_ea", n.lower), "%d", signed32(r.u32_at(4)));
+  for (std::size_t i = 1; i <= u.inside; ++i) {
+    std::size_t at = pointer_at(i);
+    std::string key = format("%s_lu_srp%02zu_", n.lower, i);
+    put_value(c, section, key + "lcd", code_text(r.bytes_at(at, 2)));
+    put_valuef(c, section, key + "exst", "%02x", r.u8_at(at + 3));
+    put_valuef(c, section, key + "lu_sa", "%d", signed32(r.u32_at(at + 4)));
+  }
+  if (u.inside < u.count)
+    report_cut(c, section, u.bytes.size(), format("language unit search pointer %zu", u.inside + 1),
+               pointer_at(u.inside + 1));
+}
+
+void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
+  const MenuNames& n = names_of(t);
+  PgciUnitTableState& st = state_of(c, t);
+  st.units.clear();
+  const std::string ut_section = format("%s_pgci_ut", n.lower);
+  const std::string lu_section = format("%s_lu", n.lower);
+  const std::string count_key = format("%s_lu_ns", n.lower);
+
+  // Without a unit count the side has no menu table, and that is no error.
+  auto ns = lookup_value(c, ut_section, count_key);
+  if (!ns) return;
+  std::uint16_t count = read_count16(c, ut_section, count_key, *ns);
+
+  // A missing code, flag, chain count or category stops the table there; it
+  // keeps the units and chains read before, and its counts say so.
+  for (std::size_t i = 1; i <= count; ++i) {
+    std::string key = format("%s_lu_srp%02zu_", n.lower, i);
+    AssembledLanguageUnit unit;
+    auto lcd = lookup_value(c, ut_section, key + "lcd");
+    if (!lcd) {
+      c.shell.message_box(
+          format("%s_PGCI_UT is missing AN %s_lu_srpnn_lcd statuement", n.upper, n.lower),
+          kFormatCaption, MessageType::ok);
+      return;
+    }
+    for (std::size_t k = 0; k < 2 && k < lcd->size(); ++k)
+      unit.code[k] = static_cast<std::uint8_t>((*lcd)[k]);
+    auto exst = lookup_value(c, ut_section, key + "exst");
+    if (!exst) {
+      c.shell.message_box(
+          format("%s_PGCI_UT is missing an %s_lu_srpnn_exst statuement", n.upper, n.lower),
+          kFormatCaption, MessageType::ok);
+      return;
+    }
+    unit.existence = parse_hex_pair(*exst);
+    st.units.push_back(unit);
+  }
+
+  const std::string prefix = format("%s_pgc_", n.lower);
+  const std::string cat_key = format("%s_lui_pgc_cat", n.lower);
+  auto missing = [&](const std::string& key) {
+    c.shell.message_box(format("%s_LU: is missing the %s statement", n.upper, key.c_str()),
+                        kFormatCaption, MessageType::ok);
+  };
+  for (std::size_t i = 1; i <= st.units.size(); ++i) {
+    AssembledLanguageUnit& unit = st.units[i - 1];
+    std::string key = format("%s_lui%02zu_pgci_srp_ns", n.lower, i);
+    auto chains = lookup_value(c, lu_section, key);
+    if (!chains) {
+      missing(key);
+      return;
+    }
+    std::uint16_t m = read_count16(c, lu_section, key, *chains);
+    for (std::size_t j = 1; j <= m; ++j) {
+      std::string section = format("%s_lu%02zu_%02zu", n.lower, i, j);
+      auto cat = lookup_value(c, section, cat_key);
+      if (!cat) {
+        missing(cat_key);
+        return;
+      }
+      unit.chains.push_back(assemble_chain(c, parse_hex_number(*cat), section, prefix));
+    }
+  }
+}
+
+TableSize size_pgci_ut(IfoContext& c, const IfoTable& t) {
+  const PgciUnitTableState& st = state_of(c, t);
+  if (st.units.empty()) return {};
+  std::size_t bytes = kChainListHeader + kSearchPointer * st.units.size();
+  for (const AssembledLanguageUnit& unit : st.units) bytes += chain_list_size(unit.chains);
+  return table_size(static_cast<std::uint32_t>(bytes));
+}
+
+void write_pgci_ut(IfoContext& c, const IfoTable& t, ByteWriter& out) {
+  PgciUnitTableState& st = state_of(c, t);
+  if (st.units.empty()) return;
+  out.u16(static_cast<std::uint16_t>(st.units.size()));
+  out.u16(0);
+  out.u32(size_pgci_ut(c, t).bytes - 1);
+  std::size_t at = kChainListHeader + kSearchPointer * st.units.size();
+  for (const AssembledLanguageUnit& unit : st.units) {
+    out.bytes(unit.code);
+    out.u8(0);
+    out.u8(unit.existence);
+    out.u32(static_cast<std::uint32_t>(at));
+    at += chain_list_size(unit.chains);
+  }
+  for (const AssembledLanguageUnit& unit : st.units) write_chain_list(out, unit.chains);
+  pad_to_sector(out);
+  st.units.clear();
+}
+
+// ---- The language units ------------------------------------------------------
+
+void view_pgci_lu_header(IfoContext& c, const IfoTable& t) {
+  UnitTable u = unit_table(c, t);
+  bool defined = false;
+  for (std::size_t i = 1; i <= u.inside && !defined; ++i) defined = u.unit_start(i) != 0;
+  c.listing.add_line(defined ? t.title_line : t.absent_line);
+}
+
+void view_pgci_lu(IfoContext& c, const IfoTable& t) {
+  const MenuNames& n = names_of(t);
+  UnitTable u = unit_table(c, t);
+  Listing& l = c.listing;
+  l.clear();
+  if (n.unit_count_line) l.add_linef("There are %zu LU PGCs", u.count);
+  for (std::size_t i = 1; i <= u.inside; ++i) {
+    std::uint32_t start = u.unit_start(i);
+    if (start == 0) {
+      l.add_linef("Language Unit %zu is not define.", i);
+      continue;
+    }
+    if (!unit_header_inside(u, start)) {
+      l.add_line(cut_text(u.bytes.size(), format("language unit %zu", i), start));
+      continue;
+    }
+    LanguageUnit lu = language_unit(u, start);
+    ByteReader r(lu.bytes);
+    l.add_linef("LU %zu Number of %s_PGCI_SRP: %zu", i, n.upper, lu.chains);
+    l.add_linef("LU %zu End byte address of %s_LU_EA table: %d", i, n.upper, signed32(r.u32_at(4)));
+    for (std::size_t j = 1; j <= lu.inside; ++j) {
+      std::size_t at = pointer_at(j);
+      std::uint32_t offset = r.u32_at(at + 4);
+      l.add_linef("  %s_PGC Category %zu: %x", n.upper, j, r.u32_at(at));
+      l.add_linef("  %s_PGCI byte address %zu: %d", n.upper, j, signed32(offset));
+      view_pgc(c, kIndent, lu.bytes, offset);
+    }
+    if (lu.inside < lu.chains)
+      l.add_line(cut_text(u.bytes.size(),
+                          format("chain search pointer %zu of language unit %zu", lu.inside + 1, i),
+                          start + pointer_at(lu.inside + 1)));
+  }
+  if (u.inside < u.count)
+    l.add_line(cut_text(u.bytes.size(), format("language unit search pointer %zu", u.inside + 1),
+                        pointer_at(u.inside + 1)));
+}
+
+void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
+  const MenuNames& n = names_of(t);
+  UnitTable u = unit_table(c, t);
+  const std::string section = format("%s_lu", n.lower);
+  const std::string prefix = format("%s_pgc_", n.lower);
+  // Units that are not defined are left out; the others keep their numbers.
+  for (std::size_t i = 1; i <= u.inside; ++i) {
+    std::uint32_t start = u.unit_start(i);
+    if (start == 0) continue;
+    if (!unit_header_inside(u, start)) {
+      report_cut(c, section, u.bytes.size(), format("language unit %zu", i), start);
+      continue;
+    }
+    LanguageUnit lu = language_unit(u, start);
+    ByteReader r(lu.bytes);
+    put_valuef(c, section, format("%s_lui%02zu_pgci_srp_ns", n.lower, i), "%zu", lu.chains);
+    put_valuef(c, section, format("%s_lui%02zu_lu_ea", n.lower, i), "%d", signed32(r.u32_at(4)));
+    for (std::size_t j = 1; j <= lu.inside; ++j) {
+      std::size_t at = pointer_at(j);
+      std::uint32_t offset = r.u32_at(at + 4);
+      std::string chain = format("%s_lu%02zu_%02zu", n.lower, i, j);
+      put_valuef(c, chain, format("%s_lui_pgc_cat", n.lower), "%08x", r.u32_at(at));
+      put_valuef(c, chain, format("%s_lui_pgc_pgci_sa", n.lower), "%d", signed32(offset));
+      disassemble_pgc(c, lu.bytes, offset, prefix, chain);
+    }
+    if (lu.inside < lu.chains)
+      report_cut(c, section, u.bytes.size(),
+                 format("chain search pointer %zu of language unit %zu", lu.inside + 1, i),
+                 start + pointer_at(lu.inside + 1));
+  }
+}
+
+}  // namespace quillon

@@ -1,0 +1,122 @@
+#include "ifo/chains/vts_pgcit.h"
+
+#include "ifo/chains/chain_list.h"
+#include "ifo/chains/pgc.h"
+#include "ifo/list_file.h"
+#include "ifo/registry.h"
+#include "ifo/table_writer.h"
+#include "ifo/values.h"
+#include "platform/format.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr const char* kSection = "vts_pgcit";
+constexpr const char* kCaption = "Statement missing in vts_pgciti";
+constexpr const char* kKeyPrefix = "vts_pgc_";
+constexpr std::uint16_t kIndent = 5;
+
+std::int32_t signed32(std::uint32_t v) {
+  return static_cast<std::int32_t>(v);
+}
+
+std::size_t pointer_at(std::size_t n) {
+  return kChainListHeader + kSearchPointer * (n - 1);
+}
+
+}  // namespace
+
+void view_vts_pgcit_header(IfoContext& c, const IfoTable& t) {
+  TitlePgciState& st = c.ifo.vts_pgcit;
+  st.table.clear();
+  std::uint32_t sa = table_start_sector(c, t);
+  if (sa == 0) {
+    c.listing.add_line(t.absent_line);
+    return;
+  }
+  st.table = read_whole_table(c, sa);
+  c.listing.add_line(t.title_line);
+}
+
+void view_vts_pgcit(IfoContext& c, const IfoTable&) {
+  Bytes table = c.ifo.vts_pgcit.table;
+  Listing& l = c.listing;
+  l.clear();
+  if (table.size() < kChainListHeader) {
+    l.add_line(cut_text(table.size(), "the table header", 0));
+    return;
+  }
+  ByteReader r(table);
+  std::size_t count = r.u16_at(0);
+  l.add_linef("Number of VTS_PGCI_SRP: %zu", count);
+  l.add_linef("End byte address of VTS_PGCI table: %d", signed32(r.u32_at(4)));
+  std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
+  for (std::size_t n = 1; n <= inside; ++n) {
+    std::size_t at = pointer_at(n);
+    std::uint32_t offset = r.u32_at(at + 4);
+    l.add_linef("  VTS_PGC Category %zu: %08x", n, r.u32_at(at));
+    l.add_linef("  VTS_PGCI memory offset address %zu: %d", n, signed32(offset));
+    l.add_linef("    Program Chain Information Table (PGCI) %zu", n);
+    view_pgc(c, kIndent, table, offset);
+  }
+  if (inside < count)
+    l.add_line(
+        cut_text(table.size(), format("search pointer %zu", inside + 1), pointer_at(inside + 1)));
+}
+
+void disassemble_vts_pgcit(IfoContext& c, const IfoTable&) {
+  Bytes table = c.ifo.vts_pgcit.table;
+  if (table.size() < kChainListHeader) {
+    report_cut(c, kSection, table.size(), "the table header", 0);
+    return;
+  }
+  ByteReader r(table);
+  std::size_t count = r.u16_at(0);
+  put_valuef(c, kSection, "vts_pgci_srp_ns", "%zu", count);
+  put_valuef(c, kSection, "vts_pgcit_ea", "%d", signed32(r.u32_at(4)));
+  std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
+  for (std::size_t n = 1; n <= inside; ++n) {
+    std::size_t at = pointer_at(n);
+    std::uint32_t offset = r.u32_at(at + 4);
+    put_valuef(c, kSection, format("vts_pgc_cat%02zu", n), "%08x", r.u32_at(at));
+    put_valuef(c, kSection, format("vts_pgci_sa%02zu", n), "%d", signed32(offset));
+    disassemble_pgc(c, table, offset, kKeyPrefix, format("vts_pgcit%02zu", n));
+  }
+  if (inside < count)
+    report_cut(c, kSection, table.size(), format("search pointer %zu", inside + 1),
+               pointer_at(inside + 1));
+}
+
+void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
+  TitlePgciState& st = c.ifo.vts_pgcit;
+  st.chains.clear();
+  // A title set always has the table: without a count it is written empty.
+  st.assembled = true;
+  auto v = lookup_or_report(c, kSection, "vts_pgci_srp_ns", kCaption);
+  if (!v) return;
+  std::uint16_t count = read_count16(c, kSection, "vts_pgci_srp_ns", *v);
+  for (std::size_t n = 1; n <= count; ++n) {
+    std::uint32_t category = 0;
+    if (auto cat = lookup_or_report(c, kSection, format("vts_pgc_cat%02zu", n), kCaption))
+      category = parse_hex_number(*cat);
+    st.chains.push_back(assemble_chain(c, category, format("vts_pgcit%02zu", n), kKeyPrefix));
+  }
+}
+
+TableSize size_vts_pgcit(IfoContext& c, const IfoTable&) {
+  const TitlePgciState& st = c.ifo.vts_pgcit;
+  if (!st.assembled) return {};
+  return table_size(static_cast<std::uint32_t>(chain_list_size(st.chains)));
+}
+
+void write_vts_pgcit(IfoContext& c, const IfoTable&, ByteWriter& out) {
+  TitlePgciState& st = c.ifo.vts_pgcit;
+  if (!st.assembled) return;
+  write_chain_list(out, st.chains);
+  pad_to_sector(out);
+  st.chains.clear();
+  st.assembled = false;
+}
+
+}  // namespace quillon
