@@ -55,27 +55,64 @@ std::optional<DiscFolder> DiscFolder::find(const std::string& path, std::string&
   return d;
 }
 
-std::string DiscFolder::file(const std::string& name) const {
+namespace {
+
+class OpenFile final : public DiscFile {
+ public:
+  explicit OpenFile(File f) : file_(std::move(f)) {}
+  const ByteSource& bytes() const override { return file_; }
+
+ private:
+  File file_;
+};
+
+class MemoryFile final : public DiscFile {
+ public:
+  explicit MemoryFile(std::span<const std::uint8_t> b) : source_(b) {}
+  const ByteSource& bytes() const override { return source_; }
+
+ private:
+  MemorySource source_;
+};
+
+}  // namespace
+
+std::unique_ptr<DiscFile> DiscFolder::open(const std::string& name) const {
   auto it = names_.find(to_upper(name));
-  if (it == names_.end()) return {};
-  return (fs::path(path_) / it->second).string();
+  if (it == names_.end()) return nullptr;
+  std::string path = (fs::path(path_) / it->second).string();
+  // Only regular files: a FIFO or a device named like a VOB would never answer.
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return nullptr;
+  File f = File::open_read(path);
+  if (!f.is_open()) return nullptr;
+  return std::make_unique<OpenFile>(std::move(f));
 }
 
-void VobSpace::add(const std::string& path) {
+void DiscInMemory::add(const std::string& name, std::span<const std::uint8_t> bytes) {
+  files_[to_upper(name)] = bytes;
+}
+
+std::unique_ptr<DiscFile> DiscInMemory::open(const std::string& name) const {
+  auto it = files_.find(to_upper(name));
+  if (it == files_.end()) return nullptr;
+  return std::make_unique<MemoryFile>(it->second);
+}
+
+void VobSpace::add(std::unique_ptr<DiscFile> file) {
+  if (!file) return;
   Part part;
-  part.file = File::open_read(path);
-  if (!part.file.is_open()) return;
+  part.count = file->bytes().length() / 2048;
   part.first = sectors_;
-  part.count = part.file.length() / 2048;
+  part.file = std::move(file);
   sectors_ += part.count;
-  paths_.push_back(path);
   parts_.push_back(std::move(part));
 }
 
 bool VobSpace::read_sector(std::uint64_t n, std::span<std::uint8_t, 2048> out) const {
   for (const Part& p : parts_) {
     if (n < p.first || n >= p.first + p.count) continue;
-    return p.file.read_at((n - p.first) * 2048, out) == 2048;
+    return p.file->bytes().read_at((n - p.first) * 2048, out) == 2048;
   }
   return false;
 }

@@ -3,6 +3,7 @@
 // files of a domain read as one sector space.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,39 +13,64 @@
 
 namespace quillon {
 
-class DiscFolder {
+// One file of a disc, open for positioned reads.
+class DiscFile {
+ public:
+  virtual ~DiscFile() = default;
+  virtual const ByteSource& bytes() const = 0;
+};
+
+// Where a disc's files come from: a folder on disk, or bytes in memory.
+class DiscFiles {
+ public:
+  virtual ~DiscFiles() = default;
+  // The folder the overview names.
+  virtual std::string where() const = 0;
+  // The file of that name (any case), or null when there is none or it cannot be opened.
+  virtual std::unique_ptr<DiscFile> open(const std::string& name) const = 0;
+};
+
+class DiscFolder final : public DiscFiles {
  public:
   // PATH is a VIDEO_TS folder, the folder holding one, or a file inside one.
   // Empty, with the reason in error, when no VIDEO_TS.IFO or .BUP is found there.
   static std::optional<DiscFolder> find(const std::string& path, std::string& error);
 
-  const std::string& path() const { return path_; }
-  // The full path of NAME (any case) in the folder, or empty when there is none.
-  std::string file(const std::string& name) const;
+  std::string where() const override { return path_; }
+  std::unique_ptr<DiscFile> open(const std::string& name) const override;
 
  private:
   std::string path_;
   std::map<std::string, std::string> names_;  // upper-case name -> name on disk
 };
 
+// Files held in memory by name, e.g. for fuzzing; the bytes are not owned.
+class DiscInMemory final : public DiscFiles {
+ public:
+  void add(const std::string& name, std::span<const std::uint8_t> bytes);
+  std::string where() const override { return "(memory)"; }
+  std::unique_ptr<DiscFile> open(const std::string& name) const override;
+
+ private:
+  std::map<std::string, std::span<const std::uint8_t>> files_;  // upper-case name
+};
+
 // Consecutive VOB files read as one sector space (VTS_nn_1.VOB ... VTS_nn_9.VOB).
 class VobSpace {
  public:
-  void add(const std::string& path);
+  void add(std::unique_ptr<DiscFile> file);
   bool empty() const { return parts_.empty(); }
   std::uint64_t sectors() const { return sectors_; }
-  const std::vector<std::string>& paths() const { return paths_; }
   // Reads sector n; false when it lies beyond the files or cannot be read whole.
   bool read_sector(std::uint64_t n, std::span<std::uint8_t, 2048> out) const;
 
  private:
   struct Part {
-    File file;
+    std::unique_ptr<DiscFile> file;
     std::uint64_t first = 0;  // first sector of the part in the space
     std::uint64_t count = 0;
   };
   std::vector<Part> parts_;
-  std::vector<std::string> paths_;
   std::uint64_t sectors_ = 0;
 };
 

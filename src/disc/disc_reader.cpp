@@ -37,43 +37,37 @@ class CollectingShell : public Shell {
 };
 
 // The disassembly of one IFO file: its list file, held in memory.
-bool disassemble_file(const std::string& path, ProfileFile& out,
+bool disassemble_file(const DiscFiles& files, const std::string& name, ProfileFile& out,
                       std::vector<std::string>& problems) {
-  CollectingShell shell;
-  Session s(shell, SessionConfig{});
-  FileContext& f = s.app.file;
-  f.path = path;
-  f.directory = path_directory(path);
-  f.file_name = path_file_name(path);
-  f.kind = FileKind::ifo;
-  f.handle = File::open_read(path);
-  if (!f.is_open()) {
-    problems.push_back("Can not open " + f.file_name);
+  auto file = files.open(name);
+  if (!file) {
+    problems.push_back(name + " is missing or can not be opened");
     return false;
   }
-  IfoContext c = ifo_context(s);
+  CollectingShell shell;
+  Listing listing;
+  IfoState state;
+  IfoContext c{shell, listing, file->bytes(), state};
   if (show_ifo_contents(c) != 1) {
-    problems.push_back(f.file_name + " is not a DVD-Video IFO file");
+    problems.push_back(name + " is not a DVD-Video IFO file");
     return false;
   }
   start_list_file(c, std::string());
   disassemble_tables(c);
-  for (const std::string& m : shell.messages) problems.push_back(f.file_name + ": " + m);
-  out = std::move(s.ifo.list_file);
+  for (const std::string& m : shell.messages) problems.push_back(name + ": " + m);
+  out = std::move(state.list_file);
   return true;
 }
 
 // The IFO, or its backup when the IFO cannot be read; false when neither can.
-bool read_ifo(const DiscFolder& folder, const std::string& stem, ProfileFile& out,
+bool read_ifo(const DiscFiles& files, const std::string& stem, ProfileFile& out,
               std::vector<std::string>& problems) {
   std::vector<std::string> ifo_problems;
-  std::string ifo = folder.file(stem + ".IFO");
-  if (!ifo.empty() && disassemble_file(ifo, out, ifo_problems) && ifo_problems.empty()) return true;
-  if (ifo.empty()) ifo_problems.push_back(stem + ".IFO is missing");
-  std::string bup = folder.file(stem + ".BUP");
+  if (disassemble_file(files, stem + ".IFO", out, ifo_problems) && ifo_problems.empty())
+    return true;
   std::vector<std::string> bup_problems;
   ProfileFile backup;
-  if (!bup.empty() && disassemble_file(bup, backup, bup_problems) && bup_problems.empty()) {
+  if (disassemble_file(files, stem + ".BUP", backup, bup_problems) && bup_problems.empty()) {
     for (auto& p : ifo_problems) problems.push_back(std::move(p));
     problems.push_back(stem + ".BUP used instead of " + stem + ".IFO");
     out = std::move(backup);
@@ -346,14 +340,13 @@ void read_menus(const ProfileFile& f, const std::string& domain, const std::stri
   m.menus.push_back(std::move(menus));
 }
 
-VobSpace menu_vobs(const DiscFolder& folder, const std::string& name) {
+VobSpace menu_vobs(const DiscFiles& files, const std::string& name) {
   VobSpace v;
-  std::string p = folder.file(name);
-  if (!p.empty()) v.add(p);
+  v.add(files.open(name));
   return v;
 }
 
-void read_title_set(const DiscFolder& folder, int vtsn, DiscModel& m) {
+void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   std::string stem = format("VTS_%02d_0", vtsn);
   ProfileFile f;
   if (!read_ifo(folder, stem, f, m.problems)) return;
@@ -362,9 +355,9 @@ void read_title_set(const DiscFolder& folder, int vtsn, DiscModel& m) {
 
   VobSpace title_vobs;
   for (int part = 1; part <= 9; ++part) {
-    std::string p = folder.file(format("VTS_%02d_%d.VOB", vtsn, part));
-    if (p.empty()) break;
-    title_vobs.add(p);
+    auto vob = folder.open(format("VTS_%02d_%d.VOB", vtsn, part));
+    if (!vob) break;
+    title_vobs.add(std::move(vob));
   }
   VobSpace menu = menu_vobs(folder, stem + ".VOB");
   long long vts_ea = mat.number("vts_ea"), vtsi_ea = mat.number("vtsi_ea");
@@ -514,10 +507,15 @@ void read_title_set(const DiscFolder& folder, int vtsn, DiscModel& m) {
 std::optional<DiscModel> read_disc(const std::string& path, std::string& error) {
   auto folder = DiscFolder::find(path, error);
   if (!folder) return std::nullopt;
+  return read_disc(*folder);
+}
+
+DiscModel read_disc(const DiscFiles& files) {
+  const DiscFiles* folder = &files;
   DiscModel m;
-  m.folder = folder->path();
+  m.folder = files.where();
   ProfileFile vmg;
-  if (!read_ifo(*folder, "VIDEO_TS", vmg, m.problems)) return m;
+  if (!read_ifo(files, "VIDEO_TS", vmg, m.problems)) return m;
   m.vmg_read = true;
 
   Section mat(vmg, "vmgi_mat");

@@ -13,4 +13,8 @@ namespace quillon {
 // damaged is read as far as it goes, its faults in the model's problems.
 std::optional<DiscModel> read_disc(const std::string& path, std::string& error);
 
+class DiscFiles;
+// The same over files from anywhere (a folder, or bytes in memory).
+DiscModel read_disc(const DiscFiles& files);
+
 }  // namespace quillon

@@ -1,0 +1,40 @@
+// Arbitrary bytes as a whole disc, in memory: the input is cut at each "\n--\n"
+// into VIDEO_TS.IFO, VTS_01_0.IFO, VIDEO_TS.VOB and VTS_01_1.VOB, the overview
+// read, listed and written as JSON. No file is touched.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "disc/disc_files.h"
+#include "disc/disc_reader.h"
+#include "disc/disc_view.h"
+#include "platform/listing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillon;
+  constexpr std::string_view kCut = "\n--\n";
+  std::string_view all(reinterpret_cast<const char*>(data), size);
+  std::vector<std::vector<std::uint8_t>> parts;
+  while (parts.size() < 3) {
+    std::size_t at = all.find(kCut);
+    if (at == std::string_view::npos) break;
+    parts.emplace_back(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(at));
+    all.remove_prefix(at + kCut.size());
+  }
+  parts.emplace_back(all.begin(), all.end());
+  // The identifiers are given, so the tables behind them get the arbitrary bytes.
+  const char* ids[] = {"DVDVIDEO-VMG", "DVDVIDEO-VTS"};
+  for (std::size_t p = 0; p < 2 && p < parts.size(); ++p)
+    for (std::size_t i = 0; i < 12 && i < parts[p].size(); ++i)
+      parts[p][i] = static_cast<std::uint8_t>(ids[p][i]);
+  const char* names[] = {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VIDEO_TS.VOB", "VTS_01_1.VOB"};
+  DiscInMemory disc;
+  for (std::size_t p = 0; p < parts.size(); ++p) disc.add(names[p], parts[p]);
+  DiscModel model = read_disc(disc);
+  Listing lines;
+  list_disc(model, lines);
+  std::string json = disc_json(model);
+  // Every overview, however damaged its input, is a JSON document.
+  if (json.empty() || json.front() != '{') __builtin_trap();
+  return 0;
+}
