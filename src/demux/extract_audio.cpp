@@ -13,7 +13,6 @@ namespace quillon {
 
 namespace {
 
-
 // A slot per kind and stream number: AC-3 0x80 and MPEG audio 0xC0 are two
 // streams, and one file for both would corrupt both.
 struct AudioSlot {
