@@ -50,6 +50,7 @@ bool ExtractOutput::open(const std::string& path, const OutputPolicy& policy,
   if (open_) close(false);
   path_ = path;
   failed_ = false;
+  failure_reported = false;
   reason_.clear();
   pending_.clear();
   copies_.resize(kCopyBytes);
@@ -408,7 +409,9 @@ Created create_output_file(Session& s, const std::string& path, ExtractOutput& o
   return result;
 }
 
-void report_write_failure(Session& s, const ExtractOutput& out) {
+void report_write_failure(Session& s, ExtractOutput& out) {
+  if (out.failure_reported) return;
+  out.failure_reported = true;
   s.demux.file_error_reported = true;
   s.shell.message_box(out.message(), kFileSystemError, MessageType::ok);
 }
@@ -417,11 +420,10 @@ void finish_outputs(Session& s, const std::vector<ExtractOutput*>& outputs, bool
   std::string partial, kept;
   for (ExtractOutput* out : outputs) {
     if (!out->is_open()) continue;
-    bool already_failed = out->failed();
     ExtractOutput::Ending e = out->close(complete);
     if (e == ExtractOutput::Ending::failed) {
-      // A write that failed during the run was reported when it happened.
-      if (!already_failed) report_write_failure(s, *out);
+      // Once for each file, whether it failed during the run or at the end.
+      report_write_failure(s, *out);
     } else if (e == ExtractOutput::Ending::partial) {
       partial += (partial.empty() ? "" : ", ") + out->path();
     } else if (e == ExtractOutput::Ending::old_kept) {

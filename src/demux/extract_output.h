@@ -38,6 +38,8 @@ class ExtractOutput {
   const std::string& path() const { return path_; }
   bool existed() const { return out_.existed(); }
   bool failed() const { return failed_; }
+  // Set once the failure has been shown, so it is shown once.
+  bool failure_reported = false;
   // Why the file could not be created.
   OutputProblem problem() const { return out_.problem(); }
   // Copied now; false once any write has failed.
@@ -170,7 +172,7 @@ Created create_output_file(Session& s, const std::string& path, ExtractOutput& o
 // gives the reason of every one that could not be written.
 void finish_outputs(Session& s, const std::vector<ExtractOutput*>& outputs, bool complete);
 // After a write failure: the message with its reason, the run marked.
-void report_write_failure(Session& s, const ExtractOutput& out);
+void report_write_failure(Session& s, ExtractOutput& out);
 
 // The numbered names of stills and sub-picture units start from the chosen path
 // without its last four characters; a name shorter than that is kept whole.

@@ -26,6 +26,20 @@ std::size_t wav_group_bytes(unsigned channels) {
 void convert_lpcm_group(const std::uint8_t* in, std::uint8_t* out, unsigned bits,
                         unsigned channels) {
   const unsigned samples = 2 * channels;
+  if (bits == 24 && channels > 2) {
+    // More than two channels come in runs of four consecutive samples (in
+    // channel order, across sample frames): four high words, then four low
+    // bytes, as ffmpeg writes and reads them.
+    for (unsigned k = 0; k < samples; k += 4) {
+      const std::uint8_t* quad = in + 3 * k;
+      for (unsigned j = 0; j < 4; ++j) {
+        out[3 * (k + j)] = quad[8 + j];
+        out[3 * (k + j) + 1] = quad[2 * j + 1];
+        out[3 * (k + j) + 2] = quad[2 * j];
+      }
+    }
+    return;
+  }
   const std::uint8_t* low = in + 2 * samples;
   for (unsigned k = 0; k < samples; ++k) {
     std::uint8_t lo;

@@ -2,8 +2,9 @@
 // DVD LPCM to WAV samples. 16-bit samples are big-endian pairs to swap. 20- and
 // 24-bit samples come in groups of two samples per channel: the high 16 bits of
 // all of them first, then their low bits (a byte each at 24 bits, a nibble each at
-// 20 bits), in the same order. A WAV file wants each sample little-endian and whole,
-// so those are regrouped into 3-byte samples (20-bit ones left-justified).
+// 20 bits), in the same order; with more than two channels, 24-bit samples come
+// in runs of four instead (four high words, four low bytes). A WAV file wants each sample
+// little-endian and whole, so those are regrouped into 3-byte samples (20-bit ones left-justified).
 #include <array>
 #include <cstddef>
 #include <cstdint>

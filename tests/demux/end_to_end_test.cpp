@@ -2,7 +2,9 @@
 // demuxes (or decodes) from the same program stream.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -264,6 +266,93 @@ TEST_F(EndToEnd, CommandLineExitStatusAndListing) {
   r = quillon("extract " + q(dir.file("plain.VOB")) + " --video -d " + q(dir.file("plain.VOB")));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("plain.VOB is a file, not a directory"), std::string::npos) << r.err;
+}
+
+TEST_F(EndToEnd, CommandLineInputsThatAreRefused) {
+  write_records(dir.file("VTS_01_1.VOB"), {video_pack(pattern(100, 1))});
+  write_records(dir.file("VTS_01_0.VOB"), {video_pack(pattern(100, 2))});
+  write_records(dir.file("VIDEO_TS.VOB"), {video_pack(pattern(100, 3))});
+  ASSERT_EQ(::mkfifo(dir.file("pipe.VOB").c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {q(dir.file("pipe.VOB")), "pipe.VOB is a FIFO; only regular files can be extracted"},
+      {"/dev/zero", "/dev/zero is a device; only regular files can be extracted"},
+      {q(dir.file("VTS_01_0.VOB")) + " " + q(dir.file("VTS_01_1.VOB")),
+       "VTS_01_0.VOB holds menus, not part of a title"},
+      {q(dir.file("VTS_01_1.VOB")) + " " + q(dir.file("VIDEO_TS.VOB")),
+       "VIDEO_TS.VOB holds menus, not part of a title"},
+  };
+  for (const auto& [args, why] : cases) {
+    CommandResult r = extract(args + " --video -d " + q(dir.file("out")));
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_NE(r.err.find(why), std::string::npos) << args << ": " << r.err;
+  }
+  EXPECT_TRUE(files_in(dir.file("out")).empty());
+  // A menu VOB alone is extracted as it is.
+  EXPECT_EQ(extract(q(dir.file("VTS_01_0.VOB")) + " --video -d " + q(dir.file("out"))).status, 0);
+  // --stream takes the ids of extracted streams only.
+  for (const char* bad : {"0x90", "0xE0", "zz", "0x1234"}) {
+    CommandResult r = extract(q(dir.file("VTS_01_1.VOB")) + " --audio --stream " + bad);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--stream needs a stream id"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(EndToEnd, CommandLineSeveralStreamsChosen) {
+  std::vector<Record> recs;
+  for (int i = 0; i < 4; ++i) {
+    recs.push_back(ac3_pack(0x80, pattern(100, 1)));
+    recs.push_back(ac3_pack(0x81, pattern(90, 2)));
+    recs.push_back(mpeg_audio_pack(0xC2, pattern(80, 3)));
+  }
+  write_records(dir.file("a.VOB"), recs);
+  CommandResult r =
+      extract(q(dir.file("a.VOB")) + " --audio --stream 0x81 --stream C2 -d " + q(dir.file("out")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files_in(dir.file("out")), (std::vector<std::string>{"audio01.AC3", "audio02.MPA"}));
+}
+
+TEST_F(EndToEnd, CommandLineWriteFailuresNameEveryFileWithTheReason) {
+  // A file size limit of 200 KiB: the WAV stream outgrows it and fails with
+  // EFBIG (SIGXFSZ is ignored), the small AC-3 stream is written whole.
+  std::vector<Record> recs;
+  for (int i = 0; i < 150; ++i) {
+    recs.push_back(lpcm_pack(0xA0, 0x01, pattern(2000, static_cast<std::uint8_t>(i))));
+    if (i % 10 == 0) recs.push_back(ac3_pack(0x80, pattern(100, 7)));
+  }
+  write_records(dir.file("in.VOB"), recs);
+  CommandResult r = run_command("ulimit -f 200; " + std::string(QUILLON_BINARY) + " extract " +
+                                q(dir.file("in.VOB")) + " --audio -d " + q(dir.file("out")));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Can not write " + out("audio00.WAV") + ": File too large"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_bytes(out("audio00.AC3")).size(), 15u * 100u);
+  // The partial WAV says how much it holds.
+  ByteVec w = read_bytes(out("audio00.WAV"));
+  ASSERT_GT(w.size(), 44u);
+  EXPECT_LE(w.size(), 200u * 1024u);
+  EXPECT_EQ(le32(w, 40), w.size() - 44);
+  EXPECT_EQ(le32(w, 4), w.size() - 8);
+  for (const std::string& f : files_in(dir.file("out"))) EXPECT_NE(f[0], '.') << f;
+}
+
+TEST_F(EndToEnd, CommandLineInterruptStopsAsCancelDoes) {
+  // An AC-3 pack, then about 6 GiB of unreadable (zero) records in a sparse file:
+  // long enough to be interrupted in the middle.
+  for (int sig : {SIGINT, SIGTERM}) {
+    std::string in = dir.file("big.VOB");
+    write_records(in, {ac3_pack(0x80, pattern(100, 1))});
+    ASSERT_EQ(::truncate(in.c_str(), 6ll << 30), 0);
+    std::remove(out("audio00.AC3").c_str());
+    CommandResult r =
+        run_command("{ " + std::string(QUILLON_BINARY) + " extract " + q(in) + " --audio -d " +
+                    q(dir.file("out")) + " & p=$!; sleep 0.3; kill -" + std::to_string(sig) +
+                    " $p; wait $p; }");
+    EXPECT_EQ(r.status, 128 + sig) << r.err;
+    EXPECT_NE(r.err.find("Partial: " + out("audio00.AC3")), std::string::npos) << r.err;
+    EXPECT_EQ(read_bytes(out("audio00.AC3")).size(), 100u);
+    for (const std::string& f : files_in(dir.file("out"))) EXPECT_NE(f[0], '.') << f;
+  }
 }
 
 }  // namespace

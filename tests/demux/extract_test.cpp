@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/extract_command.h"
 #include "app/file_commands.h"
@@ -582,6 +583,140 @@ TEST_F(ExtractTest, InterleavedSubpictureStreamsKeepTheirUnitsApart) {
   EXPECT_TRUE(
       same_bytes(concat({pattern(100, 2), pattern(100, 4)}), read_bytes(out("t010001.sup"))));
   EXPECT_TRUE(same_bytes(pattern(100, 5), read_bytes(out("t010002.sup"))));
+}
+
+// --- What rips and muxers hand us ------------------------------------------------
+
+TEST_F(ExtractTest, ZeroRecordsArePassedOverAndCountedOnce) {
+  // A rip writes 2048 zero bytes for a sector it could not read.
+  open({ac3_pack(0x80, pattern(100, 1)), Record{}, video_pack(pattern(50, 2)), Record{},
+        ac3_pack(0x80, pattern(60, 3))});
+  answer("a.AC3");
+  extract_audio(s());
+  EXPECT_TRUE(same_bytes(concat({pattern(100, 1), pattern(60, 3)}), read_bytes(out("a.AC3"))));
+  EXPECT_EQ(ts.lines(),
+            (std::vector<std::string>{"Passed over 2 records of zero bytes (sectors the copy could "
+                                      "not read), the first at record 1"}));
+  EXPECT_TRUE(shell().messages.empty());
+  EXPECT_FALSE(s().demux.illegal_record_reported);
+  answer("v.M2V");
+  extract_video(s());
+  EXPECT_TRUE(same_bytes(pattern(50, 2), read_bytes(out("v.M2V"))));
+}
+
+TEST_F(ExtractTest, KeepGoingPassesOverIllegalRecords) {
+  open({ac3_pack(0x80, pattern(100, 1)), video_pack(pattern(50, 2)), illegal_pack(), illegal_pack(),
+        ac3_pack(0x80, pattern(60, 3))});
+  s().demux.keep_going = true;
+  answer("a.AC3");
+  extract_audio(s());
+  EXPECT_TRUE(same_bytes(concat({pattern(100, 1), pattern(60, 3)}), read_bytes(out("a.AC3"))));
+  EXPECT_EQ(ts.lines(), (std::vector<std::string>{"Passed over 2 illegal records, the first at "
+                                                  "offset 4096 (record 2)"}));
+  EXPECT_TRUE(shell().messages.empty());
+}
+
+TEST_F(ExtractTest, PacketLongerThanItsRecordIsReported) {
+  Record over = ac3_pack(0x81, pattern(100, 2));
+  over[18] = 0x7F;  // PES_packet_length far past the record
+  open({ac3_pack(0x81, pattern(100, 1)), over});
+  answer("a.AC3");
+  extract_audio(s());
+  ASSERT_EQ(ts.lines().size(), 1u);
+  EXPECT_EQ(ts.lines()[0],
+            "Record 1: the packet of stream 81 is longer than its record; what the record holds "
+            "of it is written");
+  // What the record holds of it: the payload and the padding packet after it.
+  EXPECT_EQ(read_bytes(out("a.AC3")).size(), 100u + (2048 - 32));
+}
+
+TEST_F(ExtractTest, SubpictureUnitsWhoseLengthsDoNotAddUp) {
+  // A unit of SUP_SZ 100 cut short by the next unit's PTS; then a complete unit
+  // followed by a packet without a PTS, which is no part of it.
+  ByteVec cut = unit_start(100, 60, 1);
+  ByteVec whole = unit(80, 2);
+  ByteVec stray = unit(40, 3);
+  open({spu_pack(0x22, cut, true), spu_pack(0x22, whole, true), spu_pack(0x22, stray, false)});
+  answer("t.SUP");
+  extract_subpictures(s());
+  EXPECT_TRUE(same_bytes(cut, read_bytes(out("t020001.SUP"))));
+  EXPECT_TRUE(same_bytes(whole, read_bytes(out("t020002.sup"))));
+  EXPECT_TRUE(same_bytes(stray, read_bytes(out("t020003.sup"))));
+  EXPECT_EQ(ts.lines(),
+            (std::vector<std::string>{
+                "Sub-picture stream 22, record 1: a new unit begins before this one has its SUP_SZ "
+                "bytes (60 bytes, SUP_SZ 100); written as it is",
+                "Sub-picture stream 22, record 2: a packet without a PTS follows a complete unit; "
+                "it begins a new one (80 bytes, SUP_SZ 80); written as it is"}));
+}
+
+TEST_F(ExtractTest, StreamsBeyondTheOldRangesAndTheStreamFilter) {
+  open({spu_pack(0x3F, unit(30, 1), true), ac3_pack(0x80, pattern(50, 2)),
+        ac3_pack(0x81, pattern(60, 3)), spu_pack(0x21, unit(20, 4), true)});
+  s().demux.stream_filter = {0x81, 0x3F};
+  answer("a.AC3");
+  extract_audio(s());
+  EXPECT_EQ(dialog_names(), std::vector<std::string>{"audio01.AC3"});
+  EXPECT_TRUE(same_bytes(pattern(60, 3), read_bytes(out("a.AC3"))));
+  answer("s.SUP");
+  extract_subpictures(s());
+  EXPECT_TRUE(same_bytes(unit(30, 1), read_bytes(out("s310001.SUP"))));
+  EXPECT_FALSE(file_exists(out("s010001.sup")));
+}
+
+TEST_F(ExtractTest, JoinedFilesAreOneStream) {
+  open({ac3_pack(0x80, pattern(100, 1)), video_pack(pattern(40, 2))});
+  write_records(ts.dir.file("VTS_01_2.VOB"),
+                {video_pack(pattern(30, 3)), illegal_pack(), ac3_pack(0x80, pattern(70, 4))});
+  s().demux.joined_inputs.push_back(
+      JoinedInput{ts.dir.file("VTS_01_2.VOB"), File::open_read(ts.dir.file("VTS_01_2.VOB"))});
+  answer("v.M2V");
+  extract_video(s());
+  EXPECT_TRUE(same_bytes(concat({pattern(40, 2), pattern(30, 3)}), read_bytes(out("v.M2V"))));
+  // Records are numbered through the joined files.
+  EXPECT_TRUE(has_line("Error at: offset 6144 sector number 3"));
+  s().demux.keep_going = true;
+  answer("a.AC3");
+  extract_audio(s());
+  EXPECT_TRUE(same_bytes(concat({pattern(100, 1), pattern(70, 4)}), read_bytes(out("a.AC3"))));
+  // Neither input is ever an output.
+  shell().messages.clear();
+  shell().answer_file(ts.dir.file("VTS_01_2.VOB"));
+  extract_video(s());
+  ASSERT_FALSE(shell().messages.empty());
+  EXPECT_EQ(shell().messages[0].text,
+            "Can not create " + ts.dir.file("VTS_01_2.VOB") + ": it is the input file");
+}
+
+TEST(ExtractInput, AnInputThatShrinksEndsTheRunNamingTheRecord) {
+  // The input is cut (as by another program writing over it) while the first
+  // Save As dialog is open, after the first block of it has been read.
+  class CuttingShell : public ScriptedShell {
+   public:
+    bool save_file_dialog(FileDialogRecord& r) override {
+      if (!cut.empty()) {
+        EXPECT_EQ(::truncate(cut.c_str(), 1100 * 2048), 0);
+        cut.clear();
+      }
+      return ScriptedShell::save_file_dialog(r);
+    }
+    std::string cut;
+  } shell;
+  TempDir dir;
+  Session ses(shell, SessionConfig{dir.file("s.ini"), dir.path()});
+  std::vector<Record> recs(1500, ac3_pack(0x80, pattern(100, 1)));
+  write_records(dir.file("in.VOB"), recs);
+  open_path(ses, dir.file("in.VOB"), false);
+  shell.cut = dir.file("in.VOB");
+  shell.answer_file(dir.file("a.AC3"));
+  extract_audio(ses);
+  ASSERT_GE(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].text,
+            dir.file("in.VOB") +
+                " became shorter while it was read: it ends in record 1100, at offset 2252800; the "
+                "extraction stops there");
+  EXPECT_EQ(read_bytes(dir.file("a.AC3")).size(), 1024u * 100u);
+  EXPECT_TRUE(ses.demux.file_error_reported);
 }
 
 TEST_F(ExtractTest, NoSubpictures) {

@@ -12,6 +12,19 @@ namespace {
 // Builds a DVD group from whole samples (interleaved by channel), as the packs carry it.
 ByteVec dvd_group(const std::vector<std::int32_t>& samples, unsigned bits) {
   ByteVec g;
+  if (bits == 24 && samples.size() > 4) {
+    // More than two channels: runs of four samples, high words then low bytes
+    // (the layout ffmpeg's pcm_dvd writes for a 6-channel stream).
+    for (std::size_t k = 0; k < samples.size(); k += 4) {
+      for (std::size_t j = k; j < k + 4; ++j) {
+        std::uint32_t u = static_cast<std::uint32_t>(samples[j]);
+        g.push_back(static_cast<std::uint8_t>(u >> 16));
+        g.push_back(static_cast<std::uint8_t>(u >> 8));
+      }
+      for (std::size_t j = k; j < k + 4; ++j) g.push_back(static_cast<std::uint8_t>(samples[j]));
+    }
+    return g;
+  }
   for (std::int32_t v : samples) {
     std::uint32_t u = static_cast<std::uint32_t>(v);
     std::uint32_t hi = bits == 24 ? u >> 8 : u >> 4;
