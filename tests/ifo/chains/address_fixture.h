@@ -86,6 +86,15 @@ struct AddressTables {
   }
 };
 
+// The messages of an assembly but the one every title set without a title
+// chain table gets: the address tables' own.
+inline std::vector<std::string> table_messages(const ScriptedShell& shell) {
+  std::vector<std::string> out;
+  for (const std::string& m : captions(shell))
+    if (m != "Statement missing in vts_pgciti: vts_pgci_srp_ns") out.push_back(m);
+  return out;
+}
+
 // The sectors of the table whose start sector the management table keeps at
 // sa_offset, as many as bytes needs; empty when it is absent.
 inline std::vector<std::uint8_t> table_at(const std::vector<std::uint8_t>& file,

@@ -83,7 +83,7 @@ TEST(CellAddressTable, EachTableShowsDisassemblesAndAssemblesBackTheSame) {
 
     // 8 + 60 bytes, end address 67, one sector.
     std::vector<std::uint8_t> object = a.round_trip();
-    EXPECT_TRUE(a.t.shell.messages.empty()) << ::testing::PrintToString(captions(a.t.shell));
+    EXPECT_EQ(table_messages(a.t.shell), std::vector<std::string>{});
     EXPECT_EQ(table_at(object, in.sa_offset, 68), padded(table));
   }
 }
@@ -125,7 +125,7 @@ TEST(CellAddressTable, NumberingGapsEndACellListOrTheTable) {
     AddressTables a;
     a.vts = true;
     auto object = a.assemble("[vts_c_adt]\nvts_vob_ns=3\n" + k.keys);
-    EXPECT_EQ(captions(a.t.shell), k.messages);
+    EXPECT_EQ(table_messages(a.t.shell), k.messages);
     std::vector<std::uint8_t> expected = c_adt(3, k.expected);
     EXPECT_EQ(table_at(object, vtsi::kCAdtSa, expected.size()), padded(expected));
   }
@@ -136,7 +136,7 @@ TEST(CellAddressTable, WithoutItsCountKeyTheTableIsAbsentWithoutEntriesItIsItsHe
   a.vts = true;
   auto object = a.assemble("[vts_c_adt]\nc_001_vob001_vts_vob_idn=1\n");
   EXPECT_EQ(be32_at(object, vtsi::kCAdtSa), 0u);
-  EXPECT_TRUE(a.t.shell.messages.empty());
+  EXPECT_EQ(table_messages(a.t.shell), std::vector<std::string>{});
 
   // dvdauthor writes an empty menu cell table for a title set without menus;
   // it comes back as the 8 bytes it was.
@@ -164,7 +164,7 @@ TEST(CellAddressTable, MoreThan256EntriesAndCellsPast99ComeBack) {
   EXPECT_EQ(p.get("vts_c_adt", "c_001_vob300_vts_cp_sa", ""), "3000");
   EXPECT_EQ(p.get("vts_c_adt", "c_120_vob301_vts_cp_ea", ""), "362");
   std::vector<std::uint8_t> object = a.round_trip();
-  EXPECT_TRUE(a.t.shell.messages.empty()) << ::testing::PrintToString(captions(a.t.shell));
+  EXPECT_EQ(table_messages(a.t.shell), std::vector<std::string>{});
   EXPECT_EQ(table_at(object, vtsi::kCAdtSa, table.size()), padded(table));
 }
 

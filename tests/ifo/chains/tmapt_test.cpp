@@ -70,7 +70,7 @@ TEST(TimeMapTable, ShowsDisassemblesAndAssemblesBackTheSame) {
                                           {"vts_tmap02_map_en_ns", "0"},
                                       }));
   std::vector<std::uint8_t> object = a.round_trip();
-  EXPECT_TRUE(a.t.shell.messages.empty()) << ::testing::PrintToString(captions(a.t.shell));
+  EXPECT_EQ(table_messages(a.t.shell), std::vector<std::string>{});
   EXPECT_EQ(table_at(object, vtsi::kTmaptSa, 36), padded(table));
 }
 
@@ -119,7 +119,7 @@ TEST(TimeMapTable, AssemblyReadsFlagsAndStopsOrSkipsWhereKeysAreMissing) {
     AddressTables a;
     a.vts = true;
     auto object = a.assemble(k.keys);
-    EXPECT_EQ(captions(a.t.shell), k.messages);
+    EXPECT_EQ(table_messages(a.t.shell), k.messages);
     if (k.expected.empty()) {
       EXPECT_EQ(be32_at(object, vtsi::kTmaptSa), 0u);
       continue;
@@ -141,7 +141,7 @@ TEST(TimeMapTable, MoreThan999MapsAndLongMapsComeBackWhole) {
   EXPECT_EQ(p.get("vts_tmapti", "vts_tmap1200_tmu", ""), "1");
   EXPECT_EQ(p.get("vts_tmapti", "vts_tmap08_entry20000_address", ""), "499975");
   EXPECT_EQ(table_at(a.round_trip(), vtsi::kTmaptSa, table.size()), padded(table));
-  EXPECT_TRUE(a.t.shell.messages.empty()) << ::testing::PrintToString(captions(a.t.shell));
+  EXPECT_EQ(table_messages(a.t.shell), std::vector<std::string>{});
 }
 
 TEST(TimeMapTable, OffsetsAndCountsPointingOutsideTheTableAreNotFollowed) {

@@ -53,7 +53,7 @@ TEST(VobuAddressMap, EachMapShowsDisassemblesAndAssemblesBackTheSame) {
                                       }));
     // 16 bytes, end address 15, then 2032 zero bytes.
     std::vector<std::uint8_t> object = a.round_trip();
-    EXPECT_TRUE(a.t.shell.messages.empty()) << ::testing::PrintToString(captions(a.t.shell));
+    EXPECT_EQ(table_messages(a.t.shell), std::vector<std::string>{});
     EXPECT_EQ(table_at(object, in.sa_offset, 16), padded(map));
   }
 }
@@ -68,8 +68,8 @@ TEST(VobuAddressMap, TheFirstMissingKeyEndsTheMapAndNothingIsReported) {
   b.vts = true;
   object = b.assemble("[vts_vobu_admap]\nvobu_sa0002=9\n");
   EXPECT_EQ(be32_at(object, vtsi::kVobuAdmapSa), 0u);
-  EXPECT_TRUE(a.t.shell.messages.empty());
-  EXPECT_TRUE(b.t.shell.messages.empty());
+  EXPECT_EQ(table_messages(a.t.shell), std::vector<std::string>{});
+  EXPECT_EQ(table_messages(b.t.shell), std::vector<std::string>{});
 }
 
 TEST(VobuAddressMap, AnEmptyMapComesBackAsItsEndAddress) {
