@@ -8,9 +8,9 @@ namespace quillon {
 
 namespace {
 
-// Dialog units to pixels from the dialog font, as a dialog template is scaled:
-// a horizontal unit is a quarter of the average character width, a vertical
-// unit an eighth of the font height.
+// Units of the dialog's grid in pixels from its font, so the dialog grows with
+// the font: a horizontal unit is a quarter of the average character width, a
+// vertical unit an eighth of the font height.
 struct Units {
   double x, y;
   explicit Units(const QFontMetrics& fm) : x(fm.averageCharWidth() / 4.0), y(fm.height() / 8.0) {}
@@ -31,7 +31,7 @@ CheckBoxDialog::CheckBoxDialog(const std::string& title, const std::vector<std::
   setModal(true);
   Units u(fontMetrics());
 
-  // OK and Cancel come first, so they lead the tab order as in the template.
+  // OK and Cancel come first, so they lead the tab order.
   ok_ = new QPushButton(tr("OK"), this);
   ok_->setDefault(true);
   ok_->setGeometry(u.rect(186, 6, 50, 14));
@@ -40,7 +40,7 @@ CheckBoxDialog::CheckBoxDialog(const std::string& title, const std::vector<std::
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-  // The labels may be longer than the template's 152 units in a wide font:
+  // The labels may be longer than their 152 units in a wide font:
   // the boxes reach up to the buttons.
   const int box_right = ok_->geometry().left() - qRound(6 * u.x);
   int bottom = ok_->geometry().bottom();

@@ -1,6 +1,6 @@
 #pragma once
 // A small modal dialog of independent check boxes with OK and Cancel at the
-// right, laid out like the extract selection template (240 x 100 dialog units).
+// right, on a grid of 240 x 100 units of its font.
 #include <QDialog>
 #include <QList>
 #include <string>

@@ -1,41 +1,46 @@
 #include "gui/main_dialog.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
+#include <cmath>
 
 namespace quillon {
 
 namespace {
 
-constexpr int kTemplateWidth = 291;
-constexpr int kTemplateHeight = 188;
+constexpr int kGridWidth = 291;
+constexpr int kGridHeight = 188;
 
 struct ButtonRow {
   const char* text;
   int x, y, w, h;
 };
-// In template order: Assemble, Extract, Details, HEX, Clear, Cancel, Go To.
+// On the 291 x 188 grid: Assemble, Extract, Details, HEX, Clear and Cancel in a row, Go To
+// under Cancel.
 constexpr ButtonRow kButtons[] = {
     {"Assemble", 23, 161, 40, 10}, {"Extract", 68, 161, 40, 10}, {"Details", 112, 161, 36, 10},
     {"HEX", 152, 161, 36, 10},     {"Clear", 192, 161, 36, 10},  {"Cancel", 231, 161, 36, 10},
     {"Go To", 231, 173, 36, 10},
 };
 
-// The list box of the template reaches y = 163 and so under the buttons at
-// 161; a list box keeps to whole lines, which ended it above them. Here it
-// stops two units short of the buttons.
-constexpr int kListX = 4, kListY = 4, kListW = 272, kListH = 161 - 2 - 4;
+// The list reaches down to two grid rows above the buttons.
+constexpr int kListX = 4, kListY = 4, kListW = 272;
+// The buttons that stand in one row, left to right, and their right margin.
+constexpr int kRowButtons = 6;
+constexpr int kRightMargin = kGridWidth - (231 + 36);
 
 }  // namespace
 
-QPoint frame_origin(const QRect& desktop) {
-  const int right = desktop.x() + desktop.width();
-  const int bottom = desktop.y() + desktop.height();
-  return QPoint(right > 640 ? (right - 640) / 2 : 0, bottom > 475 ? (bottom - 475) / 2 : 0);
+QPoint frame_origin(const QRect& available) {
+  const int x = available.width() > 640 ? (available.width() - 640) / 2 : 0;
+  const int y = available.height() > 475 ? (available.height() - 475) / 2 : 0;
+  return available.topLeft() + QPoint(x, y);
 }
 
 MainDialog::MainDialog(QWidget* parent) : QWidget(parent) {
@@ -51,12 +56,14 @@ MainDialog::MainDialog(QWidget* parent) : QWidget(parent) {
   // Hex dumps and tables line up only in a fixed-width font.
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setStyleHint(QFont::Monospace);
+  if (font().pointSizeF() > 0) fixed.setPointSizeF(font().pointSizeF());
   list_->setFont(fixed);
 
   for (int i = 0; i < 7; ++i) {
     buttons_[i] = new QPushButton(QString::fromLatin1(kButtons[i].text), this);
     buttons_[i]->setObjectName(QString::fromLatin1(kButtons[i].text));
-    buttons_[i]->setAutoDefault(false);
+    // Return on a focused button presses it, as Space does.
+    buttons_[i]->setAutoDefault(true);
   }
 
   // The dialog's own scroll bar pages through records; the list box's bar only
@@ -77,37 +84,97 @@ QPushButton* MainDialog::button(Button b) const {
 void MainDialog::set_bar_shown(bool shown) {
   if (bar_->isVisibleTo(this) == shown) return;
   bar_->setVisible(shown);
+  updateGeometry();
   lay_out();
   update();
 }
 
+int MainDialog::bar_width() const {
+  return bar_->isVisibleTo(this) ? bar_->sizeHint().width() : 0;
+}
+
 int MainDialog::client_width() const {
-  // A dialog's scroll bar takes its room from the client area.
-  return width() - (bar_->isVisibleTo(this) ? bar_->sizeHint().width() : 0);
+  // The records bar takes its room from the right edge.
+  return width() - bar_width();
+}
+
+int MainDialog::button_height() const {
+  int h = 0;
+  for (const QPushButton* b : buttons_) h = std::max(h, b->sizeHint().height());
+  return h;
+}
+
+int MainDialog::gap() const {
+  return std::max(2, fontMetrics().height() / 4);
 }
 
 QRect MainDialog::to_pixels(int x, int y, int w, int h) const {
-  const double sx = static_cast<double>(client_width()) / kTemplateWidth;
-  const double sy = static_cast<double>(height()) / kTemplateHeight;
+  const double sx = static_cast<double>(client_width()) / kGridWidth;
+  const double sy = static_cast<double>(height()) / kGridHeight;
   const int left = qRound(x * sx), top = qRound(y * sy);
   return QRect(left, top, qRound((x + w) * sx) - left, qRound((y + h) * sy) - top);
 }
 
 QRect MainDialog::circle() const {
-  // The client rectangle made square on its width and moved up and left by a
+  // The client area made square on its width and moved up and left by a
   // quarter of it: a circle of diameter w centred at (w/4, w/4).
   const int w = client_width();
   return QRect(-w / 4, -w / 4, w, w);
 }
 
+QSize MainDialog::minimumSizeHint() const {
+  // The grid must be wide enough that each button of the row ends before the
+  // next begins, and the last one (and Go To) before the right edge.
+  double per_unit = 0;
+  const int g = gap();
+  for (int i = 0; i < kRowButtons; ++i) {
+    const int next = i + 1 < kRowButtons ? kButtons[i + 1].x : kGridWidth - kRightMargin / 2;
+    const int room = next - kButtons[i].x;
+    per_unit = std::max(per_unit, static_cast<double>(buttons_[i]->sizeHint().width() + g) / room);
+  }
+  const QPushButton* go = buttons_[static_cast<int>(Button::go_to)];
+  per_unit = std::max(per_unit, static_cast<double>(go->sizeHint().width() + g) /
+                                    (kGridWidth - kRightMargin / 2 - kButtons[6].x));
+  const int width = static_cast<int>(std::ceil(per_unit * kGridWidth)) + bar_width();
+  // Six lines of the list above the two rows of buttons.
+  const int list_lines = 6 * (list_->fontMetrics().height() + 2) + 2 * list_->frameWidth() +
+                         list_->horizontalScrollBar()->sizeHint().height();
+  const int height = 2 * g + list_lines + g + 2 * button_height() + g / 2 + g;
+  return QSize(width, height);
+}
+
 void MainDialog::lay_out() {
-  list_->setGeometry(to_pixels(kListX, kListY, kListW, kListH));
+  const double sx = static_cast<double>(client_width()) / kGridWidth;
+  const int bh = button_height(), g = gap();
+  // Go To sits under Cancel at the bottom; the row of buttons above it; the list above both.
+  const int second_row = height() - g - bh;
+  const int first_row = second_row - g / 2 - bh;
   for (int i = 0; i < 7; ++i) {
     const ButtonRow& b = kButtons[i];
-    buttons_[i]->setGeometry(to_pixels(b.x, b.y, b.w, b.h));
+    const int left = qRound(b.x * sx);
+    const int w = std::max(qRound((b.x + b.w) * sx) - left, buttons_[i]->sizeHint().width());
+    buttons_[i]->setGeometry(left, i == 6 ? second_row : first_row, w, bh);
   }
+  const QRect list = to_pixels(kListX, kListY, kListW, 0);
+  list_->setGeometry(list.left(), list.top(), list.width(),
+                     std::max(0, first_row - g - list.top()));
   const int bw = bar_->sizeHint().width();
   bar_->setGeometry(width() - bw, 0, bw, height());
+}
+
+void MainDialog::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Buttons grow with a larger font, and so does the least room they need.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    // The list keeps its fixed-width family but takes the dialog's size.
+    QFont fixed = list_->font();
+    if (font().pointSizeF() > 0 && fixed.pointSizeF() != font().pointSizeF()) {
+      fixed.setPointSizeF(font().pointSizeF());
+      list_->setFont(fixed);
+    }
+    updateGeometry();
+    lay_out();
+  }
 }
 
 void MainDialog::resizeEvent(QResizeEvent*) {

@@ -1,8 +1,9 @@
 #pragma once
-// The main dialog: the list box, the seven buttons, the dialog's own vertical
-// scroll bar and the filled circle behind the list. It lays its controls out
-// from the dialog template (291 x 188 dialog units) scaled to its size, and
-// knows nothing of DVD files.
+// The main dialog: the list box, the seven buttons, the records scroll bar and
+// the filled circle behind the list. The controls keep their places as
+// proportions of a 291 x 188 grid stretched over the dialog, while the buttons
+// never get smaller than their text in the present font needs; the dialog's
+// minimum size keeps them apart. It knows nothing of DVD files.
 #include <QRect>
 #include <QWidget>
 
@@ -12,9 +13,10 @@ class QScrollBar;
 
 namespace quillon {
 
-// Where the frame goes on a desktop: centred, or at the edge of a small one.
-// The height is taken as 475 for centring, as it always has been.
-QPoint frame_origin(const QRect& desktop);
+// Where a 640 x 480 frame goes on a screen's available area: centred on it, or
+// at its top left corner when the area is smaller. Centring counts 475 rows,
+// which puts the frame a little nearer the top than the bottom.
+QPoint frame_origin(const QRect& available);
 
 // The circle's colour.
 inline constexpr QRgb kCircleColour = 0xFFCDB800;  // 205, 184, 0
@@ -32,8 +34,10 @@ class MainDialog : public QWidget {
   QPushButton* button(Button b) const;
   // Shows or hides the records scroll bar; the controls make room for it.
   void set_bar_shown(bool shown);
+  // The smallest size at which every button shows its whole text beside its neighbours.
+  QSize minimumSizeHint() const override;
 
-  // The rectangle of a template control (dialog units) in pixels at the present size.
+  // A rectangle of the 291 x 188 grid in pixels at the present size.
   QRect to_pixels(int x, int y, int w, int h) const;
   // The circle painted behind the list, in this widget's coordinates.
   QRect circle() const;
@@ -41,10 +45,14 @@ class MainDialog : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void lay_out();
   int client_width() const;
+  int bar_width() const;
+  int button_height() const;
+  int gap() const;
 
   QListView* list_;
   QScrollBar* bar_;

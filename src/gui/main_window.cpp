@@ -6,9 +6,11 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QListView>
@@ -22,19 +24,24 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/extract_command.h"
 #include "app/file_commands.h"
 #include "app/go_to.h"
 #include "app/ifo_commands.h"
+#include "app/recent_files.h"
 #include "app/save_listing.h"
 #include "gui/listing_model.h"
 #include "gui/print_listing.h"
+#include "session/settings.h"
 
 namespace quillon {
 
@@ -48,13 +55,16 @@ the command line. A <tt>.VOB</tt> program stream lists its records, sixteen to a
 <tt>.IFO</tt> file shows its contents page, one line per table; a <tt>.SUP</tt> file shows its
 first sub-picture unit.</p>
 <ul>
-<li><b>Scroll bar</b> beside the list, <b>Page Up</b>/<b>Page Down</b> and
-<b>Ctrl+Up</b>/<b>Ctrl+Down</b>: move through the records by page or by one record.</li>
+<li><b>Scroll bar</b> beside the list (and its wheel), <b>Ctrl+Page Up</b>/<b>Ctrl+Page
+Down</b> and <b>Ctrl+Up</b>/<b>Ctrl+Down</b>: move through the records by page or by one
+record. In the records view <b>Page Up</b>/<b>Page Down</b> and the wheel over the list do
+the same; in the other views they scroll the lines shown.</li>
 <li><b>HEX</b>: a hexadecimal dump of the record on the selected line; press again to return
 to the page.</li>
-<li><b>Details</b> (or <b>Enter</b> on a line): decodes the record on the selected line, or
-shows the full text of the IFO table whose line is selected; press again to return.</li>
-<li><b>Go To</b>: jumps to a record by number in the view that is shown.</li>
+<li><b>Details</b> (or <b>Enter</b> or a double-click on a line): decodes the record on the selected line, or
+shows the full text of the IFO table whose line is selected; press again (or <b>Esc</b>) to
+return.</li>
+<li><b>Go To</b> (<b>Ctrl+G</b>): jumps to a record by number in the view that is shown.</li>
 <li><b>Extract</b>: writes audio, video, MPEG stills or sub-pictures of the open file to
 elementary-stream files, or disassembles an open IFO file into an editable list file
 (<tt>.INI</tt>).</li>
@@ -88,6 +98,23 @@ QIcon window_icon() {
 }
 
 }  // namespace
+
+std::string format_geometry(const QRect& r) {
+  return QStringLiteral("%1x%2@%3,%4")
+      .arg(r.width())
+      .arg(r.height())
+      .arg(r.x())
+      .arg(r.y())
+      .toStdString();
+}
+
+std::optional<QRect> parse_geometry(const std::string& text) {
+  int w = 0, h = 0, x = 0, y = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%dx%d@%d,%d%c", &w, &h, &x, &y, &end) != 4) return std::nullopt;
+  if (w <= 0 || h <= 0 || w > 100000 || h > 100000) return std::nullopt;
+  return QRect(x, y, w, h);
+}
 
 std::optional<ScrollCode> scroll_code_for_action(int action) {
   switch (action) {
@@ -127,6 +154,14 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
             on_selected_row(rows.isEmpty() ? -1 : rows.front().row());
           });
 
+  // A double-click on a line is Details, where Details would open a view.
+  connect(list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (!index.isValid() || session_.app.file.hex_mode || session_.app.file.details_mode) return;
+    on_selected_row(index.row());
+    run_command(details_command);
+  });
+  list->viewport()->installEventFilter(this);
+
   using B = MainDialog::Button;
   auto wire = [this](B b, void (*command)(Session&)) {
     connect(dialog_->button(b), &QPushButton::clicked, this,
@@ -157,21 +192,36 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   });
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  QAction* open = file->addAction(QStringLiteral("Open"));
+  QAction* open = file->addAction(QStringLiteral("&Open"));
   open->setShortcut(QKeySequence::Open);
   connect(open, &QAction::triggered, this, [this] { run_command(open_file_command); });
-  QAction* print = file->addAction(QStringLiteral("Print"));
+  recent_ = file->addMenu(QStringLiteral("&Recent files"));
+  connect(recent_, &QMenu::aboutToShow, this, [this] { fill_recent_menu(); });
+  QAction* print = file->addAction(QStringLiteral("&Print"));
   print->setShortcut(QKeySequence::Print);
   connect(print, &QAction::triggered, this, [this] { print_command(); });
-  QAction* save = file->addAction(QStringLiteral("Save As Text *.TXT"));
+  QAction* save = file->addAction(QStringLiteral("&Save As Text *.TXT"));
   save->setShortcut(QKeySequence::Save);
   connect(save, &QAction::triggered, this, [this] { run_command(save_listing_command); });
-  QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-  QAction* help_item = help->addAction(QStringLiteral("Help"));
+  file->addSeparator();
+  QAction* quit = file->addAction(QStringLiteral("&Quit"));
+  quit->setShortcut(QKeySequence::Quit);
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  QAction* help_item = help->addAction(QStringLiteral("&Help"));
   help_item->setShortcut(QKeySequence::HelpContents);
   connect(help_item, &QAction::triggered, this, [this] { help_command(); });
-  QAction* about = help->addAction(QStringLiteral("About"));
+  QAction* about = help->addAction(QStringLiteral("&About"));
   connect(about, &QAction::triggered, this, [this] { about_command(); });
+  // Go To has its button; the shortcut works from anywhere in the window.
+  auto* go_to = new QAction(QStringLiteral("Go To"), this);
+  go_to->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  connect(go_to, &QAction::triggered, this, [this] { run_command(go_to_command); });
+  addAction(go_to);
+  dialog_->button(B::go_to)->setToolTip(QStringLiteral("Go To a record (Ctrl+G)"));
+
+  shell_.set_status_sink([this](const QString& text) { statusBar()->showMessage(text); });
+  fill_recent_menu();
 
   resize(640, 480);
   refresh();
@@ -183,19 +233,56 @@ MainWindow::~MainWindow() {
 }
 
 QAction* MainWindow::action(const QString& text) const {
+  // Found by the text as read, without the mnemonic's ampersand.
+  auto plain = [](QString t) { return t.remove(QLatin1Char('&')); };
   for (QAction* menu : menuBar()->actions())
     for (QAction* a : menu->menu()->actions())
-      if (a->text() == text) return a;
+      if (plain(a->text()) == plain(text)) return a;
+  for (QAction* a : actions())
+    if (plain(a->text()) == plain(text)) return a;
   return nullptr;
 }
 
+void MainWindow::fill_recent_menu() {
+  recent_->clear();
+  const std::vector<std::string> files = recent_files(session_);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const QString path = QFile::decodeName(files[i].c_str());
+    QAction* a = recent_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+    a->setData(path);
+    const std::string chosen = files[i];
+    connect(a, &QAction::triggered, this, [this, chosen] { open_file(chosen); });
+  }
+  if (files.empty()) recent_->addAction(QStringLiteral("(none yet)"))->setEnabled(false);
+}
+
 void MainWindow::place_on_screen() {
-  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 640, 480);
-  // 640 x 480 is the frame; the window manager's border comes out of it.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const std::optional<QRect> saved = parse_geometry(setting_value(session_, kWindowKey));
+  if (saved)
+    if (QScreen* at = QGuiApplication::screenAt(saved->center())) screen = at;
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+  // What the window manager adds around the client comes out of the frame.
   const QSize border = frameGeometry().size() - geometry().size();
-  resize(QSize(640, 480) - border);
-  move(frame_origin(desktop));
+  if (!saved) {
+    resize((QSize(640, 480) - border).expandedTo(minimumSizeHint()));
+    move(frame_origin(area));
+    return;
+  }
+  // The remembered place, kept on one screen's available area.
+  const QSize size = saved->size().boundedTo(area.size() - border).expandedTo(minimumSizeHint());
+  resize(size);
+  const QSize frame = size + border;
+  const int x =
+      std::clamp(saved->x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+  const int y =
+      std::clamp(saved->y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+  move(x, y);
+}
+
+void MainWindow::remember_geometry() {
+  const QRect frame = frameGeometry();
+  store_settings(session_, {{kWindowKey, format_geometry(QRect(frame.topLeft(), size()))}});
 }
 
 void MainWindow::open_file(const std::string& path) {
@@ -207,6 +294,8 @@ void MainWindow::run_command(const std::function<void(Session&)>& command) {
   // inside the first.
   if (busy_) return;
   busy_ = true;
+  // A remark belongs to the command that made it.
+  statusBar()->clearMessage();
   command(session_);
   // The wait cursor lasts as long as the command that set it.
   shell_.set_cursor(Cursor::normal);
@@ -220,6 +309,13 @@ void MainWindow::scroll(ScrollCode code, std::int32_t position) {
 
 void MainWindow::refresh() {
   QListView* list = dialog_->list();
+  const FileContext& f = session_.app.file;
+  setWindowTitle(f.file_name.empty() || !f.is_open()
+                     ? QString::fromLatin1(kCaption)
+                     : QFile::decodeName(f.file_name.c_str()) + QStringLiteral(" - ") +
+                           QString::fromLatin1(kCaption));
+  const QFontMetrics fm(list->font());
+  model_->set_cell(QSize(fm.horizontalAdvance(QLatin1Char('0')), fm.height() + 2));
   syncing_ = true;
   if (model_->sync()) {
     const int sel = session_.app.listing.selected();
@@ -251,15 +347,42 @@ void MainWindow::on_selected_row(int row) {
   model_->note_revision();
 }
 
+bool MainWindow::records_view() const {
+  const FileContext& f = session_.app.file;
+  return f.is_stream() && !f.hex_mode && !f.details_mode;
+}
+
+void MainWindow::scroll_lines(bool down) {
+  dialog_->list()->verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderPageStepAdd
+                                                           : QAbstractSlider::SliderPageStepSub);
+}
+
+void MainWindow::wheel_steps(int delta) {
+  // A notch is 120; a touchpad sends many small deltas, which add up to one.
+  if (delta == 0) return;
+  if ((delta > 0) != (wheel_rest_ > 0)) wheel_rest_ = 0;
+  wheel_rest_ += delta;
+  while (wheel_rest_ >= 120 || wheel_rest_ <= -120) {
+    const bool up = wheel_rest_ > 0;
+    wheel_rest_ += up ? -120 : 120;
+    scroll(up ? ScrollCode::line_up : ScrollCode::line_down);
+  }
+}
+
 bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   switch (event->key()) {
     case Qt::Key_PageUp:
-      scroll(ScrollCode::page_up);
+    case Qt::Key_PageDown: {
+      const bool down = event->key() == Qt::Key_PageDown;
+      // Records move by the page in the records view, or always with Ctrl;
+      // otherwise the keys page through the lines shown.
+      if (ctrl || records_view())
+        scroll(down ? ScrollCode::page_down : ScrollCode::page_up);
+      else
+        scroll_lines(down);
       return true;
-    case Qt::Key_PageDown:
-      scroll(ScrollCode::page_down);
-      return true;
+    }
     case Qt::Key_Up:
       if (!ctrl) return false;
       scroll(ScrollCode::line_up);
@@ -273,6 +396,15 @@ bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
       if (!in_list) return false;
       run_command(details_command);
       return true;
+    case Qt::Key_Escape:
+      // Leaves the hex or details view for the page it came from.
+      if (session_.app.file.hex_mode)
+        run_command(hex_command);
+      else if (session_.app.file.details_mode)
+        run_command(details_command);
+      else
+        return false;
+      return true;
     default:
       return false;
   }
@@ -280,11 +412,12 @@ bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // The wheel over the records bar moves record by record, through the core,
-  // instead of letting the bar move its thumb on its own.
-  if (watched == dialog_->scroll_bar() && event->type() == QEvent::Wheel) {
-    const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
-    for (int notches = std::max(1, std::abs(dy) / 120); dy != 0 && notches > 0; --notches)
-      scroll(dy > 0 ? ScrollCode::line_up : ScrollCode::line_down);
+  // instead of letting the bar move its thumb on its own; over the list it does
+  // the same in the records view and scrolls the lines in every other view.
+  if (event->type() == QEvent::Wheel &&
+      (watched == dialog_->scroll_bar() ||
+       (watched == dialog_->list()->viewport() && records_view()))) {
+    wheel_steps(static_cast<QWheelEvent*>(event)->angleDelta().y());
     return true;
   }
   if (watched == dialog_->list() && event->type() == QEvent::KeyPress &&
@@ -302,6 +435,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  remember_geometry();
   close_file(session_);
   refresh();
   event->accept();
@@ -332,14 +466,29 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::print_command() {
   if (busy_) return;
   QPrinter printer(QPrinter::HighResolution);
+  const FileContext& f = session_.app.file;
+  const QString title = f.file_name.empty() || !f.is_open()
+                            ? QString::fromLatin1(kCaption)
+                            : QFile::decodeName(f.file_name.c_str());
+  // Set before the dialog opens, so that printing to a PDF file has a name to write to.
+  printer.setDocName(title);
+  printer.setOutputFileName(default_print_file());
   QPrintDialog dlg(&printer, this);
   dlg.setWindowTitle(QStringLiteral("Print"));
   if (shell_.run(dlg) != QDialog::Accepted) return;
-  const std::string& name = session_.app.file.file_name;
-  const QString title =
-      name.empty() ? QString::fromLatin1(kCaption) : QFile::decodeName(name.c_str());
   if (print_listing(printer, session_.app.listing.lines(), dialog_->list()->font(), title) == 0)
     shell_.message_box("The printer could not be started", "Print", MessageType::ok);
+}
+
+QString MainWindow::default_print_file() const {
+  const FileContext& f = session_.app.file;
+  // Beside the open file when its directory can be written, else in the home directory.
+  QString dir = QFile::decodeName(f.directory.c_str());
+  if (!f.is_open() || dir.isEmpty() || !QFileInfo(dir).isWritable()) dir = QDir::homePath();
+  const QString base = f.is_open() && !f.file_name.empty()
+                           ? QFileInfo(QFile::decodeName(f.file_name.c_str())).completeBaseName()
+                           : QStringLiteral("quillon");
+  return QDir(dir).filePath(base + QStringLiteral(".pdf"));
 }
 
 void MainWindow::help_command() {

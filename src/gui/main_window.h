@@ -1,8 +1,9 @@
 #pragma once
-// The frame: menu, the main dialog as its client, and the session it drives.
+// The frame: menu, status line, the main dialog as its client, and the session it drives.
 // Every button and menu item calls one command of the core and then draws
 // what the core left in the listing and the scroll bar model.
 #include <QMainWindow>
+#include <QRect>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "session/session.h"
 
 class QAction;
+class QMenu;
 class QListView;
 
 namespace quillon {
@@ -23,6 +25,12 @@ class ListingModel;
 // A QScrollBar action as the scroll code the core takes; nothing for the
 // actions the core ignores (dragging, top, bottom).
 std::optional<ScrollCode> scroll_code_for_action(int action);
+
+// The window's place as the settings file keeps it: "640x480@192,146" (size of
+// the client, then the frame's top left corner). Nothing for a text of another form.
+inline constexpr const char* kWindowKey = "qlln_window";
+std::string format_geometry(const QRect& r);
+std::optional<QRect> parse_geometry(const std::string& text);
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -37,8 +45,10 @@ class MainWindow : public QMainWindow {
   ListingModel* model() const { return model_; }
   QAction* action(const QString& text) const;
 
-  // Size 640 x 480 and the place on the screen the frame has always had.
+  // Where the window was last closed, kept on one screen's available area;
+  // the first time a 640 x 480 frame in the middle of the screen.
   void place_on_screen();
+  QMenu* recent_menu() const { return recent_; }
   // As if chosen in the Open dialog (command line, drops).
   void open_file(const std::string& path);
   // Draws the listing, the selection and the scroll bar from the session.
@@ -53,6 +63,12 @@ class MainWindow : public QMainWindow {
 
  private:
   void run_command(const std::function<void(Session&)>& command);
+  bool records_view() const;
+  void scroll_lines(bool down);
+  void wheel_steps(int delta);
+  void fill_recent_menu();
+  void remember_geometry();
+  QString default_print_file() const;
   void scroll(ScrollCode code, std::int32_t position = 0);
   bool handle_key(QKeyEvent* event, bool in_list);
   void print_command();
@@ -64,6 +80,8 @@ class MainWindow : public QMainWindow {
   Session session_;
   MainDialog* dialog_;
   ListingModel* model_;
+  QMenu* recent_ = nullptr;
+  int wheel_rest_ = 0;  // wheel units not yet a whole notch
   bool busy_ = false;
   bool syncing_ = false;
 };

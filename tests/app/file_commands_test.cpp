@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "app/recent_files.h"
 #include "platform/profile_file.h"
 #include "session/settings.h"
 #include "support/pack_builder.h"
@@ -320,6 +322,96 @@ TEST(Scrolling, IfoAndSupFilesAreNotPagedAsRecords) {
     on_vertical_scroll(t.session(), ScrollCode::end_scroll, 0);
     EXPECT_EQ(t.lines(), page) << name;
   }
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(RecordOfLine, ReadsTheWholeNumberALineBeginsWith) {
+  const std::pair<const char*, std::uint64_t> cases[] = {
+      {"000037 Video  SCR 1.000", 37},
+      {"1572863 Video  SCR 1.000", 1572863},  // seven digits from record 1,000,000 on
+      {"4294967296Illegal pack_start_code 0", 4294967296ULL},
+      {" -> Video: Frame number 0 Frame type 1 GOP", 0},
+      {"****** SCR Clock Error on next", 0},
+      {"", 0},
+      {"-5 x", 0},
+  };
+  for (const auto& [line, record] : cases) EXPECT_EQ(record_of_line(line), record) << line;
+}
+
+TEST(Open, EachFileStartsInItsOwnViewAndIsRemembered) {
+  TestSession t;
+  const std::string vob = t.dir.file("a.vob"), other = t.dir.file("b.vob");
+  test::write_records(vob, numbered(40));
+  test::write_records(other, numbered(40));
+  open_path(t.session(), vob, true);
+  ASSERT_TRUE(t.listing().select(3));
+  hex_command(t.session());
+  ASSERT_TRUE(t.file().hex_mode);
+  // The next file shows its first page, and HEX and Details act on it at once.
+  open_path(t.session(), other, true);
+  EXPECT_FALSE(t.file().hex_mode);
+  EXPECT_FALSE(t.file().details_mode);
+  EXPECT_EQ(t.lines().front().substr(0, 6), "000000");
+  ASSERT_TRUE(t.listing().select(5));
+  details_command(t.session());
+  EXPECT_TRUE(t.file().details_mode);
+  EXPECT_EQ(t.lines().front(), "Details display of record 5 at file address 10240");
+  open_path(t.session(), vob, true);
+  EXPECT_FALSE(t.file().details_mode);
+  on_vertical_scroll(t.session(), ScrollCode::page_down, 0);
+  EXPECT_EQ(t.lines().front().substr(0, 6), "000016");
+  // Newest first, each once; nine opens keep eight.
+  EXPECT_EQ(recent_files(t.session()), (std::vector<std::string>{vob, other}));
+  for (int i = 0; i < 9; ++i) {
+    const std::string p = t.dir.file("f" + std::to_string(i) + ".vob");
+    test::write_records(p, numbered(1));
+    open_path(t.session(), p, true);
+  }
+  auto recent = recent_files(t.session());
+  ASSERT_EQ(recent.size(), kRecentFiles);
+  EXPECT_EQ(recent.front(), t.dir.file("f8.vob"));
+  EXPECT_EQ(recent.back(), t.dir.file("f1.vob"));
+  // A file that did not open is not among them; the command line remembers nothing.
+  open_path(t.session(), t.dir.file("missing.vob"), true);
+  open_path(t.session(), vob, false);
+  EXPECT_EQ(recent_files(t.session()), recent);
+}
+
+TEST(Settings, TheRememberedDirectoryIsAbsolute) {
+  TestSession t;
+  test::write_records(t.dir.file("rel.vob"), numbered(2));
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(::chdir(t.dir.path().c_str()), 0);
+  open_path(t.session(), "./rel.vob", true);
+  EXPECT_EQ(::chdir(here), 0);
+  ASSERT_TRUE(t.file().is_open());
+  std::string dir = "0";
+  read_setting(t.session(), kPathKey, dir);
+  EXPECT_EQ(dir, t.dir.path());
+  EXPECT_EQ(t.file().directory, t.dir.path());
+  EXPECT_EQ(t.file().file_name, "rel.vob");
+}
+
+TEST(Open, AFifoOrADeviceIsRefusedNotWaitedOn) {
+  TestSession t;
+  const std::string fifo = t.dir.file("pipe.vob");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A device and a directory are no better (and /dev/zero would never end).
+  for (const std::string& path : {fifo, std::string("/dev/zero"), t.dir.path() + "/"}) {
+    open_path(t.session(), path, false);
+    EXPECT_FALSE(t.file().is_open()) << path;
+  }
+  t.shell.messages.clear();
+  open_path(t.session(), fifo, false);
+  ASSERT_EQ(t.shell.messages.size(), 1u);
+  EXPECT_EQ(t.shell.messages[0].text, "Can not open " + fifo + ": it is not a regular file");
+  EXPECT_EQ(t.shell.messages[0].caption, "File selection error!");
 }
 
 }  // namespace

@@ -62,22 +62,37 @@ int main(int argc, char** argv) {
   config.default_dir = scratch.path().toStdString();
 
   Unattended seam;
-  quillon::MainWindow w(config, &seam);
-  w.resize(640, 480);
-  w.show();
-
   bool ok = true;
-  w.open_file(sample.filePath("VTS_01_1.VOB").toStdString());
-  ok = save(w, out, "listing.png") && ok;
+  {
+    quillon::MainWindow w(config, &seam);
+    w.resize(640, 480);
+    w.show();
+    w.open_file(sample.filePath("VTS_01_1.VOB").toStdString());
+    ok = save(w, out, "listing.png") && ok;
 
-  // The hex dump of the first video record of the page.
-  QListView* list = w.dialog()->list();
-  list->setCurrentIndex(w.model()->index(1));
-  w.dialog()->button(quillon::MainDialog::Button::hex)->click();
-  ok = save(w, out, "hex.png") && ok;
-  w.dialog()->button(quillon::MainDialog::Button::hex)->click();
+    // The hex dump of the first video record of the page.
+    QListView* list = w.dialog()->list();
+    list->setCurrentIndex(w.model()->index(1));
+    w.dialog()->button(quillon::MainDialog::Button::hex)->click();
+    ok = save(w, out, "hex.png") && ok;
+    w.dialog()->button(quillon::MainDialog::Button::hex)->click();
 
-  w.open_file(sample.filePath("VTS_01_0.IFO").toStdString());
-  ok = save(w, out, "ifo.png") && ok;
+    w.open_file(sample.filePath("VTS_01_0.IFO").toStdString());
+    ok = save(w, out, "ifo.png") && ok;
+  }
+  // The layout at a small and a large font: at 640 x 480 (or the least the
+  // font allows) and at the window's minimum size.
+  for (int points : {9, 16}) {
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    quillon::MainWindow w(config, &seam);
+    w.show();
+    w.resize(QSize(640, 480).expandedTo(w.minimumSizeHint()));
+    w.open_file(sample.filePath("VTS_01_1.VOB").toStdString());
+    ok = save(w, out, qPrintable(QStringLiteral("listing-%1pt.png").arg(points))) && ok;
+    w.resize(w.minimumSizeHint());
+    ok = save(w, out, qPrintable(QStringLiteral("minimum-%1pt.png").arg(points))) && ok;
+  }
   return ok ? 0 : 1;
 }

@@ -31,7 +31,9 @@ struct SeenDialog {
   int accept_mode = -1;
   QMessageBox::StandardButtons buttons;
   QStringList boxes;
-  std::vector<bool> checked;  // the boxes as the dialog opened
+  std::vector<bool> checked;      // the boxes as the dialog opened
+  int minimum = 0, maximum = 0;   // the number dialog's range
+  QString doc_name, output_file;  // the printer as the print dialog opened
 };
 
 class ScriptedDialogs : public DialogSeam {
@@ -147,8 +149,12 @@ class ScriptedDialogs : public DialogSeam {
     } else if (auto* id = qobject_cast<QInputDialog*>(&d)) {
       s.kind = "number";
       s.text = id->labelText();
-    } else if (qobject_cast<QPrintDialog*>(&d)) {
+      s.minimum = id->intMinimum();
+      s.maximum = id->intMaximum();
+    } else if (auto* pd = qobject_cast<QPrintDialog*>(&d)) {
       s.kind = "print";
+      s.doc_name = pd->printer()->docName();
+      s.output_file = pd->printer()->outputFileName();
     } else {
       s.kind = "other";
     }

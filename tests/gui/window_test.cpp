@@ -1,5 +1,7 @@
 // Drives the real window on the offscreen platform: the dialogs are answered
 // by ScriptedDialogs, the commands are the core's.
+#include <sys/stat.h>
+
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QUrl>
@@ -25,6 +28,7 @@
 #include "gui/main_window.h"
 #include "gui/print_listing.h"
 #include "scripted_dialogs.h"
+#include "session/settings.h"
 
 namespace quillon::test {
 
@@ -111,6 +115,12 @@ class WindowTest : public QObject {
   void help_and_about();
   void wait_cursor_and_progress();
   void large_listing_and_selection_sync();
+  void page_keys_and_wheel_follow_the_view();
+  void opening_starts_in_its_own_view();
+  void whole_record_numbers_and_a_bar_over_every_page();
+  void desktop_habits();
+  void buttons_grow_with_the_font();
+  void commands_say_why_they_do_nothing();
 };
 
 void WindowTest::frame_and_controls() {
@@ -155,7 +165,15 @@ void WindowTest::frame_and_controls() {
     for (QAction* i : a->menu()->actions()) items << i->text();
     menus << a->text() + ": " + items.join(", ");
   }
-  QCOMPARE(menus, QStringList({"&File: Open, Print, Save As Text *.TXT", "Help: Help, About"}));
+  QCOMPARE(menus, QStringList({"&File: &Open, &Recent files, &Print, &Save As Text *.TXT, , &Quit",
+                               "&Help: &Help, &About"}));
+  // The keys a desktop user expects.
+  QCOMPARE(t.w->action("Open")->shortcut(), QKeySequence(QKeySequence::Open));
+  QCOMPARE(t.w->action("Print")->shortcut(), QKeySequence(QKeySequence::Print));
+  QCOMPARE(t.w->action("Save As Text *.TXT")->shortcut(), QKeySequence(QKeySequence::Save));
+  QCOMPARE(t.w->action("Quit")->shortcut(), QKeySequence(QKeySequence::Quit));
+  QCOMPARE(t.w->action("Help")->shortcut(), QKeySequence(QKeySequence::HelpContents));
+  QCOMPARE(t.w->action("Go To")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
 }
 
 void WindowTest::circle_behind_the_list() {
@@ -185,6 +203,9 @@ void WindowTest::frame_origin_data() {
   QTest::newRow("640x475") << QRect(0, 0, 640, 475) << QPoint(0, 0);
   QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QPoint(80, 62);
   QTest::newRow("small") << QRect(0, 0, 320, 200) << QPoint(0, 0);
+  // The available area of a second screen, right of the first: the frame stays on it.
+  QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QPoint(1920 + 320, 274);
+  QTest::newRow("under a panel") << QRect(0, 32, 1024, 736) << QPoint(192, 32 + 130);
 }
 
 void WindowTest::frame_origin() {
@@ -362,8 +383,7 @@ void WindowTest::hex_and_details_and_back() {
 void WindowTest::ifo_contents_and_table_details() {
   Window t;
   t.open("VTS_01_0.IFO");
-  if (t.seam.saw_message_containing("not supported yet"))
-    QSKIP("the IFO contents page has not landed in the core yet");
+  QVERIFY(t.seam.messages().empty());
   QVERIFY2(t.row(0).startsWith("VTSI_MAT"), qPrintable(t.row(0)));
   QCOMPARE(t.rows(), 12);
   const auto contents = t.listing().lines();
@@ -381,6 +401,22 @@ void WindowTest::ifo_contents_and_table_details() {
 
 void WindowTest::extract_selection_dialog() {
   Window t;
+  // With no file open the button says why it does nothing.
+  t.button(MainDialog::Button::extract)->click();
+  QVERIFY(t.seam.seen.empty());
+  QVERIFY2(t.w->statusBar()->currentMessage().contains("open a .VOB file"),
+           qPrintable(t.w->statusBar()->currentMessage()));
+  // The boxes the Extract button offers, in order, unchecked.
+  t.open("VTS_01_1.VOB");
+  t.seam.cancel();
+  t.button(MainDialog::Button::extract)->click();
+  QCOMPARE(t.seam.seen.size(), std::size_t{1});
+  QCOMPARE(t.seam.seen[0].kind, QStringLiteral("choose"));
+  QCOMPARE(t.seam.seen[0].boxes,
+           QStringList({"Audio to *.M2A, *.MPA, *.AC3 or *.WAV", "Video to *.M2V or *.MPV",
+                        "MPEG Stills", "Sub-Pictures", "Disassemble *.IFO file to *.INI file"}));
+  QCOMPARE(t.seam.seen[0].checked, std::vector<bool>(5, false));
+  t.seam.seen.clear();
   const std::vector<std::string> labels = {"Audio to *.M2A, *.MPA, *.AC3 or *.WAV",
                                            "Video to *.M2V or *.MPV", "MPEG Stills", "Sub-Pictures",
                                            "Disassemble *.IFO file to *.INI file"};
@@ -415,8 +451,6 @@ void WindowTest::extract_writes_chosen_streams() {
   t.seam.boxes({true, false, false, false, false});
   t.seam.save_directory = t.dir.path();
   t.button(MainDialog::Button::extract)->click();
-  if (t.seam.saw_message_containing("not available yet"))
-    QSKIP("extraction has not landed in the core yet");
   QCOMPARE(t.seam.seen.front().title, QStringLiteral("Select what to extract (demux)"));
   QVERIFY(t.seam.messages().empty());
   QVERIFY(t.seam.progress_calls > 0);  // a progress dialog, not a frozen window
@@ -443,16 +477,15 @@ void WindowTest::assemble_from_list_file() {
   QProcess p;
   p.start(QStringLiteral(QUILLON_BINARY), {"disassemble", sample("VTS_01_0.IFO"), "-o", ini});
   QVERIFY(p.waitForFinished(60000));
-  if (p.exitCode() != 0 || !QFile::exists(ini))
-    QSKIP("IFO disassembly has not landed in the core yet");
+  QCOMPARE(p.exitCode(), 0);
+  QVERIFY(QFile::exists(ini));
   QVERIFY(QFile::copy(sample("VTS_01_1.VOB"), t.dir.filePath("VTS_01_1.VOB")));
 
   const QString out = t.dir.filePath("VTS_01_0.IFO");
   t.seam.file(ini);
   t.seam.file(out);
   t.button(MainDialog::Button::assemble)->click();
-  if (t.seam.saw_message_containing("not available yet"))
-    QSKIP("IFO assembly has not landed in the core yet");
+  QVERIFY(t.seam.messages().empty());
   QCOMPARE(t.seam.seen.size(), std::size_t{2});
   QCOMPARE(t.seam.seen[0].filters, QStringList{"IFO List File (*.INI *.ini)"});
   QCOMPARE(t.seam.seen[0].accept_mode, int(QFileDialog::AcceptOpen));
@@ -643,6 +676,10 @@ void WindowTest::print_listing_pages() {
   t.seam.print_to(pdf);
   t.w->action("Print")->trigger();
   QCOMPARE(t.seam.seen.back().kind, QStringLiteral("print"));
+  // The dialog opens with the document named and a file to print to.
+  QCOMPARE(t.seam.seen.back().doc_name, QStringLiteral("VTS_01_1.VOB"));
+  QVERIFY2(t.seam.seen.back().output_file.endsWith("/VTS_01_1.pdf"),
+           qPrintable(t.seam.seen.back().output_file));
   const QByteArray one = read_all(pdf);
   QVERIFY(one.startsWith("%PDF"));
   QCOMPARE(one.count("/Type /Page\n"), 1);
@@ -746,6 +783,243 @@ void WindowTest::large_listing_and_selection_sync() {
   t.w->refresh();
   const QSize hint = t.w->model()->data(t.w->model()->index(0), Qt::SizeHintRole).toSize();
   QVERIFY(hint.width() >= 300 * QFontMetrics(t.list()->font()).horizontalAdvance('x'));
+}
+
+void WindowTest::page_keys_and_wheel_follow_the_view() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  t.list()->setFocus();
+  auto wheel = [&](QWidget* target, int dy) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+  };
+  // The records view: the wheel over the list moves a record a notch.
+  wheel(t.list()->viewport(), -120);
+  QVERIFY2(t.row(0).startsWith("000001 "), qPrintable(t.row(0)));
+  // Over the records bar small deltas add up to a notch, and a turn back starts afresh.
+  for (int i = 0; i < 3; ++i) wheel(t.bar(), -30);
+  QVERIFY2(t.row(0).startsWith("000001 "), qPrintable(t.row(0)));
+  wheel(t.bar(), -30);
+  QVERIFY2(t.row(0).startsWith("000002 "), qPrintable(t.row(0)));
+  wheel(t.bar(), -90);
+  wheel(t.bar(), 60);
+  wheel(t.bar(), 60);
+  QVERIFY2(t.row(0).startsWith("000001 "), qPrintable(t.row(0)));
+
+  // A hex dump: Page Down and the wheel over the list scroll its lines, the record stays.
+  t.click_row(0);
+  t.button(MainDialog::Button::hex)->click();
+  QApplication::processEvents();
+  const QString title = t.row(0);
+  QVERIFY(title.startsWith("Hex display of record 1 "));
+  QScrollBar* lines = t.list()->verticalScrollBar();
+  QVERIFY(lines->maximum() > 0);
+  QCOMPARE(lines->value(), 0);
+  QTest::keyClick(t.list(), Qt::Key_PageDown);
+  QCOMPARE(t.row(0), title);
+  QVERIFY(lines->value() > 0);
+  QTest::keyClick(t.list(), Qt::Key_PageUp);
+  QCOMPARE(lines->value(), 0);
+  wheel(t.list()->viewport(), -120);
+  QCOMPARE(t.row(0), title);
+  QVERIFY(lines->value() > 0);
+  // Ctrl+Page Down and the records bar still move records.
+  QTest::keyClick(t.list(), Qt::Key_PageDown, Qt::ControlModifier);
+  QVERIFY2(t.row(0).startsWith("Hex display of record 32 "), qPrintable(t.row(0)));
+  wheel(t.bar(), -120);
+  QVERIFY2(t.row(0).startsWith("Hex display of record 33 "), qPrintable(t.row(0)));
+  // Esc leaves the hex view for the page that ends with the record shown.
+  QTest::keyClick(t.list(), Qt::Key_Escape);
+  QVERIFY(!t.w->session().app.file.hex_mode);
+  QVERIFY2(t.row(0).startsWith("000018 "), qPrintable(t.row(0)));
+
+  // An IFO view pages its lines too; Esc leaves Details.
+  t.open("VTS_01_0.IFO");
+  t.click_row(0);
+  t.button(MainDialog::Button::details)->click();
+  const auto table = t.listing().lines();
+  QTest::keyClick(t.list(), Qt::Key_PageDown);
+  QCOMPARE(t.listing().lines(), table);
+  QTest::keyClick(t.list(), Qt::Key_Escape);
+  QVERIFY(!t.w->session().app.file.details_mode);
+  QVERIFY(t.row(0).startsWith("VTSI_MAT"));
+}
+
+void WindowTest::opening_starts_in_its_own_view() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  const auto page = t.listing().lines();
+  t.click_row(0);
+  t.button(MainDialog::Button::hex)->click();
+  QVERIFY(t.w->session().app.file.hex_mode);
+  // The next file opens on its contents page, and Details works there at once.
+  t.open("VTS_01_0.IFO");
+  QVERIFY(t.row(0).startsWith("VTSI_MAT"));
+  t.click_row(0);
+  t.button(MainDialog::Button::details)->click();
+  QVERIFY(t.w->session().app.file.details_mode);
+  QVERIFY(!t.row(0).startsWith("VTSI_MAT"));
+  // And a VOB opened from a Details view pages its records.
+  t.open("VTS_01_1.VOB");
+  QCOMPARE(t.listing().lines(), page);
+  QTest::keyClick(t.list(), Qt::Key_PageDown);
+  QVERIFY2(t.row(0).startsWith("000016 "), qPrintable(t.row(0)));
+}
+
+void WindowTest::whole_record_numbers_and_a_bar_over_every_page() {
+  Window t;
+  // A sparse stream of 1,048,676 records: more than 65,535 pages.
+  const QString path = t.dir.filePath("big.VOB");
+  const qint64 records = 65536LL * 16 + 100;  // 65,542 pages
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.resize(records * 2048));
+  }
+  t.w->open_file(path.toStdString());
+  QCOMPARE(t.bar()->maximum(), int(records / 16));
+  // The thumb let go at page 65,540 lists the records that page ends with.
+  t.bar()->setSliderDown(true);
+  t.bar()->setSliderPosition(65540);
+  t.bar()->setSliderDown(false);
+  QVERIFY2(t.row(0).startsWith("1048624Illegal"), qPrintable(t.row(0)));
+  QCOMPARE(t.bar()->value(), 65540);
+  // HEX and Details read the whole number of a seven-digit line.
+  t.click_row(0);
+  t.button(MainDialog::Button::hex)->click();
+  QCOMPARE(t.row(0), QStringLiteral("Hex display of record 1048624 at file address 2147581952"));
+  // Esc: the page that ends with it (records 1048609 to 1048624).
+  QTest::keyClick(t.list(), Qt::Key_Escape);
+  t.click_row(1);
+  t.button(MainDialog::Button::details)->click();
+  QVERIFY2(t.row(0).startsWith("Details display of record 1048610 "), qPrintable(t.row(0)));
+}
+
+void WindowTest::desktop_habits() {
+  Window t;
+  QCOMPARE(t.w->windowTitle(), QStringLiteral("DVD Quillon Tool"));
+  t.open("VTS_01_1.VOB");
+  QCOMPARE(t.w->windowTitle(), QStringLiteral("VTS_01_1.VOB - DVD Quillon Tool"));
+  // A double-click on a line is Details.
+  const int r2 = t.row_of_record("000002");
+  const QModelIndex index = t.w->model()->index(r2);
+  t.list()->scrollTo(index);
+  const QPoint at = t.list()->visualRect(index).center();
+  QTest::mouseClick(t.list()->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(t.list()->viewport(), Qt::LeftButton, {}, at);
+  QCOMPARE(t.row(0), QStringLiteral("Details display of record 2 at file address 4096"));
+  // Return on a focused button presses it.
+  QPushButton* details = t.button(MainDialog::Button::details);
+  details->setFocus();
+  QTest::keyClick(details, Qt::Key_Return);
+  QVERIFY(t.row(0).startsWith("000000 "));
+  // Ctrl+G asks Go To from anywhere in the window.
+  t.seam.cancel();
+  t.w->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+  QTest::keyClick(t.list(), Qt::Key_G, Qt::ControlModifier);
+  QCOMPARE(t.seam.seen.back().kind, QStringLiteral("number"));
+  QCOMPARE(t.seam.seen.back().minimum, 0);
+  QCOMPARE(t.seam.seen.back().maximum, 518);
+
+  // Recent files: newest first, each once; choosing one opens it.
+  t.open("VTS_01_0.IFO");
+  t.open("VIDEO_TS.IFO");
+  t.open("VTS_01_0.IFO");
+  QMenu* recent = t.w->recent_menu();
+  emit recent->aboutToShow();
+  QStringList entries;
+  for (QAction* a : recent->actions()) entries << a->data().toString();
+  QCOMPARE(entries,
+           QStringList({sample("VTS_01_0.IFO"), sample("VIDEO_TS.IFO"), sample("VTS_01_1.VOB")}));
+  recent->actions()[2]->trigger();
+  QCOMPARE(QString::fromStdString(t.w->session().app.file.path), sample("VTS_01_1.VOB"));
+
+  // The window comes back where it was closed, on the screen's own area.
+  t.w->place_on_screen();
+  const QRect area = t.w->screen()->availableGeometry();
+  t.w->resize(700, 500);
+  t.w->move(area.topLeft() + QPoint(30, 20));
+  t.w->close();
+  Window again;
+  QDir().mkpath(again.dir.filePath("config"));
+  QVERIFY(
+      QFile::copy(t.dir.filePath("config/falvane.ini"), again.dir.filePath("config/falvane.ini")));
+  again.w->place_on_screen();
+  QCOMPARE(again.w->size(), QSize(700, 500));
+  QCOMPARE(again.w->frameGeometry().topLeft(), area.topLeft() + QPoint(30, 20));
+  // A place off every screen is brought back onto one, whole.
+  Session& s = again.w->session();
+  store_settings(s, {{kWindowKey, format_geometry(QRect(area.right() + 4000, -3000, 5000, 300))}});
+  again.w->place_on_screen();
+  QVERIFY2(area.contains(again.w->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(again.w->x())
+                                                                   .arg(again.w->y())
+                                                                   .arg(again.w->width())
+                                                                   .arg(again.w->height())));
+  QVERIFY(!parse_geometry("0x0@1,2"));
+  QVERIFY(!parse_geometry("junk"));
+  QCOMPARE(parse_geometry("640x480@-10,5"), std::optional<QRect>(QRect(-10, 5, 640, 480)));
+}
+
+void WindowTest::buttons_grow_with_the_font() {
+  for (int points : {9, 16}) {
+    Window t;
+    QFont font = t.w->font();
+    font.setPointSize(points);
+    t.w->setFont(font);
+    t.open("VTS_01_1.VOB");
+    QApplication::processEvents();
+    t.w->resize(t.w->minimumSizeHint());
+    QApplication::processEvents();
+    QCOMPARE(t.w->size(), t.w->minimumSizeHint());
+    MainDialog* d = t.w->dialog();
+    QCOMPARE(t.list()->font().pointSize(), points);
+    QRect previous;
+    for (int i = 0; i < 7; ++i) {
+      QPushButton* b = t.button(static_cast<MainDialog::Button>(i));
+      const QString what = QStringLiteral("%1 pt %2").arg(points).arg(b->text());
+      QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(what));
+      QVERIFY2(b->height() >= b->sizeHint().height(), qPrintable(what));
+      QVERIFY2(d->rect().contains(b->geometry()), qPrintable(what));
+      QVERIFY2(!b->geometry().intersects(t.bar()->geometry()), qPrintable(what));
+      if (i > 0 && i < 6) QVERIFY2(b->geometry().left() > previous.right(), qPrintable(what));
+      QVERIFY2(!b->geometry().intersects(t.list()->geometry()), qPrintable(what));
+      previous = b->geometry();
+    }
+    // The list keeps room for a few lines.
+    QVERIFY(t.list()->height() > 4 * QFontMetrics(t.list()->font()).height());
+  }
+}
+
+void WindowTest::commands_say_why_they_do_nothing() {
+  Window t;
+  // Go To on an IFO file.
+  t.open("VTS_01_0.IFO");
+  t.button(MainDialog::Button::go_to)->click();
+  QVERIFY(t.seam.seen.empty());
+  QVERIFY2(t.w->statusBar()->currentMessage().contains("Go To moves through records"),
+           qPrintable(t.w->statusBar()->currentMessage()));
+  // Disassemble chosen while a table's details are shown.
+  t.click_row(0);
+  t.button(MainDialog::Button::details)->click();
+  t.seam.boxes({false, false, false, false, true});
+  t.seam.save_directory = t.dir.path();
+  t.button(MainDialog::Button::extract)->click();
+  QVERIFY2(t.w->statusBar()->currentMessage().contains("contents page"),
+           qPrintable(t.w->statusBar()->currentMessage()));
+  QVERIFY(QDir(t.dir.path()).entryList({"*.INI"}, QDir::Files).isEmpty());
+  // The next command's remark replaces it; a command without one clears it.
+  t.button(MainDialog::Button::clear)->click();
+  QVERIFY(t.w->statusBar()->currentMessage().isEmpty());
+  // A FIFO named like a VOB is refused at once.
+  const QString fifo = t.dir.filePath("pipe.VOB");
+  QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  t.w->open_file(fifo.toStdString());
+  QCOMPARE(t.seam.messages().size(), std::size_t{1});
+  QCOMPARE(t.seam.messages()[0].text, "Can not open " + fifo + ": it is not a regular file");
 }
 
 }  // namespace quillon::test
