@@ -100,7 +100,18 @@ void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
     std::uint32_t category = 0;
     if (auto cat = lookup_or_report(c, kSection, format("vts_pgc_cat%02zu", n), kCaption))
       category = parse_hex_number(*cat);
-    st.chains.push_back(assemble_chain(c, category, format("vts_pgcit%02zu", n), kKeyPrefix));
+    std::string section = format("vts_pgcit%02zu", n);
+    // A chain without a section of its own would report each of its keys; one
+    // message says so instead, so a count far beyond the sections given stays
+    // a few messages, not millions. Its record is what no key gives: a zeroed fixed part.
+    if (c.ifo.list_file.keys(section).empty()) {
+      c.shell.message_box(format("In [%s] the section [%s] is missing; chain %zu is left empty",
+                                 kSection, section.c_str(), n),
+                          std::string(kPgcMissingCaption), MessageType::ok);
+      st.chains.push_back({category, std::vector<std::uint8_t>(PgcAssembly::kFixedSize, 0)});
+      continue;
+    }
+    st.chains.push_back(assemble_chain(c, category, section, kKeyPrefix));
   }
 }
 
