@@ -14,30 +14,39 @@
 #include "stream/details.h"
 #include "stream/record_listing.h"
 #include "stream/sector.h"
+#include "stream/sup_listing.h"
 #include "support/scripted_shell.h"
 
 namespace quillon::fuzzing {
 
-// Arbitrary records through classification, the record line and every details
-// decoder. Returns the number of lines the forced decoders wrote.
-inline std::size_t run_record_input(const std::uint8_t* data, std::size_t size) {
+// Arbitrary records through classification, the record line and the details
+// decoders. Each decoder is forced whatever the record classifies as, so every
+// decoder meets every byte pattern. With all_kinds every decoder runs (the
+// corpus test); otherwise the one the input's last byte picks, which keeps an
+// execution short. Returns the number of lines the forced decoders wrote.
+inline std::size_t run_record_input(const std::uint8_t* data, std::size_t size,
+                                    bool all_kinds = true) {
   std::array<std::uint8_t, 4096> two{};
   std::memcpy(two.data(), data, std::min(size, two.size()));
   ScriptedShell shell;
   Session s(shell, SessionConfig{});
   Bytes rec(two.data(), 2048);
   list_one_record(s.app.listing, s.stream, 0, two);
-  // Force each kind so every decoder meets every byte pattern, not only the ones that classify.
+  const unsigned pick = size > 0 ? data[size - 1] % 12u : 0;
   std::size_t lines = 0;
   for (std::uint32_t t = 0; t <= 9; ++t) {
+    if (!all_kinds && pick != t) continue;
     s.app.listing.clear();
     show_record_details(s, rec, 0, t);
     lines += s.app.listing.size();
   }
   // The MPEG audio lines need a kept stream id of 0xC0-0xC7, which forcing alone rarely gives.
-  s.stream.last_stream_id = 0xC0u | (two[17] & 7u);
-  s.app.listing.clear();
-  show_record_details(s, rec, 0, sector_mpeg_audio);
+  if (all_kinds || pick == 10) {
+    s.stream.last_stream_id = 0xC0u | (two[17] & 7u);
+    s.app.listing.clear();
+    show_record_details(s, rec, 0, sector_mpeg_audio);
+  }
+  if (!all_kinds && pick != 11) return lines;
 
   // Short buffers too: a decoder must not assume a full record.
   Bytes part(data, std::min<std::size_t>(size, 2048));
@@ -55,19 +64,12 @@ inline std::size_t run_record_input(const std::uint8_t* data, std::size_t size) 
   return lines;
 }
 
-// An arbitrary .SUP file opened as Open does, which lists its first unit.
-// Returns the number of lines listed.
-inline std::size_t run_sup_input(const std::uint8_t* data, std::size_t size,
-                                 const std::string& path) {
-  {
-    File f = File::create(path);
-    if (!f.is_open()) __builtin_trap();
-    f.write(Bytes(data, size));
-  }
-  ScriptedShell shell;
-  Session s(shell, SessionConfig{});
-  open_path(s, path, false);
-  return s.app.listing.size();
+// An arbitrary .SUP file's bytes through the listing Open shows for them (the
+// same lines list_sup_file gives for the file). Returns the number of lines listed.
+inline std::size_t run_sup_input(const std::uint8_t* data, std::size_t size) {
+  Listing out;
+  list_sup_bytes(out, Bytes(data, size));
+  return out.size();
 }
 
 // Two header lines, two sequence lines, at most 2044 commands and one closing line.

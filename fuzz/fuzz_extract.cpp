@@ -1,57 +1,47 @@
-// Every extraction over an arbitrary file of records, writing into a scratch
-// directory; an output anywhere else is a failure.
-#include <stdlib.h>
-#include <unistd.h>
-
+// Every extraction over arbitrary bytes, in memory: the input is given as bytes
+// and the outputs are kept in memory, so no file is written or read. Every
+// output must be one of the names the dialogs answered.
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
+#include <cstdlib>
+#include <set>
 #include <string>
 
-#include "app/file_commands.h"
 #include "demux/extract.h"
-#include "fuzz_scratch.h"
 #include "platform/bytes.h"
-#include "platform/file.h"
 #include "support/scripted_shell.h"
-
-namespace {
-
-const std::string& scratch() {
-  return quillon::fuzz::scratch_dir();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillon;
-  namespace fs = std::filesystem;
-  const std::string dir = scratch();
-  const std::string input = dir + "/in.VOB";
-  {
-    File f = File::create(input);
-    if (!f.is_open() || !f.write(Bytes(data, size))) std::abort();
-  }
   ScriptedShell shell;
-  Session s(shell, SessionConfig{dir + "/settings.ini", dir});
-  open_path(s, input, false);
+  Session s(shell, SessionConfig{"/nonexistent/settings.ini", "/nonexistent"});
   s.demux.start_run();
+  s.demux.in_memory = true;
+  s.demux.memory_input = Bytes(data, size);
+  // Some inputs pass over illegal records, so every path past them is reached.
+  s.demux.keep_going = size > 0 && (data[size - 1] & 1) != 0;
   // Enough answers for every audio stream, the video, the stills and the units; one
   // name repeats so the refusal of a second write is exercised too.
-  const char* names[] = {"a0.AC3", "a1.WAV", "a2.MPA", "a0.AC3", "a3.AC3", "a4.WAV", "a5.MPA",
-                         "a6.AC3", "a7.WAV", "a8.MPA", "a9.AC3", "b0.WAV", "b1.MPA", "b2.AC3"};
-  for (const char* n : names) shell.answer_file(dir + "/" + n);
+  static const char* const names[] = {"a0.AC3", "a1.WAV", "a2.MPA", "a0.AC3", "a3.AC3",
+                                      "a4.WAV", "a5.MPA", "a6.AC3", "a7.WAV", "a8.MPA",
+                                      "a9.DTS", "b0.WAV", "b1.MPA", "b2.AC3"};
+  std::set<std::string> answered;
+  for (const char* n : names) {
+    shell.answer_file(std::string("/mem/") + n);
+    answered.insert(std::string("/mem/") + n);
+  }
   extract_audio(s);
   shell.files.clear();
-  shell.answer_file(dir + "/video.M2V");
+  shell.answer_file("/mem/video.M2V");
   extract_video(s);
-  shell.answer_file(dir + "/still.M2V");
+  shell.answer_file("/mem/still.M2V");
   extract_stills(s);
-  shell.answer_file(dir + "/x");
+  shell.answer_file("/mem/x");
   extract_subpictures(s);
-  close_file(s);
-  for (const std::string& p : s.demux.run_outputs)
-    if (p.rfind(fs::canonical(dir).string() + "/", 0) != 0) std::abort();
-  for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+  for (const auto& [path, bytes] : s.demux.memory_files) {
+    bool numbered = path.rfind("/mem/st", 0) == 0 || path.rfind("/mem/x", 0) == 0;
+    if (!numbered && answered.count(path) == 0 && path != "/mem/video.M2V") std::abort();
+    // Nothing comes from nowhere (20-bit LPCM grows by a fifth in the WAV).
+    if (bytes.size() > 2 * size + 44) std::abort();
+  }
   return 0;
 }

@@ -53,7 +53,7 @@ bool ExtractOutput::open(const std::string& path, const OutputPolicy& policy,
   failure_reported = false;
   reason_.clear();
   pending_.clear();
-  copies_.resize(kCopyBytes);
+  copies_.clear();  // made on the first copy: most outputs are written by reference
   copies_used_ = 0;
   written_ = 0;
   memory_ = memory;
@@ -127,6 +127,7 @@ bool ExtractOutput::write_ref(Bytes data) {
 
 bool ExtractOutput::write(Bytes data) {
   if (!open_ || failed_) return false;
+  if (copies_.empty()) copies_.resize(kCopyBytes);
   while (!data.empty()) {
     if ((copies_used_ == copies_.size() || pending_.size() >= kMostPending) && !write_pending())
       return false;
@@ -249,10 +250,9 @@ bool RecordScan::fill() {
   std::size_t want = static_cast<std::size_t>(
       std::min<std::uint64_t>(kScanBlockRecords * kRecordSize, p.length - part_pos_));
   if (!p.file) {
-    // In memory: the block is the input itself, copied so the LPCM swap in place
-    // never changes what the caller gave.
-    if (block_.size() < kScanBlockRecords * kRecordSize)
-      block_.resize(kScanBlockRecords * kRecordSize);
+    // In memory: a copy of the input, so the LPCM swap in place never changes
+    // what the caller gave; no larger than the input.
+    if (block_.size() < want) block_.resize(want);
     std::memcpy(block_.data(), s_.demux.memory_input.data() + part_pos_, want);
   } else {
     if (block_.empty()) block_.resize(kScanBlockRecords * kRecordSize);

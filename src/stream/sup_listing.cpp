@@ -1,6 +1,7 @@
 // What Open shows for a .SUP file: the unit header and its first display control sequence.
 #include "stream/sup_listing.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/bytes.h"
@@ -61,13 +62,34 @@ void show_command(Listing& out, std::uint8_t code, Bytes p) {
 }  // namespace
 
 void list_sup_file(Session& s) {
-  Listing& out = s.app.listing;
   const File& file = s.app.file.handle;
-  out.clear();
-
+  // The header, and the display control sequence wherever the header puts it:
+  // at most two records of the file are read.
   std::array<std::uint8_t, kRecordSize> head{};
   long long got = file.read_at(0, head);
-  ByteReader h(Bytes(head.data(), got > 0 ? static_cast<std::size_t>(got) : 0));
+  Bytes h(head.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+  std::array<std::uint8_t, kRecordSize> seq{};
+  Bytes q;
+  if (h.size() >= 4) {
+    got = file.read_at(ByteReader(h).u16_at(2), seq);
+    q = Bytes(seq.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+  }
+  list_sup_unit(s.app.listing, h, q);
+}
+
+void list_sup_bytes(Listing& out, Bytes unit) {
+  ByteReader r(unit);
+  std::size_t table = r.u16_at(2);
+  Bytes head = unit.first(std::min<std::size_t>(unit.size(), kRecordSize));
+  Bytes seq = table < unit.size()
+                  ? unit.subspan(table, std::min<std::size_t>(unit.size() - table, kRecordSize))
+                  : Bytes();
+  list_sup_unit(out, head, seq);
+}
+
+void list_sup_unit(Listing& out, Bytes head, Bytes sequence) {
+  out.clear();
+  ByteReader h(head);
   if (!h.has(0, 4)) {
     out.add_linef("**** The file holds %ld bytes, too few for a sub-picture unit header",
                   static_cast<long>(h.size()));
@@ -78,9 +100,7 @@ void list_sup_file(Session& s) {
   out.add_linef("Offset to Display Control Sequence Table: %d", table);
 
   // Only the bytes actually read are walked: a short file ends the walk early.
-  std::array<std::uint8_t, kRecordSize> seq{};
-  got = file.read_at(table, seq);
-  ByteReader q(Bytes(seq.data(), got > 0 ? static_cast<std::size_t>(got) : 0));
+  ByteReader q(sequence);
   if (!q.has(0, 4)) {
     out.add_linef("**** The display control sequence at offset %d runs past the end of the file",
                   table);

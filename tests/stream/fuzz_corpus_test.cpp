@@ -49,9 +49,17 @@ TEST(FuzzCorpus, SupInputs) {
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     std::vector<std::uint8_t> data = read_file(path);
-    std::size_t lines = fuzzing::run_sup_input(data.data(), data.size(), dir.file("input.SUP"));
+    std::size_t lines = fuzzing::run_sup_input(data.data(), data.size());
     EXPECT_GE(lines, 1u);
     EXPECT_LE(lines, fuzzing::kMostSupLines);
+    // The bytes give the lines the file gives when Open lists it.
+    test::write_bytes(dir.file("input.SUP"), data);
+    ScriptedShell shell;
+    Session s(shell, SessionConfig{});
+    open_path(s, dir.file("input.SUP"), false);
+    Listing from_bytes;
+    list_sup_bytes(from_bytes, data);
+    EXPECT_EQ(s.app.listing.lines(), from_bytes.lines());
   }
 }
 
