@@ -125,6 +125,11 @@ TEST(NoDisplay, FileAloneIsPrintedAsOpenShowsIt) {
     open_path(t.session(), path, false);
     EXPECT_EQ(split_lines(r.out), t.lines()) << path;
   }
+  // Without any platform named, only the missing display decides.
+  auto bare_env = run_command("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              std::string(QUILLON_BINARY) + " " + word(kVob));
+  EXPECT_EQ(bare_env.status, 0) << bare_env.err;
+  EXPECT_EQ(bare_env.out.rfind("000000 Navigations  SCR 0.000\n", 0), 0u);
   // Scripts can ask, and are told no window can be shown here.
   EXPECT_EQ(run_command(q("--has-window")).status, 1);
   auto bare = run_command(q(""));
