@@ -78,7 +78,7 @@ std::span<const CommandHelp> command_help() {
        {{"-o", "LIST.INI",
          "the list file to write; without it, FILE's name ending in .INI in the current "
          "directory. It must be a name assemble takes: VIDEO_TS.INI for a video manager, "
-         "VTS_nn_0.INI for a title set"}},
+         "VTS_nn_0.INI for a title set. -o - prints the list file on standard output"}},
        {"LIST.INI: one section per table or program chain, lower-case keys"}},
       {"assemble",
        "Builds an IFO file from an IFO list file named VIDEO_TS.INI or VTS_nn_0.INI, placing the "
@@ -96,9 +96,12 @@ std::span<const CommandHelp> command_help() {
         {"--stills", "", "MPEG stills, a file per still"},
         {"--subpictures", "", "every sub-picture unit, a file per unit"},
         {"--stream", "0xNN",
-         "only the audio or sub-picture stream with this id (0x80 the first AC-3 stream, 0x20 "
-         "the first sub-picture stream); may be given more than once"},
-        {"-d", "DIR", "the directory for the outputs (the current directory without it)"},
+         "only the audio and sub-picture streams with these ids, as the packs carry them: "
+         "0x20-0x3F sub-pictures, 0x80-0x87 AC-3, 0x88-0x8F DTS, 0xA0-0xA7 LPCM, 0xC0-0xC7 "
+         "MPEG audio; may be given more than once"},
+        {"-d", "DIR",
+         "the directory for the outputs, made (with its parents) when it does not exist; the "
+         "current directory without it"},
         {"--force", "", "replace outputs that exist (without it they are kept)"},
         {"--keep-going", "",
          "pass over illegal records instead of stopping, and report how many there were"}},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -164,6 +165,10 @@ TEST(Help, EveryCommandDescribesEachOptionItTakes) {
       EXPECT_TRUE(described) << c.name << " " << option;
       EXPECT_NE(r.out.find("\n  " + option + " "), std::string::npos) << c.name << " " << option;
     }
+    // And nothing is described that the parser would refuse.
+    for (const OptionHelp& o : h->options)
+      EXPECT_NE(std::find(parsed.begin(), parsed.end(), o.option), parsed.end())
+          << c.name << " " << o.option;
   }
   // The extraction names its output files.
   auto extract = run_command(q("help extract"));
