@@ -9,46 +9,9 @@
 
 namespace quillon {
 
-std::vector<std::uint8_t> read_whole_table(IfoContext& c, std::uint32_t sector) {
-  const std::uint64_t at = std::uint64_t{sector} * kSectorSize;
-  const std::uint64_t length = c.input.length();
-  if (at >= length) return {};
-  std::array<std::uint8_t, kChainListHeader> header{};
-  c.input.read_at(at, header);
-  std::uint64_t size =
-      std::max<std::uint64_t>(std::uint64_t{get_be32(header, 4)} + 1, kChainListHeader);
-  size = std::min(size, length - at);
-  std::vector<std::uint8_t> table(static_cast<std::size_t>(size));
-  long long n = c.input.read_at(at, table);
-  table.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return table;
-}
-
 std::size_t entries_inside(Bytes data, std::size_t first, std::size_t count, std::size_t size) {
   if (first > data.size()) return 0;
   return std::min(count, (data.size() - first) / size);
-}
-
-namespace {
-
-std::string where_cut(std::size_t size, const std::string& what, std::size_t at) {
-  return format("the table ends after %zu bytes; %s at byte %zu lies beyond it", size, what.c_str(),
-                at);
-}
-
-}  // namespace
-
-std::string cut_text(std::size_t size, const std::string& what, std::size_t at) {
-  std::string text = where_cut(size, what, at);
-  text[0] = 'T';
-  return text;
-}
-
-void report_cut(IfoContext& c, std::string_view section, std::size_t size, const std::string& what,
-                std::size_t at) {
-  c.shell.message_box(format("In [%.*s] ", static_cast<int>(section.size()), section.data()) +
-                          where_cut(size, what, at),
-                      "IFO disassembler error!", MessageType::ok);
 }
 
 std::string code_text(Bytes code) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the title chain table and the menu language units share: both are a
 // chain list (a count, a reserved word, an end address, one 8-byte search
-// pointer per chain, then the chain records back to back), read whole from
-// the file, assembled chain by chain and written with offsets laid out afresh.
+// pointer per chain, then the chain records back to back), assembled chain by
+// chain and written with offsets laid out afresh. The tables themselves are
+// read whole with ifo/chains/table_bytes.h.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,19 +19,9 @@ namespace quillon {
 inline constexpr std::size_t kChainListHeader = 8;
 inline constexpr std::size_t kSearchPointer = 8;
 
-// The table at the sector, whole: as many bytes as its end address (at byte 4
-// of its header) names, at least its 8-byte header, fewer only where the file
-// ends. Not cut to 16 bits or to any buffer size.
-std::vector<std::uint8_t> read_whole_table(IfoContext& c, std::uint32_t sector);
-
 // How many of the count entries of size bytes each, from offset first, lie
 // inside the data; the view or disassembler then says where the data is cut.
 std::size_t entries_inside(Bytes data, std::size_t first, std::size_t count, std::size_t size);
-// "The table ends after N bytes; WHAT at byte AT lies beyond it".
-std::string cut_text(std::size_t size, const std::string& what, std::size_t at);
-// The same as a disassembler's message box (caption "IFO disassembler error!").
-void report_cut(IfoContext& c, std::string_view section, std::size_t size, const std::string& what,
-                std::size_t at);
 
 // A two-character code as it stands, up to its first zero byte.
 std::string code_text(Bytes code);

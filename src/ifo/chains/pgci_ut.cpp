@@ -2,6 +2,7 @@
 
 #include "ifo/chains/chain_list.h"
 #include "ifo/chains/pgc.h"
+#include "ifo/chains/table_bytes.h"
 #include "ifo/list_file.h"
 #include "ifo/registry.h"
 #include "ifo/table_writer.h"
@@ -97,7 +98,7 @@ void view_pgci_ut_header(IfoContext& c, const IfoTable& t) {
     c.listing.add_line(t.absent_line);
     return;
   }
-  st.table = read_whole_table(c, sa);
+  st.table = read_table_bytes(c.input, std::uint64_t{sa} * kSectorSize, kChainListHeader, 4);
   c.listing.add_line(t.title_line);
 }
 
@@ -107,7 +108,7 @@ void view_pgci_ut(IfoContext& c, const IfoTable& t) {
   Listing& l = c.listing;
   l.clear();
   if (u.bytes.size() < kChainListHeader) {
-    l.add_line(cut_text(u.bytes.size(), "the table header", 0));
+    l.add_line(table_cut_text(t.prefix, u.bytes.size(), "the table header", 0));
     return;
   }
   ByteReader r(u.bytes);
@@ -120,8 +121,9 @@ void view_pgci_ut(IfoContext& c, const IfoTable& t) {
     l.add_linef("  %s Language Start Address %zu: %d", n.menus, i, signed32(r.u32_at(at + 4)));
   }
   if (u.inside < u.count)
-    l.add_line(cut_text(u.bytes.size(), format("language unit search pointer %zu", u.inside + 1),
-                        pointer_at(u.inside + 1)));
+    l.add_line(table_cut_text(t.prefix, u.bytes.size(),
+                              format("language unit search pointer %zu", u.inside + 1),
+                              pointer_at(u.inside + 1)));
 }
 
 void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
@@ -129,7 +131,7 @@ void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
   UnitTable u = unit_table(c, t);
   const std::string section = format("%s_pgci_ut", n.lower);
   if (u.bytes.size() < kChainListHeader) {
-    report_cut(c, section, u.bytes.size(), "the table header", 0);
+    report_cut_table(c, table_cut_text(t.prefix, u.bytes.size(), "the table header", 0));
     return;
   }
   ByteReader r(u.bytes);
@@ -143,8 +145,9 @@ void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
     put_valuef(c, section, key + "lu_sa", "%d", signed32(r.u32_at(at + 4)));
   }
   if (u.inside < u.count)
-    report_cut(c, section, u.bytes.size(), format("language unit search pointer %zu", u.inside + 1),
-               pointer_at(u.inside + 1));
+    report_cut_table(c, table_cut_text(t.prefix, u.bytes.size(),
+                                       format("language unit search pointer %zu", u.inside + 1),
+                                       pointer_at(u.inside + 1)));
 }
 
 void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
@@ -261,7 +264,7 @@ void view_pgci_lu(IfoContext& c, const IfoTable& t) {
       continue;
     }
     if (!unit_header_inside(u, start)) {
-      l.add_line(cut_text(u.bytes.size(), format("language unit %zu", i), start));
+      l.add_line(table_cut_text(t.prefix, u.bytes.size(), format("language unit %zu", i), start));
       continue;
     }
     LanguageUnit lu = language_unit(u, start);
@@ -276,13 +279,15 @@ void view_pgci_lu(IfoContext& c, const IfoTable& t) {
       view_pgc(c, kIndent, lu.bytes, offset);
     }
     if (lu.inside < lu.chains)
-      l.add_line(cut_text(u.bytes.size(),
-                          format("chain search pointer %zu of language unit %zu", lu.inside + 1, i),
-                          start + pointer_at(lu.inside + 1)));
+      l.add_line(
+          table_cut_text(t.prefix, u.bytes.size(),
+                         format("chain search pointer %zu of language unit %zu", lu.inside + 1, i),
+                         start + pointer_at(lu.inside + 1)));
   }
   if (u.inside < u.count)
-    l.add_line(cut_text(u.bytes.size(), format("language unit search pointer %zu", u.inside + 1),
-                        pointer_at(u.inside + 1)));
+    l.add_line(table_cut_text(t.prefix, u.bytes.size(),
+                              format("language unit search pointer %zu", u.inside + 1),
+                              pointer_at(u.inside + 1)));
 }
 
 void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
@@ -295,7 +300,8 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
     std::uint32_t start = u.unit_start(i);
     if (start == 0) continue;
     if (!unit_header_inside(u, start)) {
-      report_cut(c, section, u.bytes.size(), format("language unit %zu", i), start);
+      report_cut_table(
+          c, table_cut_text(t.prefix, u.bytes.size(), format("language unit %zu", i), start));
       continue;
     }
     LanguageUnit lu = language_unit(u, start);
@@ -311,9 +317,10 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
       disassemble_pgc(c, lu.bytes, offset, prefix, chain);
     }
     if (lu.inside < lu.chains)
-      report_cut(c, section, u.bytes.size(),
-                 format("chain search pointer %zu of language unit %zu", lu.inside + 1, i),
-                 start + pointer_at(lu.inside + 1));
+      report_cut_table(c, table_cut_text(t.prefix, u.bytes.size(),
+                                         format("chain search pointer %zu of language unit %zu",
+                                                lu.inside + 1, i),
+                                         start + pointer_at(lu.inside + 1)));
   }
 }
 

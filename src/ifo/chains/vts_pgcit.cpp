@@ -2,6 +2,7 @@
 
 #include "ifo/chains/chain_list.h"
 #include "ifo/chains/pgc.h"
+#include "ifo/chains/table_bytes.h"
 #include "ifo/list_file.h"
 #include "ifo/registry.h"
 #include "ifo/table_writer.h"
@@ -35,16 +36,16 @@ void view_vts_pgcit_header(IfoContext& c, const IfoTable& t) {
     c.listing.add_line(t.absent_line);
     return;
   }
-  st.table = read_whole_table(c, sa);
+  st.table = read_table_bytes(c.input, std::uint64_t{sa} * kSectorSize, kChainListHeader, 4);
   c.listing.add_line(t.title_line);
 }
 
-void view_vts_pgcit(IfoContext& c, const IfoTable&) {
+void view_vts_pgcit(IfoContext& c, const IfoTable& t) {
   Bytes table = c.ifo.vts_pgcit.table;
   Listing& l = c.listing;
   l.clear();
   if (table.size() < kChainListHeader) {
-    l.add_line(cut_text(table.size(), "the table header", 0));
+    l.add_line(table_cut_text(t.prefix, table.size(), "the table header", 0));
     return;
   }
   ByteReader r(table);
@@ -61,14 +62,14 @@ void view_vts_pgcit(IfoContext& c, const IfoTable&) {
     view_pgc(c, kIndent, table, offset);
   }
   if (inside < count)
-    l.add_line(
-        cut_text(table.size(), format("search pointer %zu", inside + 1), pointer_at(inside + 1)));
+    l.add_line(table_cut_text(t.prefix, table.size(), format("search pointer %zu", inside + 1),
+                              pointer_at(inside + 1)));
 }
 
-void disassemble_vts_pgcit(IfoContext& c, const IfoTable&) {
+void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t) {
   Bytes table = c.ifo.vts_pgcit.table;
   if (table.size() < kChainListHeader) {
-    report_cut(c, kSection, table.size(), "the table header", 0);
+    report_cut_table(c, table_cut_text(t.prefix, table.size(), "the table header", 0));
     return;
   }
   ByteReader r(table);
@@ -84,8 +85,9 @@ void disassemble_vts_pgcit(IfoContext& c, const IfoTable&) {
     disassemble_pgc(c, table, offset, kKeyPrefix, format("vts_pgcit%02zu", n));
   }
   if (inside < count)
-    report_cut(c, kSection, table.size(), format("search pointer %zu", inside + 1),
-               pointer_at(inside + 1));
+    report_cut_table(
+        c, table_cut_text(t.prefix, table.size(), format("search pointer %zu", inside + 1),
+                          pointer_at(inside + 1)));
 }
 
 void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {

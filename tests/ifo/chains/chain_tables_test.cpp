@@ -199,12 +199,14 @@ TEST_F(ChainTables, TitleTableCutByItsEndAddressOrTheFileSaysWhere) {
   EXPECT_EQ(l[0], "Number of VTS_PGCI_SRP: 3");
   EXPECT_EQ(l[2], "  VTS_PGC Category 1: 81000000");
   EXPECT_EQ(l[5], "     PGC: The record at byte 24 lies beyond the 16 bytes of data");
-  EXPECT_EQ(l.back(), "The table ends after 16 bytes; search pointer 2 at byte 16 lies beyond it");
+  EXPECT_EQ(
+      l.back(),
+      "VTS_PGCITI: The table ends after 16 bytes; search pointer 2 at byte 16 lies beyond it");
 
   disassemble(t.dir.file("VTS_01_0.INI"));
   Lines m = captions(t.shell);
   EXPECT_NE(std::find(m.begin(), m.end(),
-                      "IFO disassembler error!: In [vts_pgcit] the table ends after 16 bytes; "
+                      "IFO disassembler error!: VTS_PGCITI: The table ends after 16 bytes; "
                       "search pointer 2 at byte 16 lies beyond it"),
             m.end())
       << ::testing::PrintToString(m);
@@ -214,7 +216,8 @@ TEST_F(ChainTables, TitleTableCutByItsEndAddressOrTheFileSaysWhere) {
   ifo.resize(2048 + 5);
   open(ifo, "short.IFO");
   EXPECT_EQ(details("VTS_PGCITI"),
-            (Lines{"The table ends after 5 bytes; the table header at byte 0 lies beyond it"}));
+            (Lines{"VTS_PGCITI: The table ends after 5 bytes; the table header at byte 0 lies "
+                   "beyond it"}));
 }
 
 // ---- VMGM_PGCI_UT and VTSM_PGCI_UT -----------------------------------------------
@@ -474,18 +477,20 @@ TEST_F(ChainTables, MenuTablesCutOrWithoutDefinedUnitsSayWhere) {
   put_be32(ut, 12, 40);
   open(make_ifo("DVDVIDEO-VTS", {{vtsi::kMenuPgciUtSa, ut}}), "in.IFO");
   Lines l = details("VTSM_PGCI_UT");
-  EXPECT_EQ(l.back(),
-            "The table ends after 16 bytes; language unit search pointer 2 at byte 16 lies beyond "
-            "it");
+  EXPECT_EQ(
+      l.back(),
+      "VTSM_PGCI_UT: The table ends after 16 bytes; language unit search pointer 2 at byte 16 "
+      "lies beyond it");
   EXPECT_EQ(details("VTSM_LUI"),
-            (Lines{"The table ends after 16 bytes; language unit 1 at byte 40 lies beyond it",
-                   "The table ends after 16 bytes; language unit search pointer 2 at byte 16 "
-                   "lies beyond it"}));
+            (Lines{"VTSM_LUI: The table ends after 16 bytes; language unit 1 at byte 40 lies "
+                   "beyond it",
+                   "VTSM_LUI: The table ends after 16 bytes; language unit search pointer 2 at "
+                   "byte 16 lies beyond it"}));
   disassemble(t.dir.file("VTS_01_0.INI"));
   EXPECT_EQ(captions(t.shell),
-            (Lines{"IFO disassembler error!: In [vtsm_pgci_ut] the table ends after 16 bytes; "
+            (Lines{"IFO disassembler error!: VTSM_PGCI_UT: The table ends after 16 bytes; "
                    "language unit search pointer 2 at byte 16 lies beyond it",
-                   "IFO disassembler error!: In [vtsm_lu] the table ends after 16 bytes; language "
+                   "IFO disassembler error!: VTSM_LUI: The table ends after 16 bytes; language "
                    "unit 1 at byte 40 lies beyond it"}));
 }
 
