@@ -23,6 +23,7 @@ bool is_digit(const std::string& s, std::size_t i) {
 }  // namespace
 
 int show_ifo_contents(IfoContext& c) {
+  c.ifo.table_cut = false;
   IfoSide side;
   if (read_vtsi_mat(c)) {
     side = IfoSide::vts;

@@ -7,7 +7,12 @@
 #include "ifo/chains/tmapt.h"
 #include "ifo/chains/vobu_admap.h"
 #include "ifo/chains/vts_pgcit.h"
+#include "ifo/ptl_mait.h"
+#include "ifo/tt_srpt.h"
+#include "ifo/txtdt_mg.h"
 #include "ifo/vmgi_mat.h"
+#include "ifo/vts_atrt.h"
+#include "ifo/vts_ptt_srpt.h"
 #include "ifo/vtsi_mat.h"
 
 namespace quillon {
@@ -36,7 +41,13 @@ constexpr IfoTable kTables[] = {
      .placement = own,
      .sa_offset = vtsi::kPttSrptSa,
      .title_line = "PTT_SRPTI IFO File: Part of title search pointer table information",
-     .absent_line = "** PTT_SRPTI IFO File: There is no Part of title search pointer table."},
+     .absent_line = "** PTT_SRPTI IFO File: There is no Part of title search pointer table.",
+     .view_header = view_vts_ptt_srpt_header,
+     .view = view_vts_ptt_srpt,
+     .disassemble = disassemble_vts_ptt_srpt,
+     .assemble = assemble_vts_ptt_srpt,
+     .size = size_vts_ptt_srpt,
+     .write = write_vts_ptt_srpt},
     {.prefix = "VTS_PGCITI",
      .side = vts,
      .kind = TableKind::vts_pgcit,
@@ -167,7 +178,13 @@ constexpr IfoTable kTables[] = {
      .placement = own,
      .sa_offset = vmgi::kTtSrptSa,
      .title_line = "VMG_PTT_SRPTI IFO File: Part of title search pointer table information",
-     .absent_line = "** VMG_PTT_SRPTI IFO File: There is no Part of title search pointer table."},
+     .absent_line = "** VMG_PTT_SRPTI IFO File: There is no Part of title search pointer table.",
+     .view_header = view_tt_srpt_header,
+     .view = view_tt_srpt,
+     .disassemble = disassemble_tt_srpt,
+     .assemble = assemble_tt_srpt,
+     .size = size_tt_srpt,
+     .write = write_tt_srpt},
     {.prefix = "VMGM_PGCI_UT",
      .side = vmg,
      .kind = TableKind::pgci_ut,
@@ -201,7 +218,11 @@ constexpr IfoTable kTables[] = {
      .placement = own,
      .sa_offset = vmgi::kPtlMaitSa,
      .title_line = "VMG_MAIT IFO File: Parental Management Information Table",
-     .absent_line = "** VMG_MAIT IFO File: There is no Parental Management Information Table."},
+     .absent_line = "** VMG_MAIT IFO File: There is no Parental Management Information Table.",
+     .view_header = view_ptl_mait_header,
+     .view = view_ptl_mait,
+     .disassemble = disassemble_ptl_mait,
+     .assemble = assemble_ptl_mait},
     {.prefix = "VMG_ATRT",
      .side = vmg,
      .kind = TableKind::vts_atrt,
@@ -209,7 +230,13 @@ constexpr IfoTable kTables[] = {
      .placement = own,
      .sa_offset = vmgi::kVtsAtrtSa,
      .title_line = "VMG_ATRT IFO File: Video Title Set Attribute Table",
-     .absent_line = "** VMG_ATRT IFO File: There is no Video Title Set Attribute Table."},
+     .absent_line = "** VMG_ATRT IFO File: There is no Video Title Set Attribute Table.",
+     .view_header = view_vts_atrt_header,
+     .view = view_vts_atrt,
+     .disassemble = disassemble_vts_atrt,
+     .assemble = assemble_vts_atrt,
+     .size = size_vts_atrt,
+     .write = write_vts_atrt},
     // The text data manager is shown but never assembled: its start sector stays 0.
     {.prefix = "VMG_TXTDT",
      .side = vmg,
@@ -218,7 +245,10 @@ constexpr IfoTable kTables[] = {
      .placement = Placement::never_assembled,
      .sa_offset = vmgi::kTxtdtMgSa,
      .title_line = "VMG_TXTDT_MGI IFO File: Text Dataa Manager information",
-     .absent_line = "** VMG_TXTDT_MGI IFO File: There is no Text Data Manager information."},
+     .absent_line = "** VMG_TXTDT_MGI IFO File: There is no Text Data Manager information.",
+     .view_header = view_txtdt_mg_header,
+     .view = view_txtdt_mg,
+     .disassemble = disassemble_txtdt_mg},
     {.prefix = "VMGM_C_ADT",
      .side = vmg,
      .kind = TableKind::c_adt,

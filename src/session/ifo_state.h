@@ -23,9 +23,17 @@ constexpr std::size_t domain_index(Domain d) {
 
 // The view state and assembly store of each table kind, one struct per kind,
 // filled in by the kind's module (ifo/registry.h tells how a module plugs in).
-struct TitleSearchState {};        // TT_SRPT
-struct PartOfTitleState {};        // VTS_PTT_SRPT
-struct TitleSetAttributeState {};  // VTS_ATRT
+// The tables whose readers build them whole keep the bytes to be written
+// (empty when the table is absent); the writer empties them.
+struct TitleSearchState {  // TT_SRPT
+  std::vector<std::uint8_t> assembled;
+};
+struct PartOfTitleState {  // VTS_PTT_SRPT
+  std::vector<std::uint8_t> assembled;
+};
+struct TitleSetAttributeState {  // VTS_ATRT
+  std::vector<std::uint8_t> assembled;
+};
 struct ParentalState {};           // PTL_MAIT
 struct TextDataState {};           // TXTDT_MG
 // VTS_TMAPT (ifo/chains/tmapt.h).
@@ -90,6 +98,9 @@ struct IfoState {
   ProfileFile list_file;
   // The program chain under assembly (ifo/chains/pgc.h).
   PgcAssembly pgc_assembly;
+  // Set when a view said where the file or a table in it is cut; the command
+  // line then exits 1. Cleared by each contents page.
+  bool table_cut = false;
 
   TitleSearchState tt_srpt;
   PartOfTitleState vts_ptt_srpt;

@@ -1,0 +1,94 @@
+#include "ifo/table_bytes.h"
+
+#include <algorithm>
+
+#include "ifo/list_file.h"
+#include "ifo/values.h"
+#include "platform/format.h"
+
+namespace quillon {
+
+namespace {
+constexpr const char* kCutCaption = "IFO disassembler error!";
+}
+
+TableBytes read_table(const IfoContext& c, std::uint32_t start_sector, std::size_t header_size,
+                      std::size_t ea_offset) {
+  TableBytes t;
+  t.start_sector = start_sector;
+  t.file_length = c.input.length();
+  const std::uint64_t start = std::uint64_t{start_sector} * kSectorSize;
+  const std::uint64_t in_file = start < t.file_length ? t.file_length - start : 0;
+
+  std::vector<std::uint8_t> header(header_size);
+  long long got = in_file ? c.input.read_at(start, header) : 0;
+  std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
+  t.declared = header_size;
+  if (have >= ea_offset + 4) t.declared = std::uint64_t{get_be32(header, ea_offset)} + 1;
+  // The table holds at least its header, whatever its end address says.
+  t.declared = std::max<std::uint64_t>(t.declared, header_size);
+
+  const std::uint64_t want = std::min(t.declared, in_file);
+  t.bytes.resize(static_cast<std::size_t>(want));
+  got = want ? c.input.read_at(start, t.bytes) : 0;
+  t.bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return t;
+}
+
+std::string table_cut_text(const TableBytes& t, std::string_view what, std::size_t offset) {
+  const int w = static_cast<int>(what.size());
+  if (t.bytes.size() < t.declared)
+    return format("The file ends after %llu bytes, %zu bytes into the table; %.*s at byte %zu "
+                  "lies beyond it",
+                  static_cast<unsigned long long>(t.file_length), t.bytes.size(), w, what.data(),
+                  offset);
+  return format("The table ends after %zu bytes; %.*s at byte %zu lies beyond it", t.bytes.size(),
+                w, what.data(), offset);
+}
+
+void view_table_cut(IfoContext& c, const TableBytes& t, std::string_view what,
+                    std::size_t offset) {
+  c.listing.add_line("  " + table_cut_text(t, what, offset));
+  c.ifo.table_cut = true;
+}
+
+void report_table_cut(IfoContext& c, std::string_view section, const TableBytes& t,
+                      std::string_view what, std::size_t offset) {
+  c.shell.message_box(format("In [%.*s] ", static_cast<int>(section.size()), section.data()) +
+                          table_cut_text(t, what, offset),
+                      kCutCaption, MessageType::ok);
+}
+
+void report_field_cut(IfoContext& c, const FieldSection& section, const TableBytes& t,
+                      const FieldCut& cut, std::size_t base) {
+  report_table_cut(c, section.name, t, field_key(section, *cut.row, cut.entry),
+                   base + cut.offset);
+}
+
+}  // namespace quillon
+
+namespace quillon {
+
+std::optional<std::uint32_t> read_table_count(IfoContext& c, std::string_view section,
+                                              std::string_view key, std::string_view caption,
+                                              std::uint32_t max) {
+  auto value = lookup_or_report(c, section, key, caption);
+  if (!value) return std::nullopt;
+  if (!value_is_well_formed(FieldForm::decimal, *value)) {
+    report_bad_value(c, section, key, *value);
+    return std::nullopt;
+  }
+  std::int64_t n = read_decimal(*value);
+  if (n < 0) return 0;
+  if (n > std::int64_t{max}) {
+    c.shell.message_box(
+        format("In [%.*s] %.*s is %lld, but the table holds at most %u; the first %u are read",
+               static_cast<int>(section.size()), section.data(), static_cast<int>(key.size()),
+               key.data(), static_cast<long long>(n), max, max),
+        "IFO assembler error!", MessageType::ok);
+    return max;
+  }
+  return static_cast<std::uint32_t>(n);
+}
+
+}  // namespace quillon

@@ -1,0 +1,71 @@
+#pragma once
+// A table of the IFO file shown, read whole from its start sector up to its
+// end address, as far as the file holds it. The views and disassemblers walk
+// these bytes only: a count or offset that points past them shows what lies
+// inside and then says where the table is cut, never bytes from beyond.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ifo/field_rows.h"
+#include "ifo/ifo_context.h"
+#include "platform/bytes.h"
+
+namespace quillon {
+
+struct TableBytes {
+  std::uint32_t start_sector = 0;
+  // What the table says it holds: end address + 1, or the header alone while
+  // the end address itself cannot be read.
+  std::uint64_t declared = 0;
+  std::uint64_t file_length = 0;
+  // The bytes inside both the table and the file.
+  std::vector<std::uint8_t> bytes;
+
+  Bytes data() const { return bytes; }
+  bool fits(std::size_t offset, std::size_t n) const {
+    return offset <= bytes.size() && n <= bytes.size() - offset;
+  }
+};
+
+// Reads the table at the start sector whose header is header_size bytes and
+// keeps its end address (32 bits) at ea_offset.
+TableBytes read_table(const IfoContext& c, std::uint32_t start_sector, std::size_t header_size,
+                      std::size_t ea_offset);
+
+// Where the table is cut before what (n bytes at offset): at its end address,
+// or where the file ends.
+std::string table_cut_text(const TableBytes& t, std::string_view what, std::size_t offset);
+
+// The view's line for a cut table, indented; the command line then exits 1.
+void view_table_cut(IfoContext& c, const TableBytes& t, std::string_view what, std::size_t offset);
+// The disassembler's message box for a cut table ("IFO disassembler error!").
+void report_table_cut(IfoContext& c, std::string_view section, const TableBytes& t,
+                      std::string_view what, std::size_t offset);
+// The same for a field the field walker stopped at; base is where the
+// walked bytes lie in the table.
+void report_field_cut(IfoContext& c, const FieldSection& section, const TableBytes& t,
+                      const FieldCut& cut, std::size_t base);
+
+// A 32-bit number as the views and list file print "%d": the file's 32-bit
+// value read as signed.
+inline int signed32(std::uint32_t v) {
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace quillon
+
+namespace quillon {
+
+// A count a reader takes from the list file: nullopt when the key is missing
+// (reported with the caption) or its value is not a number (reported as
+// such). A count above max, all that the table's own field holds, is cut to
+// max and said so; a negative one reads as 0.
+std::optional<std::uint32_t> read_table_count(IfoContext& c, std::string_view section,
+                                              std::string_view key, std::string_view caption,
+                                              std::uint32_t max);
+
+}  // namespace quillon

@@ -1,0 +1,223 @@
+#include "ifo/vts_ptt_srpt.h"
+
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "ifo/list_file.h"
+#include "ifo/registry.h"
+#include "ifo/table_bytes.h"
+#include "ifo/table_writer.h"
+#include "platform/format.h"
+#include "platform/profile_file.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr const char* kSection = "vts_ptt_srpt";
+constexpr const char* kCaption = "Statement missing in vts_ptt_srpt!";
+constexpr std::string_view kUnitKey = "ttu_sa";
+constexpr std::string_view kEntryKey = "ptt_srp_pgcn_";
+constexpr std::size_t kHeader = 8;
+constexpr std::size_t kEntry = 4;
+constexpr std::uint32_t kMaxUnits = 0xffff;
+constexpr long long kMaxPgcn = 0xffff;
+constexpr long long kMaxPgn = 0xff;
+
+TableBytes read_ptt(const IfoContext& c, const IfoTable& t) {
+  return read_table(c, table_start_sector(c, t), kHeader, 4);
+}
+
+// Where the entries of unit n (from 1) run: from its start offset to the
+// next unit's, the last unit's to the end of the table.
+struct UnitRange {
+  std::size_t begin, end;
+};
+UnitRange unit_range(const TableBytes& tab, int units, int n) {
+  Bytes b = tab.data();
+  auto offset = [&](int u) { return get_be32(b, kHeader + 4 * static_cast<std::size_t>(u - 1)); };
+  std::size_t begin = offset(n);
+  std::size_t end = n < units ? offset(n + 1) : static_cast<std::size_t>(tab.declared);
+  return {begin, end > begin ? end : begin};
+}
+
+// A run of decimal digits at pos, moved past them; nullopt without digits.
+std::optional<long long> digits_at(std::string_view s, std::size_t& pos) {
+  std::size_t start = pos;
+  long long v = 0;
+  while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos]))) {
+    if (v < 1'000'000'000) v = v * 10 + (s[pos] - '0');
+    ++pos;
+  }
+  if (pos == start) return std::nullopt;
+  return v;
+}
+
+// The number of a "ttu_saNN" key.
+std::optional<long long> unit_key_number(std::string_view key) {
+  if (!istarts_with(key, kUnitKey)) return std::nullopt;
+  std::size_t pos = kUnitKey.size();
+  auto n = digits_at(key, pos);
+  if (pos != key.size()) return std::nullopt;
+  return n;
+}
+
+struct EntryKey {
+  long long pgcn, pgn;
+};
+// The PGCN and PGN of a "ptt_srp_pgcn_X_Y" key; nullopt for another key.
+std::optional<EntryKey> entry_key_numbers(std::string_view key, bool& malformed) {
+  malformed = false;
+  if (!istarts_with(key, kEntryKey)) return std::nullopt;
+  std::size_t pos = kEntryKey.size();
+  auto pgcn = digits_at(key, pos);
+  std::optional<long long> pgn;
+  if (pgcn && pos < key.size() && key[pos] == '_') {
+    ++pos;
+    pgn = digits_at(key, pos);
+  }
+  if (!pgcn || !pgn || pos != key.size()) {
+    malformed = true;
+    return std::nullopt;
+  }
+  return EntryKey{*pgcn, *pgn};
+}
+
+struct Unit {
+  std::vector<std::array<std::uint8_t, kEntry>> entries;
+  bool anchored = false;  // its ttu_saNN key was found
+};
+
+void add_entry(IfoContext& c, Unit& u, const std::string& key, EntryKey e) {
+  if (e.pgcn > kMaxPgcn || e.pgn > kMaxPgn) {
+    c.shell.message_box(format("In [%s] %s names program chain %lld and program %lld, but the "
+                               "table holds program chains up to %lld and programs up to %lld",
+                               kSection, key.c_str(), e.pgcn, e.pgn, kMaxPgcn, kMaxPgn),
+                        "IFO assembler error!", MessageType::ok);
+    return;
+  }
+  u.entries.push_back({static_cast<std::uint8_t>(e.pgcn >> 8), static_cast<std::uint8_t>(e.pgcn),
+                       0, static_cast<std::uint8_t>(e.pgn)});
+}
+
+}  // namespace
+
+void view_vts_ptt_srpt_header(IfoContext& c, const IfoTable& t) {
+  c.listing.add_line(table_start_sector(c, t) ? t.title_line : t.absent_line);
+}
+
+void view_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
+  TableBytes tab = read_ptt(c, t);
+  Listing& l = c.listing;
+  l.clear();
+  if (!tab.fits(0, kHeader)) return view_table_cut(c, tab, "the table header", 0);
+  Bytes b = tab.data();
+  const int units = get_be16(b, 0);
+  l.add_linef("Number of Title Unit Serch Pointers TTUs in the VTS: %d", units);
+  l.add_linef("End byte address of PTT_SRPT table: %d", signed32(get_be32(b, 4)));
+  for (int n = 1; n <= units; ++n) {
+    const std::size_t at = kHeader + 4 * static_cast<std::size_t>(n - 1);
+    if (!tab.fits(at, 4))
+      return view_table_cut(c, tab, format("the start address of title unit %d", n), at);
+    l.add_linef("  Starting memory address of TTU %d: %d", n, signed32(get_be32(b, at)));
+  }
+  for (int n = 1; n <= units; ++n) {
+    UnitRange r = unit_range(tab, units, n);
+    for (std::size_t at = r.begin; at + kEntry <= r.end; at += kEntry) {
+      if (!tab.fits(at, kEntry))
+        return view_table_cut(c, tab, format("an entry of title unit %d", n), at);
+      l.add_linef("    Program chain number (PGCN): %d Program number (PG): %d",
+                  get_be16(b, at), b[at + 3]);
+    }
+  }
+}
+
+void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
+  TableBytes tab = read_ptt(c, t);
+  if (!tab.fits(0, kHeader)) return report_table_cut(c, kSection, tab, "vts_ttu_ns", 0);
+  Bytes b = tab.data();
+  const int units = get_be16(b, 0);
+  put_valuef(c, kSection, "vts_ttu_ns", "%d", units);
+  put_valuef(c, kSection, "vts_ptt_srpt_ea", "%d", signed32(get_be32(b, 4)));
+  for (int n = 1; n <= units; ++n) {
+    const std::size_t at = kHeader + 4 * static_cast<std::size_t>(n - 1);
+    const std::string unit_key = format("ttu_sa%02d", n);
+    if (!tab.fits(at, 4)) return report_table_cut(c, kSection, tab, unit_key, at);
+    put_valuef(c, kSection, unit_key, "%d", signed32(get_be32(b, at)));
+    UnitRange r = unit_range(tab, units, n);
+    for (std::size_t e = r.begin; e + kEntry <= r.end; e += kEntry) {
+      if (!tab.fits(e, kEntry))
+        return report_table_cut(c, kSection, tab, format("an entry of title unit %d", n), e);
+      put_value(c, kSection, format("ptt_srp_pgcn_%03d_%03d", get_be16(b, e), b[e + 3]), "true");
+    }
+  }
+}
+
+void assemble_vts_ptt_srpt(IfoContext& c, const IfoTable&) {
+  std::vector<std::uint8_t>& table = c.ifo.vts_ptt_srpt.assembled;
+  table.clear();
+  auto count = lookup_value(c, kSection, "vts_ttu_ns");
+  if (!count) {
+    c.shell.message_box("vts_ttu_ns", "IFO assembler error!", MessageType::ok);
+    return;
+  }
+  auto units_read = read_table_count(c, kSection, "vts_ttu_ns", kCaption, kMaxUnits);
+  if (!units_read) return;
+  const std::uint32_t units = *units_read;
+  std::vector<Unit> unit(units);
+
+  // In file order: each entry key belongs to the unit whose ttu_saNN key came last.
+  std::optional<long long> current;
+  for (const std::string& key : c.ifo.list_file.keys(kSection)) {
+    if (auto n = unit_key_number(key)) {
+      current = n;
+      if (*n >= 1 && *n <= units) unit[static_cast<std::size_t>(*n - 1)].anchored = true;
+      continue;
+    }
+    bool malformed = false;
+    auto e = entry_key_numbers(key, malformed);
+    if (malformed) {
+      c.shell.message_box(format("In [%s] the key %s names no program chain and program",
+                                 kSection, key.c_str()),
+                          "Syntax error!", MessageType::ok);
+      continue;
+    }
+    if (!e || !current || *current < 1 || *current > units) continue;
+    if (!lookup_value(c, kSection, key)) continue;  // "$": left out
+    add_entry(c, unit[static_cast<std::size_t>(*current - 1)], key, *e);
+  }
+  for (std::uint32_t t = 1; t <= units; ++t) {
+    Unit& u = unit[t - 1];
+    if (u.anchored) continue;
+    for (long long p = 1; p <= kMaxPgn; ++p) {
+      const std::string key = format("ptt_srp_pgcn_%03u_%03lld", t, p);
+      if (!lookup_value(c, kSection, key)) break;
+      add_entry(c, u, key, {t, p});
+    }
+  }
+
+  ByteWriter out;
+  out.zeros(kHeader);
+  std::uint64_t offset = kHeader + 4 * std::uint64_t{units};
+  for (const Unit& u : unit) {
+    out.u32(static_cast<std::uint32_t>(offset));
+    offset += kEntry * u.entries.size();
+  }
+  for (const Unit& u : unit)
+    for (const auto& e : u.entries) out.bytes(e);
+  out.put_u16(0, static_cast<std::uint16_t>(units));
+  out.put_u32(4, static_cast<std::uint32_t>(out.size() - 1));
+  table = std::move(out.data());
+}
+
+TableSize size_vts_ptt_srpt(IfoContext& c, const IfoTable&) {
+  return table_size(static_cast<std::uint32_t>(c.ifo.vts_ptt_srpt.assembled.size()));
+}
+
+void write_vts_ptt_srpt(IfoContext& c, const IfoTable&, ByteWriter& out) {
+  write_table(out, c.ifo.vts_ptt_srpt.assembled);
+  c.ifo.vts_ptt_srpt.assembled.clear();
+}
+
+}  // namespace quillon
