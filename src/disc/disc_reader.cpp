@@ -405,6 +405,9 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     const auto& entries = units[static_cast<std::size_t>(t.title_in_set - 1)];
     if (entries.empty()) continue;
     t.pgc = entries.front().first;
+    // A disassembly without the program chain table (not decoded by this
+    // build) says nothing about the chains: nothing to check them against.
+    if (pgcit.keys().empty()) continue;
     if (t.pgc < 1 || static_cast<std::size_t>(t.pgc) > pgcs.size() ||
         !pgcs[static_cast<std::size_t>(t.pgc - 1)].present) {
       m.problems.push_back(

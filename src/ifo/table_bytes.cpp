@@ -38,36 +38,38 @@ TableBytes read_table(const IfoContext& c, std::uint32_t start_sector, std::size
 std::string table_cut_text(const TableBytes& t, std::string_view what, std::size_t offset) {
   const int w = static_cast<int>(what.size());
   if (t.bytes.size() < t.declared)
-    return format("The file ends after %llu bytes, %zu bytes into the table; %.*s at byte %zu "
-                  "lies beyond it",
-                  static_cast<unsigned long long>(t.file_length), t.bytes.size(), w, what.data(),
-                  offset);
+    return format(
+        "The file ends after %llu bytes, %zu bytes into the table; %.*s at byte %zu "
+        "lies beyond it",
+        static_cast<unsigned long long>(t.file_length), t.bytes.size(), w, what.data(), offset);
   return format("The table ends after %zu bytes; %.*s at byte %zu lies beyond it", t.bytes.size(),
                 w, what.data(), offset);
 }
 
-void view_table_cut(IfoContext& c, const TableBytes& t, std::string_view what,
-                    std::size_t offset) {
+void view_table_cut(IfoContext& c, const TableBytes& t, std::string_view what, std::size_t offset) {
   c.listing.add_line("  " + table_cut_text(t, what, offset));
   c.ifo.table_cut = true;
 }
 
 void report_table_cut(IfoContext& c, std::string_view section, const TableBytes& t,
                       std::string_view what, std::size_t offset) {
-  c.shell.message_box(format("In [%.*s] ", static_cast<int>(section.size()), section.data()) +
+  c.shell.message_box(format("In [%.*s]: ", static_cast<int>(section.size()), section.data()) +
                           table_cut_text(t, what, offset),
                       kCutCaption, MessageType::ok);
 }
 
 void report_field_cut(IfoContext& c, const FieldSection& section, const TableBytes& t,
                       const FieldCut& cut, std::size_t base) {
-  report_table_cut(c, section.name, t, field_key(section, *cut.row, cut.entry),
-                   base + cut.offset);
+  report_table_cut(c, section.name, t, field_key(section, *cut.row, cut.entry), base + cut.offset);
 }
 
 }  // namespace quillon
 
 namespace quillon {
+
+bool has_section(const IfoContext& c, std::string_view section) {
+  return !c.ifo.list_file.keys(section).empty();
+}
 
 std::optional<std::uint32_t> read_table_count(IfoContext& c, std::string_view section,
                                               std::string_view key, std::string_view caption,

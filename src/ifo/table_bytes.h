@@ -60,6 +60,11 @@ inline int signed32(std::uint32_t v) {
 
 namespace quillon {
 
+// True when the list file has the section at all. A table the disassembler
+// found absent writes no section, so a reader without one has nothing to
+// report: the table is absent as it was.
+bool has_section(const IfoContext& c, std::string_view section);
+
 // A count a reader takes from the list file: nullopt when the key is missing
 // (reported with the caption) or its value is not a number (reported as
 // such). A count above max, all that the table's own field holds, is cut to

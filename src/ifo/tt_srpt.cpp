@@ -93,6 +93,7 @@ void disassemble_tt_srpt(IfoContext& c, const IfoTable& t) {
 void assemble_tt_srpt(IfoContext& c, const IfoTable&) {
   std::vector<std::uint8_t>& table = c.ifo.tt_srpt.assembled;
   table.clear();
+  if (!has_section(c, kSection)) return;
   auto count = read_table_count(c, kSection, "vts_ttu_ns", kCaption, kMaxTitles);
   if (!count || *count == 0) return;
 

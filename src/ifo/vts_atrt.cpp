@@ -46,7 +46,10 @@ constexpr FieldForm hex = FieldForm::hex_bytes_x;
 // The record number is the title set's. The category comes first: a missing
 // one ends the list of title sets.
 constexpr FieldRow kHeadRows[] = {
-    {.offset = 0, .width = 4, .key = "vts_atrt_srp%03d_vts_atr_ea", .form = dec,
+    {.offset = 0,
+     .width = 4,
+     .key = "vts_atrt_srp%03d_vts_atr_ea",
+     .form = dec,
      .assembled = false},
     {.offset = 4, .width = 4, .key = "vts_atrt_srp%03d_vts_cat", .form = dec},
 };
@@ -55,17 +58,29 @@ constexpr FieldRow kHeadRows[] = {
 constexpr FieldRow kAttrRows[] = {
     {.offset = kMenuVideo, .width = 2, .key = "vts_atrt_srp%03d_vtsm_v_atr", .form = hex},
     {.offset = kMenuAudioCount, .width = 1, .key = "vts_atrt_srp%03d_vtsm_ast_ns", .form = dec},
-    {.offset = kMenuAudio, .width = 8, .key = "vts_atrt_srp%03d_vtsm_ast_atr%02d", .form = hex,
+    {.offset = kMenuAudio,
+     .width = 8,
+     .key = "vts_atrt_srp%03d_vtsm_ast_atr%02d",
+     .form = hex,
      .repeat = {.max = kMenuStreams, .count_at = kMenuAudioCount, .count_width = 1}},
     {.offset = kMenuSubpCount, .width = 1, .key = "vts_atrt_srp%03d_vtsm_spst_ns", .form = dec},
-    {.offset = kMenuSubp, .width = 6, .key = "vts_atrt_srp%03d_vtsm_spst_atr%02d", .form = hex,
+    {.offset = kMenuSubp,
+     .width = 6,
+     .key = "vts_atrt_srp%03d_vtsm_spst_atr%02d",
+     .form = hex,
      .repeat = {.max = kMenuStreams, .count_at = kMenuSubpCount, .count_width = 1}},
     {.offset = kVideo, .width = 2, .key = "vts_atrt_srp%03d_vts_v_atr", .form = hex},
     {.offset = kAudioCount, .width = 1, .key = "vts_atrt_srp%03d_vts_ast_ns", .form = dec},
-    {.offset = kAudio, .width = 8, .key = "vts_atrt_srp%03d_vts_ast_atr%02d", .form = hex,
+    {.offset = kAudio,
+     .width = 8,
+     .key = "vts_atrt_srp%03d_vts_ast_atr%02d",
+     .form = hex,
      .repeat = {.max = kAudioStreams, .count_at = kAudioCount, .count_width = 1}},
     {.offset = kSubpCount, .width = 1, .key = "vts_atrt_srp%03d_vts_spst_ns", .form = dec},
-    {.offset = kSubp, .width = 6, .key = "vts_atrt_srp%03d_vts_spst_atr%02d", .form = hex,
+    {.offset = kSubp,
+     .width = 6,
+     .key = "vts_atrt_srp%03d_vts_spst_atr%02d",
+     .form = hex,
      .repeat = {.max = kSubpStreams, .count_at = kSubpCount, .count_width = 1}},
 };
 
@@ -180,6 +195,7 @@ void disassemble_vts_atrt(IfoContext& c, const IfoTable& t) {
 void assemble_vts_atrt(IfoContext& c, const IfoTable&) {
   std::vector<std::uint8_t>& table = c.ifo.vts_atrt.assembled;
   table.clear();
+  if (!has_section(c, kSection)) return;
   auto count = read_table_count(c, kSection, "vts_ns", kCaption, kMaxTitleSets);
   if (!count || *count == 0) return;
 

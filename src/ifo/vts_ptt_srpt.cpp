@@ -97,8 +97,8 @@ void add_entry(IfoContext& c, Unit& u, const std::string& key, EntryKey e) {
                         "IFO assembler error!", MessageType::ok);
     return;
   }
-  u.entries.push_back({static_cast<std::uint8_t>(e.pgcn >> 8), static_cast<std::uint8_t>(e.pgcn),
-                       0, static_cast<std::uint8_t>(e.pgn)});
+  u.entries.push_back({static_cast<std::uint8_t>(e.pgcn >> 8), static_cast<std::uint8_t>(e.pgcn), 0,
+                       static_cast<std::uint8_t>(e.pgn)});
 }
 
 }  // namespace
@@ -124,11 +124,13 @@ void view_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
   }
   for (int n = 1; n <= units; ++n) {
     UnitRange r = unit_range(tab, units, n);
+    if (r.begin > tab.declared)
+      return view_table_cut(c, tab, format("the first entry of title unit %d", n), r.begin);
     for (std::size_t at = r.begin; at + kEntry <= r.end; at += kEntry) {
       if (!tab.fits(at, kEntry))
         return view_table_cut(c, tab, format("an entry of title unit %d", n), at);
-      l.add_linef("    Program chain number (PGCN): %d Program number (PG): %d",
-                  get_be16(b, at), b[at + 3]);
+      l.add_linef("    Program chain number (PGCN): %d Program number (PG): %d", get_be16(b, at),
+                  b[at + 3]);
     }
   }
 }
@@ -146,6 +148,9 @@ void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
     if (!tab.fits(at, 4)) return report_table_cut(c, kSection, tab, unit_key, at);
     put_valuef(c, kSection, unit_key, "%d", signed32(get_be32(b, at)));
     UnitRange r = unit_range(tab, units, n);
+    if (r.begin > tab.declared)
+      return report_table_cut(c, kSection, tab, format("the first entry of title unit %d", n),
+                              r.begin);
     for (std::size_t e = r.begin; e + kEntry <= r.end; e += kEntry) {
       if (!tab.fits(e, kEntry))
         return report_table_cut(c, kSection, tab, format("an entry of title unit %d", n), e);
@@ -157,6 +162,7 @@ void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
 void assemble_vts_ptt_srpt(IfoContext& c, const IfoTable&) {
   std::vector<std::uint8_t>& table = c.ifo.vts_ptt_srpt.assembled;
   table.clear();
+  if (!has_section(c, kSection)) return;
   auto count = lookup_value(c, kSection, "vts_ttu_ns");
   if (!count) {
     c.shell.message_box("vts_ttu_ns", "IFO assembler error!", MessageType::ok);
@@ -178,9 +184,9 @@ void assemble_vts_ptt_srpt(IfoContext& c, const IfoTable&) {
     bool malformed = false;
     auto e = entry_key_numbers(key, malformed);
     if (malformed) {
-      c.shell.message_box(format("In [%s] the key %s names no program chain and program",
-                                 kSection, key.c_str()),
-                          "Syntax error!", MessageType::ok);
+      c.shell.message_box(
+          format("In [%s] the key %s names no program chain and program", kSection, key.c_str()),
+          "Syntax error!", MessageType::ok);
       continue;
     }
     if (!e || !current || *current < 1 || *current > units) continue;
