@@ -294,8 +294,11 @@ TEST(PartOfTitleView, SampleTableAndCutTables) {
                           "lies beyond it");
   ProfileFile p = disassembly(t, cut, "VTS_01_0");
   EXPECT_EQ(p.keys("vts_ptt_srpt").size(), 5u);  // count, end address, unit, two entries
-  ASSERT_EQ(t.shell.messages.size(), 1u);
+  // (The tables behind it, cut off wholly, say so too.)
+  ASSERT_GE(t.shell.messages.size(), 1u);
   EXPECT_EQ(t.shell.messages[0].caption, "IFO disassembler error!");
+  EXPECT_EQ(t.shell.messages[0].text.rfind("In [vts_ptt_srpt]: The file ends after", 0), 0u)
+      << t.shell.messages[0].text;
 
   // A unit whose start offset points past the end address.
   auto bad = ifo;
