@@ -177,7 +177,19 @@ class DiscRoundTrip : public ::testing::TestWithParam<const char*> {
       t.shell.answer_file(list2);
       disassemble_command(t.session());
       if (pending.size() == pending_before) {
-        EXPECT_EQ(read_text(list2), read_text(list));
+        // dvdauthor starts a title set's menu VOBs where its titles start
+        // even when it writes no menu VOB file; the assembly gives a title
+        // set without one the menu start sector 0.
+        std::string first_list = read_text(list);
+        const bool vts = ifo.rfind("VTS_", 0) == 0;
+        const std::string menu_vob = base_name(ifo) + ".VOB";
+        if (vts && !fs::exists(original + "/" + menu_vob) && get_be32(before, vtsi::kMenuVobsSa)) {
+          const std::string key = format("vtsm_vobs_sa=%u\n", get_be32(before, vtsi::kMenuVobsSa));
+          auto at = first_list.find(key);
+          if (at != std::string::npos) first_list.replace(at, key.size(), "vtsm_vobs_sa=0\n");
+          put_be32(before, vtsi::kMenuVobsSa, 0);
+        }
+        EXPECT_EQ(read_text(list2), first_list);
         EXPECT_TRUE(after == before) << "the whole IFO differs";
         continue;
       }

@@ -113,7 +113,7 @@ TEST(SampleContents, DetailsShowsTheTableAndPressedAgainTheContentsPage) {
   EXPECT_EQ(t.lines(), page);
 
   // Lines that name no decoded table do nothing.
-  for (int line : {1, 5, 2}) {
+  for (int line : {1, 5, 7}) {
     t.listing().select(line);
     details_command(t.session());
     EXPECT_FALSE(t.file().details_mode) << page[line];

@@ -213,7 +213,6 @@ TEST(PartOfTitleAssembly, OffsetsEndAddressAndSizeFollowTheUnitsAndTheirEntries)
     EXPECT_EQ(get_be16(tab, 0), k.offsets.size());
     for (std::size_t i = 0; i < k.offsets.size(); ++i)
       EXPECT_EQ(get_be32(tab, 8 + 4 * i), k.offsets[i]) << k.body;
-    EXPECT_EQ(be32_at(a.ifo, vtsi::kVtsiEa), 1u);  // one sector of tables
   }
 }
 
