@@ -145,24 +145,33 @@ std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entr
 bool value_is_well_formed(FieldForm form, std::string_view text) {
   switch (form) {
     case FieldForm::decimal: {
+      // As atol reads: blanks, a sign, then at least one digit; what follows ends the number.
       std::size_t i = 0;
       while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
       if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-      if (i == text.size()) return false;
-      return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
-                         is_decimal_digit);
+      return i < text.size() && is_decimal_digit(text[i]);
     }
     case FieldForm::hex_number:
-    case FieldForm::hex_number_x:
+    case FieldForm::hex_number_x: {
+      // The digits end at the first character that is neither letter nor digit;
+      // a letter beyond "f" among them is a typo, not a digit.
+      if (!text.empty() && text[0] == 'x') text.remove_prefix(1);
+      for (char ch : text) {
+        if (!is_letter_or_digit(ch)) break;
+        if (!is_hex_digit(ch)) return false;
+      }
+      return true;
+    }
     case FieldForm::hex_bytes:
     case FieldForm::hex_bytes_x:
     case FieldForm::hex_groups:
     case FieldForm::hex_groups_x:
+      // Read position by position: a letter beyond "f" anywhere is a typo.
       if (!text.empty() && text[0] == 'x') text.remove_prefix(1);
-      return !text.empty() && std::all_of(text.begin(), text.end(), is_hex_digit);
+      return std::none_of(text.begin(), text.end(),
+                          [](char ch) { return is_letter_or_digit(ch) && !is_hex_digit(ch); });
     case FieldForm::version:
-      return text.size() >= 3 && is_decimal_digit(text[0]) && text[1] == '.' &&
-             std::all_of(text.begin() + 2, text.end(), is_decimal_digit);
+      return !text.empty() && is_decimal_digit(text[0]);
     case FieldForm::text:
       return true;
   }

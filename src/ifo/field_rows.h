@@ -92,8 +92,10 @@ Bytes field_bytes(Bytes buffer, const FieldRow& row, std::size_t entry = 1);
 std::string field_key(const FieldSection& section, const FieldRow& row, std::size_t entry);
 // The value text the disassembler writes for the field.
 std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entry = 1);
-// True when the text is a value of the form: digits for decimal, hex digits
-// after one optional "x" for the hex forms, "d.d" for a version; any text.
+// False for a value that is not of the form, a typo the lenient readers would
+// turn into another number: a decimal without digits, a letter beyond "f"
+// among hex digits, a version that does not begin with a digit. What ends a
+// number (a ";", a blank) is no fault, as the readers treat it.
 bool value_is_well_formed(FieldForm form, std::string_view text);
 // Stores a value text into the field the way the assembly reader reads it.
 void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::string_view value,

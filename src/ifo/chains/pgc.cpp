@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dvd/nav_command.h"
+#include "ifo/field_rows.h"
 #include "ifo/list_file.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -59,7 +60,194 @@ std::string command_text(Bytes c) {
   return line;
 }
 
-// Walks the same record for the view and the disassembler and says where it is cut.
+// How the view shows a field of the record.
+enum class Shown : std::uint8_t {
+  none,      // written into the list file only
+  label,     // the view text alone, a heading
+  decimal,   // "%d" of the number
+  hex,       // "%x"
+  hex4,      // "%04x"
+  hex8,      // "%08x"
+  time,      // the BCD playback time, "hh:mm:ss.ff"
+  counts,    // two lines: the programs (low 7 bits) and the cells
+  mode,      // "%x" of the first byte, then a line with the second (the still time)
+  colour,    // "%03d-%03d-%03d" of bytes 1 to 3
+  category,  // "%x %x %d %d" of the four bytes
+  position,  // "VOB ID number %d of this Cell %d": bytes 0-1 and byte 3
+};
+
+// One field of the record, described once: where it lies and its key (the
+// list file's, for the disassembler and the assembly reader), its line in
+// the view, and what the view and the disassembler say lies there when the
+// record is cut before it. A "%d" in view or what takes the entry number, or
+// in a cell's entry the cell number.
+struct PgcField {
+  FieldRow row;                // row.key nullptr: shown only
+  const char* view = nullptr;  // the line before the value
+  Shown shown = Shown::none;
+  const char* what = nullptr;  // nullptr: its part was checked as a whole
+  bool from_zero = false;      // entries numbered from 0 in view and what
+};
+
+constexpr FieldForm kBytes = FieldForm::hex_bytes;
+constexpr FieldForm kHex = FieldForm::hex_number;
+constexpr FieldForm kDec = FieldForm::decimal;
+
+// The fixed part, in the order of the view and of the keys.
+constexpr PgcField kFixed[] = {
+    {.row = {.offset = 0, .width = 4, .key = "cnt", .form = kBytes}, .what = "the counts"},
+    {.row = {.offset = kPrograms, .width = 2, .key = nullptr, .form = kDec},
+     .shown = Shown::counts,
+     .what = "the program and cell counts"},
+    {.row = {.offset = kPlaybackTime, .width = 4, .key = "pb_tm", .form = kBytes},
+     .view = "PGC: Play Back Time: ",
+     .shown = Shown::time,
+     .what = "the playback time"},
+    {.row = {.offset = kUserOps, .width = 4, .key = "uop_ctl", .form = kHex},
+     .view = "PGC: Prohibited user operations: ",
+     .shown = Shown::hex8,
+     .what = "the prohibited user operations"},
+    {.row = {.offset = kAudioControl,
+             .width = 2,
+             .key = "ast_ctlt%02d",
+             .form = kHex,
+             .repeat = {.max = 8}},
+     .view = "PGC: Audio stream %d status: ",
+     .shown = Shown::hex4,
+     .what = "audio stream %d status"},
+    {.row = {.offset = kSubpictureControl,
+             .width = 4,
+             .key = "spst_ctlt%02d",
+             .form = kHex,
+             .repeat = {.max = 32}},
+     .view = "PGC: Sub-Picture stream %d status: ",
+     .shown = Shown::hex8,
+     .what = "sub-picture stream %d status"},
+    {.row = {.offset = kNextPgc, .width = 8, .key = "nv_ctl", .form = FieldForm::hex_groups},
+     .what = "the navigation control"},
+    {.row = {.offset = kNextPgc, .width = 2, .key = nullptr, .form = kDec},
+     .view = "PGC: Next PGC number: ",
+     .shown = Shown::decimal,
+     .what = "the next PGC number"},
+    {.row = {.offset = kPrevPgc, .width = 2, .key = nullptr, .form = kDec},
+     .view = "PGC: Previous PGC number: ",
+     .shown = Shown::decimal,
+     .what = "the previous PGC number"},
+    {.row = {.offset = kGoUpPgc, .width = 2, .key = nullptr, .form = kDec},
+     .view = "PGC: Go Up PGC number: ",
+     .shown = Shown::decimal,
+     .what = "the go-up PGC number"},
+    {.row = {.offset = kPlaybackMode, .width = 2, .key = nullptr, .form = kDec},
+     .view = "PGC: PG Play back mode: ",
+     .shown = Shown::mode,
+     .what = "the playback mode and still time"},
+    {.row = {.offset = kPalette, .width = 0, .key = nullptr, .form = kDec},
+     .view = "PGC: Sub-Picture palette as YCrCb:",
+     .shown = Shown::label},
+    {.row =
+         {.offset = kPalette, .width = 4, .key = "sp_plt%02d", .form = kHex, .repeat = {.max = 16}},
+     .view = "  Color %d: ",
+     .shown = Shown::colour,
+     .what = "palette colour %d",
+     .from_zero = true},
+};
+
+// The start offsets of the four parts behind the fixed part; written, never read back.
+constexpr PgcField kCmdtSa = {.row = {.offset = kCommandTableOffset,
+                                      .width = 2,
+                                      .key = "cmdt_sa",
+                                      .form = kDec,
+                                      .assembled = false},
+                              .view = "PGC: Memory offset of PGC Command Table: ",
+                              .shown = Shown::decimal,
+                              .what = "the command table offset"};
+constexpr PgcField kPgmapSa = {.row = {.offset = kProgramMapOffset,
+                                       .width = 2,
+                                       .key = "pgmap_sa",
+                                       .form = kDec,
+                                       .assembled = false},
+                               .view = "PGC: Memory offset of PGC Program Map: ",
+                               .shown = Shown::decimal,
+                               .what = "the program map offset"};
+constexpr PgcField kPbitSa = {.row = {.offset = kCellPlaybackOffset,
+                                      .width = 2,
+                                      .key = "c_pbit_sa",
+                                      .form = kDec,
+                                      .assembled = false},
+                              .view = "PGC: Memory offset of Cell Playback Information Table: ",
+                              .shown = Shown::decimal,
+                              .what = "the cell playback table offset"};
+constexpr PgcField kPositSa = {.row = {.offset = kCellPositionOffset,
+                                       .width = 2,
+                                       .key = "c_posit_sa",
+                                       .form = kDec,
+                                       .assembled = false},
+                               .view = "PGC: Memory offset of Cell Position Information Table: ",
+                               .shown = Shown::decimal,
+                               .what = "the cell position table offset"};
+
+// One entry of the program map, one byte per program.
+constexpr PgcField kProgramEntry[] = {
+    {.row = {.offset = 0,
+             .width = 1,
+             .key = "pgmap_prog_entry_cell%02d",
+             .form = kDec,
+             .repeat = {.max = 127}},
+     .view = "    Entry cell number for Program %d: ",
+     .shown = Shown::decimal,
+     .what = "the entry cell of program %d"},
+};
+
+// One entry of the cell playback table, keys and lines numbered by the cell.
+constexpr PgcField kCellPlayback[] = {
+    {.row = {.offset = 0, .width = 4, .key = "c_pbit_cell%03d_cat", .form = kBytes},
+     .view = "    Cell %d category: ",
+     .shown = Shown::category},
+    {.row = {.offset = 4, .width = 4, .key = "c_pbit_cell%03d_pbtm", .form = kBytes},
+     .view = "    Cell %d Play Back Time: ",
+     .shown = Shown::time},
+    {.row = {.offset = 8, .width = 4, .key = "c_pbit_cell%03d_fvobu_sa", .form = kDec},
+     .view = "    Cell %d entry point sector: ",
+     .shown = Shown::decimal},
+    {.row = {.offset = 12, .width = 4, .key = "c_pbit_cell%03d_filvu_ea", .form = kDec},
+     .view = "    Cell %d first ILVU VOBU end sector: ",
+     .shown = Shown::decimal},
+    {.row = {.offset = 16, .width = 4, .key = "c_pbit_cell%03d_lvobu_sa", .form = kDec},
+     .view = "    Cell %d start sector of last VOUB: ",
+     .shown = Shown::decimal},
+    {.row = {.offset = 20, .width = 4, .key = "c_pbit_cell%03d_lvobu_ea", .form = kDec},
+     .view = "    Cell %d last sector of this cell: ",
+     .shown = Shown::decimal},
+};
+
+// One entry of the cell position table.
+constexpr PgcField kCellPosition[] = {
+    {.row = {.offset = 0, .width = 4, .key = nullptr, .form = kDec},
+     .view = "    VOB ID number ",
+     .shown = Shown::position},
+    {.row = {.offset = 0, .width = 2, .key = "c_posit_cell%03d_vobid", .form = kDec}},
+    {.row = {.offset = 3, .width = 1, .key = "c_posit_cell%03d_cellid", .form = kDec}},
+};
+
+// The text with its first "%d" replaced by the number.
+std::string numbered(const char* text, std::size_t number) {
+  std::string out(text);
+  std::size_t at = out.find("%d");
+  if (at != std::string::npos) out.replace(at, 2, std::to_string(number));
+  return out;
+}
+
+// The number an entry goes by in view and what: a cell's number, or its own.
+std::size_t entry_number(const PgcField& f, std::size_t entry, std::size_t record) {
+  if (record) return record;
+  return f.from_zero ? entry - 1 : entry;
+}
+
+std::size_t entries_of(const PgcField& f, Bytes part, std::size_t count) {
+  return count ? count : field_entries(f.row, part);
+}
+
+// Walks one part of the record (part = rec from base on) for the view and says where it is cut.
 class ViewWriter {
  public:
   ViewWriter(IfoContext& c, std::uint16_t indent, Bytes rec)
@@ -73,54 +261,92 @@ class ViewWriter {
                 what.c_str(), off));
     return false;
   }
+  Bytes rec() const { return rec_; }
+
+  // The shown fields of the part at base: count entries of each repeated one
+  // (0: the row's own), numbered by record when it is not 0.
+  bool fields(std::span<const PgcField> part, std::size_t base = 0, std::size_t count = 0,
+              std::size_t record = 0) {
+    Bytes bytes = rec_.subspan(std::min(base, rec_.size()));
+    for (const PgcField& f : part) {
+      if (f.shown == Shown::none) continue;
+      const std::size_t n = entries_of(f, bytes, count);
+      for (std::size_t i = 1; i <= n; ++i) {
+        const std::size_t number = entry_number(f, i, record);
+        if (f.what && !need(base + field_offset(f.row, i), f.row.width, numbered(f.what, number)))
+          return false;
+        show(f, bytes, i, number);
+      }
+    }
+    return true;
+  }
 
  private:
+  void show(const PgcField& f, Bytes bytes, std::size_t entry, std::size_t number) {
+    const std::uint32_t v = field_number(bytes, f.row, entry);
+    Bytes b = field_bytes(bytes, f.row, entry);
+    std::string text = f.view ? numbered(f.view, number) : std::string();
+    switch (f.shown) {
+      case Shown::none:
+        return;
+      case Shown::label:
+        break;
+      case Shown::decimal:
+        text += format("%d", static_cast<std::int32_t>(v));
+        break;
+      case Shown::hex:
+        text += format("%x", v);
+        break;
+      case Shown::hex4:
+        text += format("%04x", v);
+        break;
+      case Shown::hex8:
+        text += format("%08x", v);
+        break;
+      case Shown::time:
+        text += play_time_text(b);
+        break;
+      case Shown::counts:
+        line(format("PGC: Number of Programs: %d", b[0] & 0x7f));
+        line(format("PGC: Number of Cells: %d", b[1]));
+        return;
+      case Shown::mode:
+        line(text + format("%x", b[0]));
+        line(format("PGC: Still time in seconds (255 = infinite): %d", b[1]));
+        return;
+      case Shown::colour:
+        text += format("%03d-%03d-%03d", b[1], b[2], b[3]);
+        break;
+      case Shown::category:
+        text += format("%x %x %d %d", b[0], b[1], b[2], b[3]);
+        break;
+      case Shown::position:
+        text += format("%d of this Cell %d", b[0] << 8 | b[1], b[3]);
+        break;
+    }
+    line(text);
+  }
+
   Listing& out_;
   std::string pad_;
   Bytes rec_;
 };
 
-void view_record(ViewWriter& w, Bytes rec) {
-  ByteReader r(rec);
-  if (!w.need(kPrograms, 2, "the program and cell counts")) return;
-  int programs = r.u8_at(kPrograms) & 0x7f;
-  int cells = r.u8_at(kCells);
-  w.line(format("PGC: Number of Programs: %d", programs));
-  w.line(format("PGC: Number of Cells: %d", cells));
-  if (!w.need(kPlaybackTime, 4, "the playback time")) return;
-  w.line("PGC: Play Back Time: " + play_time_text(rec.subspan(kPlaybackTime, 4)));
-  if (!w.need(kUserOps, 4, "the prohibited user operations")) return;
-  w.line(format("PGC: Prohibited user operations: %08x", r.u32_at(kUserOps)));
-  for (int n = 1; n <= 8; ++n) {
-    std::size_t off = kAudioControl + 2 * static_cast<std::size_t>(n - 1);
-    if (!w.need(off, 2, format("audio stream %d status", n))) return;
-    w.line(format("PGC: Audio stream %d status: %04x", n, r.u16_at(off)));
-  }
-  for (int n = 1; n <= 32; ++n) {
-    std::size_t off = kSubpictureControl + 4 * static_cast<std::size_t>(n - 1);
-    if (!w.need(off, 4, format("sub-picture stream %d status", n))) return;
-    w.line(format("PGC: Sub-Picture stream %d status: %08x", n, r.u32_at(off)));
-  }
-  if (!w.need(kNextPgc, 2, "the next PGC number")) return;
-  w.line(format("PGC: Next PGC number: %d", r.u16_at(kNextPgc)));
-  if (!w.need(kPrevPgc, 2, "the previous PGC number")) return;
-  w.line(format("PGC: Previous PGC number: %d", r.u16_at(kPrevPgc)));
-  if (!w.need(kGoUpPgc, 2, "the go-up PGC number")) return;
-  w.line(format("PGC: Go Up PGC number: %d", r.u16_at(kGoUpPgc)));
-  if (!w.need(kPlaybackMode, 2, "the playback mode and still time")) return;
-  w.line(format("PGC: PG Play back mode: %x", r.u8_at(kPlaybackMode)));
-  w.line(format("PGC: Still time in seconds (255 = infinite): %d", r.u8_at(kStillTime)));
-  w.line("PGC: Sub-Picture palette as YCrCb:");
-  for (int c = 0; c < 16; ++c) {
-    std::size_t off = kPalette + 4 * static_cast<std::size_t>(c);
-    if (!w.need(off, 4, format("palette colour %d", c))) return;
-    w.line(format("  Color %d: %03d-%03d-%03d", c, r.u8_at(off + 1), r.u8_at(off + 2),
-                  r.u8_at(off + 3)));
-  }
+// The offset field of a part, its line, and whether the part is there.
+bool view_offset(ViewWriter& w, const PgcField& f, std::size_t& offset) {
+  if (!w.fields({&f, 1})) return false;
+  offset = field_number(w.rec(), f.row);
+  return true;
+}
 
-  if (!w.need(kCommandTableOffset, 2, "the command table offset")) return;
-  std::size_t cmdt = r.u16_at(kCommandTableOffset);
-  w.line(format("PGC: Memory offset of PGC Command Table: %zu", cmdt));
+void view_record(ViewWriter& w, Bytes rec) {
+  if (!w.fields(kFixed)) return;
+  ByteReader r(rec);
+  const std::size_t programs = r.u8_at(kPrograms) & 0x7f;
+  const std::size_t cells = r.u8_at(kCells);
+
+  std::size_t cmdt = 0;
+  if (!view_offset(w, kCmdtSa, cmdt)) return;
   if (cmdt == 0) {
     w.line("    There is no PGC Command Table");
   } else {
@@ -136,58 +362,41 @@ void view_record(ViewWriter& w, Bytes rec) {
     }
   }
 
-  if (!w.need(kProgramMapOffset, 2, "the program map offset")) return;
-  std::size_t pgmap = r.u16_at(kProgramMapOffset);
-  w.line(format("PGC: Memory offset of PGC Program Map: %zu", pgmap));
+  std::size_t pgmap = 0;
+  if (!view_offset(w, kPgmapSa, pgmap)) return;
   if (pgmap == 0) {
     w.line("    There is no PGC Program Map");
-    if (programs != 0) w.line(format("      This is an ERROR as there are %d programs", programs));
-  } else {
-    for (int p = 1; p <= programs; ++p) {
-      std::size_t off = pgmap + static_cast<std::size_t>(p - 1);
-      if (!w.need(off, 1, format("the entry cell of program %d", p))) return;
-      w.line(format("    Entry cell number for Program %d: %d", p, r.u8_at(off)));
-    }
+    if (programs != 0) w.line(format("      This is an ERROR as there are %zu programs", programs));
+  } else if (programs && !w.fields(kProgramEntry, pgmap, programs)) {
+    return;
   }
 
-  if (!w.need(kCellPlaybackOffset, 2, "the cell playback table offset")) return;
-  std::size_t pbit = r.u16_at(kCellPlaybackOffset);
-  w.line(format("PGC: Memory offset of Cell Playback Information Table: %zu", pbit));
+  std::size_t pbit = 0;
+  if (!view_offset(w, kPbitSa, pbit)) return;
   if (pbit == 0) {
     w.line("    There is no PGC Playback Information Table");
     if (cells != 0)
-      w.line(format("      This is an ERROR as there are %d cells in this program.", cells));
+      w.line(format("      This is an ERROR as there are %zu cells in this program.", cells));
   } else {
-    for (int n = 1; n <= cells; ++n) {
-      std::size_t off = pbit + PgcAssembly::kCellPlaybackSize * static_cast<std::size_t>(n - 1);
-      if (!w.need(off, PgcAssembly::kCellPlaybackSize, format("the playback entry of cell %d", n)))
+    for (std::size_t n = 1; n <= cells; ++n) {
+      std::size_t off = pbit + PgcAssembly::kCellPlaybackSize * (n - 1);
+      if (!w.need(off, PgcAssembly::kCellPlaybackSize, format("the playback entry of cell %zu", n)))
         return;
-      w.line(format("    Cell %d category: %x %x %d %d", n, r.u8_at(off), r.u8_at(off + 1),
-                    r.u8_at(off + 2), r.u8_at(off + 3)));
-      w.line(format("    Cell %d Play Back Time: ", n) + play_time_text(rec.subspan(off + 4, 4)));
-      w.line(format("    Cell %d entry point sector: %d", n,
-                    static_cast<std::int32_t>(r.u32_at(off + 8))));
-      w.line(format("    Cell %d first ILVU VOBU end sector: %d", n,
-                    static_cast<std::int32_t>(r.u32_at(off + 12))));
-      w.line(format("    Cell %d start sector of last VOUB: %d", n,
-                    static_cast<std::int32_t>(r.u32_at(off + 16))));
-      w.line(format("    Cell %d last sector of this cell: %d", n,
-                    static_cast<std::int32_t>(r.u32_at(off + 20))));
+      w.fields(kCellPlayback, off, 0, n);
     }
   }
 
-  if (!w.need(kCellPositionOffset, 2, "the cell position table offset")) return;
-  std::size_t posit = r.u16_at(kCellPositionOffset);
-  w.line(format("PGC: Memory offset of Cell Position Information Table: %zu", posit));
+  std::size_t posit = 0;
+  if (!view_offset(w, kPositSa, posit)) return;
   if (posit == 0) {
     w.line("    There is no Cell Position Information Table");
-    if (cells != 0) w.line(format("      This is an ERROR as there are %d cells", cells));
+    if (cells != 0) w.line(format("      This is an ERROR as there are %zu cells", cells));
   } else {
-    for (int n = 1; n <= cells; ++n) {
-      std::size_t off = posit + PgcAssembly::kCellPositionSize * static_cast<std::size_t>(n - 1);
-      if (!w.need(off, PgcAssembly::kCellPositionSize, format("the position entry of cell %d", n)))
+    for (std::size_t n = 1; n <= cells; ++n) {
+      std::size_t off = posit + PgcAssembly::kCellPositionSize * (n - 1);
+      if (!w.need(off, PgcAssembly::kCellPositionSize, format("the position entry of cell %zu", n)))
         return;
-      w.line(format("    VOB ID number %d of this Cell %d", r.u16_at(off), r.u8_at(off + 3)));
+      w.fields(kCellPosition, off, 0, n);
     }
   }
 }
@@ -210,6 +419,29 @@ class KeyWriter {
         kCutCaption, MessageType::ok);
     return false;
   }
+  Bytes rec() const { return rec_; }
+
+  // The keyed fields of the part at base, as ViewWriter::fields walks them.
+  bool fields(std::span<const PgcField> part, std::size_t base = 0, std::size_t count = 0,
+              std::size_t record = 0) {
+    Bytes bytes = rec_.subspan(std::min(base, rec_.size()));
+    const FieldSection sec{.name = section_,
+                           .missing_caption = kPgcMissingCaption,
+                           .key_prefix = prefix_,
+                           .record = static_cast<int>(record)};
+    for (const PgcField& f : part) {
+      if (!f.row.key) continue;
+      const std::size_t n = entries_of(f, bytes, count);
+      for (std::size_t i = 1; i <= n; ++i) {
+        if (f.what && !need(base + field_offset(f.row, i), f.row.width,
+                            numbered(f.what, entry_number(f, i, record))))
+          return false;
+        put_value(c_, section_, field_key(sec, f.row, f.row.repeat.max ? i : 0),
+                  field_value_text(bytes, f.row, i));
+      }
+    }
+    return true;
+  }
 
  private:
   IfoContext& c_;
@@ -218,39 +450,18 @@ class KeyWriter {
   std::string_view section_;
 };
 
-std::string dec(std::uint32_t v) {
-  return format("%d", static_cast<std::int32_t>(v));
+bool disassemble_offset(KeyWriter& w, const PgcField& f, std::size_t& offset) {
+  if (!w.fields({&f, 1})) return false;
+  offset = field_number(w.rec(), f.row);
+  return true;
 }
 
 void disassemble_record(KeyWriter& w, Bytes rec) {
+  if (!w.fields(kFixed)) return;
   ByteReader r(rec);
-  if (!w.need(0, 4, "the counts")) return;
-  w.put("cnt", hex_bytes_text(rec.subspan(0, 4), false));
-  if (!w.need(kPlaybackTime, 4, "the playback time")) return;
-  w.put("pb_tm", hex_bytes_text(rec.subspan(kPlaybackTime, 4), false));
-  if (!w.need(kUserOps, 4, "the prohibited user operations")) return;
-  w.put("uop_ctl", format("%08x", r.u32_at(kUserOps)));
-  for (int n = 1; n <= 8; ++n) {
-    std::size_t off = kAudioControl + 2 * static_cast<std::size_t>(n - 1);
-    if (!w.need(off, 2, format("audio stream %d status", n))) return;
-    w.put(format("ast_ctlt%02d", n), format("%04x", r.u16_at(off)));
-  }
-  for (int n = 1; n <= 32; ++n) {
-    std::size_t off = kSubpictureControl + 4 * static_cast<std::size_t>(n - 1);
-    if (!w.need(off, 4, format("sub-picture stream %d status", n))) return;
-    w.put(format("spst_ctlt%02d", n), format("%08x", r.u32_at(off)));
-  }
-  if (!w.need(kNextPgc, 8, "the navigation control")) return;
-  w.put("nv_ctl", hex_groups_text(rec.subspan(kNextPgc, 8), false));
-  for (int c = 1; c <= 16; ++c) {
-    std::size_t off = kPalette + 4 * static_cast<std::size_t>(c - 1);
-    if (!w.need(off, 4, format("palette colour %d", c - 1))) return;
-    w.put(format("sp_plt%02d", c), format("%08x", r.u32_at(off)));
-  }
 
-  if (!w.need(kCommandTableOffset, 2, "the command table offset")) return;
-  std::size_t cmdt = r.u16_at(kCommandTableOffset);
-  w.put("cmdt_sa", dec(static_cast<std::uint32_t>(cmdt)));
+  std::size_t cmdt = 0;
+  if (!disassemble_offset(w, kCmdtSa, cmdt)) return;
   if (cmdt != 0) {
     if (!w.need(cmdt, kCommandHeaderSize, "the command table header")) return;
     int counts[3];
@@ -268,49 +479,32 @@ void disassemble_record(KeyWriter& w, Bytes rec) {
     }
   }
 
-  int programs = r.u8_at(kPrograms) & 0x7f;
-  int cells = r.u8_at(kCells);
+  const std::size_t programs = r.u8_at(kPrograms) & 0x7f;
+  const std::size_t cells = r.u8_at(kCells);
 
-  if (!w.need(kProgramMapOffset, 2, "the program map offset")) return;
-  std::size_t pgmap = r.u16_at(kProgramMapOffset);
-  w.put("pgmap_sa", dec(static_cast<std::uint32_t>(pgmap)));
-  if (pgmap != 0) {
-    for (int p = 1; p <= programs; ++p) {
-      std::size_t off = pgmap + static_cast<std::size_t>(p - 1);
-      if (!w.need(off, 1, format("the entry cell of program %d", p))) return;
-      w.put(format("pgmap_prog_entry_cell%02d", p), format("%d", r.u8_at(off)));
-    }
-  }
+  std::size_t pgmap = 0;
+  if (!disassemble_offset(w, kPgmapSa, pgmap)) return;
+  if (pgmap != 0 && programs && !w.fields(kProgramEntry, pgmap, programs)) return;
 
-  if (!w.need(kCellPlaybackOffset, 2, "the cell playback table offset")) return;
-  std::size_t pbit = r.u16_at(kCellPlaybackOffset);
-  w.put("c_pbit_sa", dec(static_cast<std::uint32_t>(pbit)));
+  std::size_t pbit = 0;
+  if (!disassemble_offset(w, kPbitSa, pbit)) return;
   if (pbit != 0) {
-    for (int n = 1; n <= cells; ++n) {
-      std::size_t off = pbit + PgcAssembly::kCellPlaybackSize * static_cast<std::size_t>(n - 1);
-      if (!w.need(off, PgcAssembly::kCellPlaybackSize, format("the playback entry of cell %d", n)))
+    for (std::size_t n = 1; n <= cells; ++n) {
+      std::size_t off = pbit + PgcAssembly::kCellPlaybackSize * (n - 1);
+      if (!w.need(off, PgcAssembly::kCellPlaybackSize, format("the playback entry of cell %zu", n)))
         return;
-      std::string cell = format("c_pbit_cell%03d_", n);
-      w.put(cell + "cat", hex_bytes_text(rec.subspan(off, 4), false));
-      w.put(cell + "pbtm", hex_bytes_text(rec.subspan(off + 4, 4), false));
-      w.put(cell + "fvobu_sa", dec(r.u32_at(off + 8)));
-      w.put(cell + "filvu_ea", dec(r.u32_at(off + 12)));
-      w.put(cell + "lvobu_sa", dec(r.u32_at(off + 16)));
-      w.put(cell + "lvobu_ea", dec(r.u32_at(off + 20)));
+      w.fields(kCellPlayback, off, 0, n);
     }
   }
 
-  if (!w.need(kCellPositionOffset, 2, "the cell position table offset")) return;
-  std::size_t posit = r.u16_at(kCellPositionOffset);
-  w.put("c_posit_sa", dec(static_cast<std::uint32_t>(posit)));
+  std::size_t posit = 0;
+  if (!disassemble_offset(w, kPositSa, posit)) return;
   if (posit != 0) {
-    for (int n = 1; n <= cells; ++n) {
-      std::size_t off = posit + PgcAssembly::kCellPositionSize * static_cast<std::size_t>(n - 1);
-      if (!w.need(off, PgcAssembly::kCellPositionSize, format("the position entry of cell %d", n)))
+    for (std::size_t n = 1; n <= cells; ++n) {
+      std::size_t off = posit + PgcAssembly::kCellPositionSize * (n - 1);
+      if (!w.need(off, PgcAssembly::kCellPositionSize, format("the position entry of cell %zu", n)))
         return;
-      std::string cell = format("c_posit_cell%03d_", n);
-      w.put(cell + "vobid", format("%d", r.u16_at(off)));
-      w.put(cell + "cellid", format("%d", r.u8_at(off + 3)));
+      w.fields(kCellPosition, off, 0, n);
     }
   }
 }
@@ -326,15 +520,35 @@ class KeyReader {
   std::optional<std::string> find(const std::string& suffix) const {
     return lookup_value(c_, section_, key(suffix));
   }
+  // The key of a field (record: a cell's number), as the disassembler wrote it.
+  std::string key_of(const PgcField& f, std::size_t entry, std::size_t record) const {
+    return field_key(section(record), f.row, entry);
+  }
   // Missing with the report every field key gets.
   std::optional<std::string> read(const std::string& suffix) {
     return lookup_or_report(c_, section_, key(suffix), kPgcMissingCaption);
   }
+  // Reads the keyed fields of the part into it, each missing one reported.
+  void fields(std::span<const PgcField> part, std::span<std::uint8_t> into,
+              std::size_t record = 0) {
+    for (const PgcField& f : part)
+      if (f.row.key && f.row.assembled) rows_.push_back(f.row);
+    assemble_fields(c_, section(record), rows_, into);
+    rows_.clear();
+  }
 
  private:
+  FieldSection section(std::size_t record) const {
+    return {.name = section_,
+            .missing_caption = kPgcMissingCaption,
+            .key_prefix = prefix_,
+            .record = static_cast<int>(record)};
+  }
+
   IfoContext& c_;
   std::string_view section_;
   std::string prefix_;
+  std::vector<FieldRow> rows_;
 };
 
 void store_be(std::span<std::uint8_t> b, std::size_t off, std::size_t width, std::uint32_t v) {
@@ -375,41 +589,31 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
 
   // Cell positions: the first missing VOB ID ends the list.
   a.cell_position.clear();
-  for (int n = 1; a.cell_position.size() < PgcAssembly::kMaxCells; ++n) {
-    std::string cell = format("c_posit_cell%03d_", n);
-    auto vobid = k.find(cell + "vobid");
-    if (!vobid) break;
+  for (std::size_t n = 1; a.cell_position.size() < PgcAssembly::kMaxCells; ++n) {
+    if (!lookup_value(c, section, k.key_of(kCellPosition[1], 0, n))) break;
     std::array<std::uint8_t, PgcAssembly::kCellPositionSize> rec{};
-    store_be(rec, 0, 2, read_decimal_u16(*vobid));
-    if (auto id = k.read(cell + "cellid")) rec[3] = read_decimal_u8(*id);
+    k.fields(kCellPosition, rec, n);
     a.cell_position.push_back(rec);
   }
 
   // Cell playback: the first missing category ends the list.
   a.cell_playback.clear();
-  for (int n = 1; a.cell_playback.size() < PgcAssembly::kMaxCells; ++n) {
-    std::string cell = format("c_pbit_cell%03d_", n);
-    auto cat = k.find(cell + "cat");
-    if (!cat) break;
+  for (std::size_t n = 1; a.cell_playback.size() < PgcAssembly::kMaxCells; ++n) {
+    if (!lookup_value(c, section, k.key_of(kCellPlayback[0], 0, n))) break;
     std::array<std::uint8_t, PgcAssembly::kCellPlaybackSize> rec{};
-    read_hex_bytes(*cat, std::span(rec).subspan(0, 4));
-    if (auto v = k.read(cell + "pbtm")) read_hex_bytes(*v, std::span(rec).subspan(4, 4));
-    static constexpr const char* kSectors[4] = {"fvobu_sa", "filvu_ea", "lvobu_sa", "lvobu_ea"};
-    for (std::size_t i = 0; i < 4; ++i)
-      if (auto v = k.read(cell + kSectors[i])) store_be(rec, 8 + 4 * i, 4, read_decimal_u32(*v));
+    k.fields(kCellPlayback, rec, n);
     a.cell_playback.push_back(rec);
   }
 
   // Program map: the first missing entry ends it; an odd count gains the pad byte.
   a.program_map.fill(0);
   a.program_map_count = 0;
-  for (int n = 1; a.program_map_count < PgcAssembly::kMaxMapEntries; ++n) {
-    auto v = k.find(format("pgmap_prog_entry_cell%02d", n));
+  for (std::size_t n = 1; a.program_map_count < PgcAssembly::kMaxMapEntries; ++n) {
+    auto v = lookup_value(c, section, k.key_of(kProgramEntry[0], n, 0));
     if (!v) break;
     a.program_map[a.program_map_count++] = read_decimal_u8(*v);
   }
   if (a.program_map_count % 2) ++a.program_map_count;
-
   // Command table. Missing counts are 0 without a message; a missing command is
   // reported and the ones behind it move up. The store holds 384 commands: the
   // counts are cut to what it holds, so the header never claims more than is there.
@@ -448,9 +652,9 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
   store_be(a.command_header, 4, 2, counts[2]);
   store_be(a.command_header, 6, 2, static_cast<std::uint32_t>(kCommandSize * listed + 7));
 
-  // The fixed part.
+  // The fixed part: the counts first, checked against the lists read, then the rest.
   a.header.fill(0);
-  if (auto v = k.read("cnt")) read_hex_bytes(*v, std::span(a.header).subspan(0, 4));
+  k.fields(std::span(kFixed).first(1), a.header);
 
   int programs = a.header[kPrograms] & 0x7f;
   if (programs != a.program_map_count && programs != a.program_map_count - 1)
@@ -465,20 +669,7 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
                a.header[kCells], static_cast<int>(a.cell_playback.size())),
         std::string(kPgcErrorCaption), MessageType::ok);
 
-  std::span<std::uint8_t> h(a.header);
-  if (auto v = k.read("pb_tm")) read_hex_bytes(*v, h.subspan(kPlaybackTime, 4));
-  if (auto v = k.read("uop_ctl")) store_be(h, kUserOps, 4, parse_hex_number(*v));
-  for (int n = 1; n <= 8; ++n)
-    if (auto v = k.read(format("ast_ctlt%02d", n)))
-      store_be(h, kAudioControl + 2 * static_cast<std::size_t>(n - 1), 2, parse_hex_number(*v));
-  for (int n = 1; n <= 32; ++n)
-    if (auto v = k.read(format("spst_ctlt%02d", n)))
-      store_be(h, kSubpictureControl + 4 * static_cast<std::size_t>(n - 1), 4,
-               parse_hex_number(*v));
-  if (auto v = k.read("nv_ctl")) read_hex_groups(*v, h.subspan(kNextPgc, 8));
-  for (int n = 1; n <= 16; ++n)
-    if (auto v = k.read(format("sp_plt%02d", n)))
-      store_be(h, kPalette + 4 * static_cast<std::size_t>(n - 1), 4, parse_hex_number(*v));
+  k.fields(std::span(kFixed).subspan(1), a.header);
 }
 
 std::uint16_t layout_pgc(IfoContext& c) {
