@@ -2,47 +2,6 @@
 
 namespace quillon {
 
-std::uint8_t ByteReader::u8() {
-  std::uint8_t v = u8_at(pos_);
-  ++pos_;
-  return v;
-}
-
-std::uint16_t ByteReader::u16() {
-  std::uint16_t v = u16_at(pos_);
-  pos_ += 2;
-  return v;
-}
-
-std::uint32_t ByteReader::u32() {
-  std::uint32_t v = u32_at(pos_);
-  pos_ += 4;
-  return v;
-}
-
-Bytes ByteReader::bytes(std::size_t n) {
-  Bytes b = bytes_at(pos_, n);
-  pos_ += n;
-  return b;
-}
-
-void ByteReader::skip(std::size_t n) {
-  if (!has(pos_, n)) short_ = true;
-  pos_ += n;
-}
-
-ByteReader ByteReader::sub(std::size_t n) {
-  std::size_t start = pos_ <= data_.size() ? pos_ : data_.size();
-  std::size_t avail = data_.size() - start;
-  ByteReader r(data_.subspan(start, n <= avail ? n : avail));
-  if (n > avail) {
-    short_ = true;
-    r.short_ = true;
-  }
-  pos_ += n;
-  return r;
-}
-
 std::uint8_t ByteReader::u8_at(std::size_t off) const {
   if (!has(off, 1)) {
     short_ = true;
@@ -82,27 +41,6 @@ Bytes ByteReader::bytes_at(std::size_t off, std::size_t n) const {
     return {};
   }
   return data_.subspan(off, n);
-}
-
-void ByteReader::seek(std::size_t pos) {
-  pos_ = pos;
-}
-
-std::uint32_t BitReader::bits(unsigned n) {
-  std::uint32_t v = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    std::size_t byte = bit_ / 8;
-    unsigned bit = 7 - static_cast<unsigned>(bit_ % 8);
-    std::uint32_t b = 0;
-    if (byte < data_.size()) {
-      b = static_cast<std::uint32_t>(data_[byte] >> bit) & 1u;
-    } else {
-      short_ = true;
-    }
-    v = v << 1 | b;
-    ++bit_;
-  }
-  return v;
 }
 
 void ByteWriter::u16(std::uint16_t v) {

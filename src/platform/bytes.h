@@ -1,6 +1,7 @@
 #pragma once
-// Bounded big-endian readers and a mirror writer. A read past the end yields 0
-// and sets a sticky "short" flag; no caller ever touches memory outside its span.
+// A bounded big-endian reader and its mirror writer. A read past the end
+// yields 0 and sets a sticky "short" flag; no caller ever touches memory
+// outside its span. The writer builds the tables of an assembled IFO.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,15 +17,7 @@ class ByteReader {
   ByteReader() = default;
   explicit ByteReader(Bytes data) : data_(data) {}
 
-  // Sequential reads from the cursor.
-  std::uint8_t u8();
-  std::uint16_t u16();
-  std::uint32_t u32();
-  Bytes bytes(std::size_t n);  // empty and short when fewer than n remain
-  void skip(std::size_t n);
-  ByteReader sub(std::size_t n);  // a reader bounded to the next n bytes
-
-  // Absolute reads at an offset within the span; they do not move the cursor.
+  // Reads at an offset within the span.
   std::uint8_t u8_at(std::size_t off) const;
   std::uint16_t u16_at(std::size_t off) const;
   std::uint32_t u24_at(std::size_t off) const;
@@ -34,10 +27,7 @@ class ByteReader {
     return off <= data_.size() && n <= data_.size() - off;
   }
 
-  void seek(std::size_t pos);
-  std::size_t pos() const { return pos_; }
   std::size_t size() const { return data_.size(); }
-  std::size_t remaining() const { return pos_ <= data_.size() ? data_.size() - pos_ : 0; }
   Bytes data() const { return data_; }
 
   // True once any read went past the end.
@@ -45,26 +35,11 @@ class ByteReader {
 
  private:
   Bytes data_;
-  std::size_t pos_ = 0;
   mutable bool short_ = false;
 };
 
-// Reads packed fields most significant bit first, bounded like ByteReader.
-class BitReader {
- public:
-  explicit BitReader(Bytes data) : data_(data) {}
-  std::uint32_t bits(unsigned n);  // n <= 32
-  void skip_bits(std::size_t n) { bit_ += n; }
-  std::size_t bit_pos() const { return bit_; }
-  bool short_read() const { return short_; }
-
- private:
-  Bytes data_;
-  std::size_t bit_ = 0;
-  bool short_ = false;
-};
-
 // Mirror of ByteReader for assembly: appends big-endian fields, or patches them.
+// The table writers append to one (ifo/table_writer.h).
 class ByteWriter {
  public:
   void u8(std::uint8_t v) { out_.push_back(v); }

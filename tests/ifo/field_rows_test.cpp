@@ -108,19 +108,13 @@ TEST(FieldRowValues, WellFormedValuesPerForm) {
     bool ok;
   };
   const Case cases[] = {
-      {FieldForm::decimal, "258", true},
-      {FieldForm::decimal, "-2", true},
+      {FieldForm::decimal, "258", true},      {FieldForm::decimal, "-2", true},
       {FieldForm::decimal, "12;", true},  // what follows the digits ends the number
-      {FieldForm::decimal, "", false},
-      {FieldForm::decimal, "x12", false},
-      {FieldForm::hex_number, "x1A", true},
-      {FieldForm::hex_number, "1a;", true},
-      {FieldForm::hex_number, "zz00", false},
-      {FieldForm::hex_bytes_x, "x5aa5", true},
-      {FieldForm::hex_groups, "00g1", false},
-      {FieldForm::version, "1.1", true},
-      {FieldForm::version, "v1", false},
-      {FieldForm::text, "any text at all", true},
+      {FieldForm::decimal, "", false},        {FieldForm::decimal, "x12", false},
+      {FieldForm::hex_number, "x1A", true},   {FieldForm::hex_number, "1a;", true},
+      {FieldForm::hex_number, "zz00", false}, {FieldForm::hex_bytes_x, "x5aa5", true},
+      {FieldForm::hex_groups, "00g1", false}, {FieldForm::version, "1.1", true},
+      {FieldForm::version, "v1", false},      {FieldForm::text, "any text at all", true},
   };
   for (const Case& k : cases) EXPECT_EQ(value_is_well_formed(k.form, k.text), k.ok) << k.text;
 }

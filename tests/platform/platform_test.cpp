@@ -68,10 +68,10 @@ TEST(ProfileFile, LoadsWhatItSavesAndToleratesOddText) {
 TEST(ByteReader, ReadsBigEndianAndFlagsShortReads) {
   const std::uint8_t data[] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x12};
   ByteReader r(data);
-  EXPECT_EQ(r.u32(), 0x000001BAu);
-  EXPECT_EQ(r.u16(), 0x4412);
+  EXPECT_EQ(r.u32_at(0), 0x000001BAu);
+  EXPECT_EQ(r.u16_at(4), 0x4412);
   EXPECT_FALSE(r.short_read());
-  EXPECT_EQ(r.u8(), 0);
+  EXPECT_EQ(r.u8_at(6), 0);
   EXPECT_TRUE(r.short_read());
 
   ByteReader a(data);
@@ -82,28 +82,6 @@ TEST(ByteReader, ReadsBigEndianAndFlagsShortReads) {
   EXPECT_TRUE(ByteReader(data).bytes_at(2, 5).empty());
   EXPECT_EQ(ByteReader(data).bytes_at(2, 4).size(), 4u);
   EXPECT_EQ(ByteReader(data).u32_at(SIZE_MAX - 1), 0u);
-
-  ByteReader s(data);
-  s.skip(2);
-  ByteReader sub = s.sub(3);
-  EXPECT_EQ(sub.size(), 3u);
-  EXPECT_EQ(sub.u8(), 0x01);
-  EXPECT_EQ(s.u8(), 0x12);
-  ByteReader over(data);
-  ByteReader big = over.sub(10);
-  EXPECT_EQ(big.size(), 6u);
-  EXPECT_TRUE(big.short_read());
-}
-
-TEST(BitReader, ReadsMostSignificantBitFirst) {
-  const std::uint8_t data[] = {0b10110010, 0xFF};
-  BitReader b(data);
-  EXPECT_EQ(b.bits(1), 1u);
-  EXPECT_EQ(b.bits(3), 0b011u);
-  EXPECT_EQ(b.bits(8), 0b00101111u);
-  EXPECT_FALSE(b.short_read());
-  EXPECT_EQ(b.bits(8), 0b11110000u);
-  EXPECT_TRUE(b.short_read());
 }
 
 TEST(ByteWriter, MirrorsTheReader) {
@@ -114,9 +92,9 @@ TEST(ByteWriter, MirrorsTheReader) {
   w.put_u16(10, 0xBEEF);
   EXPECT_EQ(w.size(), 12u);
   ByteReader r(w.data());
-  EXPECT_EQ(r.u32(), 0x44564456u);
-  EXPECT_EQ(r.u16(), 0x1234);
-  EXPECT_EQ(r.u8(), 7);
+  EXPECT_EQ(r.u32_at(0), 0x44564456u);
+  EXPECT_EQ(r.u16_at(4), 0x1234);
+  EXPECT_EQ(r.u8_at(6), 7);
   EXPECT_EQ(r.u16_at(10), 0xBEEF);
   w.pad_to(2048);
   EXPECT_EQ(w.size(), 2048u);
