@@ -25,7 +25,6 @@ constexpr std::size_t kNextPgc = 156;
 constexpr std::size_t kPrevPgc = 158;
 constexpr std::size_t kGoUpPgc = 160;
 constexpr std::size_t kPlaybackMode = 162;
-constexpr std::size_t kStillTime = 163;
 constexpr std::size_t kPalette = 164;
 constexpr std::size_t kCommandTableOffset = 228;
 constexpr std::size_t kProgramMapOffset = 230;
@@ -137,6 +136,7 @@ constexpr PgcField kFixed[] = {
      .view = "PGC: Go Up PGC number: ",
      .shown = Shown::decimal,
      .what = "the go-up PGC number"},
+    // The playback mode and, in the byte behind it, the still time.
     {.row = {.offset = kPlaybackMode, .width = 2, .key = nullptr, .form = kDec},
      .view = "PGC: PG Play back mode: ",
      .shown = Shown::mode,
