@@ -39,3 +39,18 @@ peak_rss_mib() {
 }
 
 mb_per_s() { echo "scale=0; $1 / 1000000 / $2" | bc -l; }
+
+# spread_mb_s SIZE COMMAND...: five runs, the rates as "best (median, worst)" MB/s.
+spread_mb_s() {
+  local size=$1 times=()
+  shift
+  for _ in 1 2 3 4 5; do
+    local start end
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    times+=("$(echo "$end - $start" | bc -l)")
+  done
+  mapfile -t times < <(printf '%s\n' "${times[@]}" | sort -g)
+  echo "$(mb_per_s "$size" "${times[0]}") ($(mb_per_s "$size" "${times[2]}"), $(mb_per_s "$size" "${times[4]}")) MB/s"
+}

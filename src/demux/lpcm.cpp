@@ -10,7 +10,16 @@ namespace quillon {
 void swap_byte_pairs(std::span<std::uint8_t> data) {
   std::uint8_t* p = data.data();
   std::size_t n = data.size() & ~std::size_t{1};
-  for (std::size_t i = 0; i < n; i += 2) std::swap(p[i], p[i + 1]);
+  std::size_t i = 0;
+  // Eight bytes at a time: the bytes of each 16-bit lane trade places.
+  constexpr std::uint64_t kLow = 0x00FF00FF00FF00FFull;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    v = (v & kLow) << 8 | (v >> 8 & kLow);
+    std::memcpy(p + i, &v, 8);
+  }
+  for (; i < n; i += 2) std::swap(p[i], p[i + 1]);
 }
 
 std::size_t lpcm_group_bytes(unsigned bits, unsigned channels) {
