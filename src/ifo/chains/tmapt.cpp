@@ -40,6 +40,12 @@ class TableWalk {
   std::string cut(const std::string& what, std::size_t at) const {
     return table_cut_text(prefix_, bytes_.size(), what, at);
   }
+  std::string overlap(std::uint32_t map, std::size_t at, std::size_t before) const {
+    return format("%s: Time map %" PRIu32
+                  " at byte %zu overlaps what comes before it, which ends "
+                  "at byte %zu",
+                  prefix_, map, at, before);
+  }
 
  private:
   const char* prefix_;
@@ -60,12 +66,16 @@ void walk_table(const TableWalk& w, TableVisitor& v) {
   if (!w.fits(0, kHeaderSize)) return v.cut(w.cut("the table header", 0));
   const std::uint32_t maps = w.u16(0);
   v.header(maps, w.u32(kEndAddress));
+  // The maps lie behind the offsets, one after the other. Maps that overlap
+  // are not followed, so a hostile table costs no more than its own size.
+  std::size_t previous_end = kHeaderSize + 4 * std::size_t{maps};
   for (std::uint32_t i = 1; i <= maps; ++i) {
     const std::size_t pointer = kHeaderSize + 4 * std::size_t{i - 1};
     if (!w.fits(pointer, 4))
       return v.cut(w.cut(format("the offset of time map %" PRIu32, i), pointer));
     const std::uint32_t offset = w.u32(pointer);
     if (!w.fits(offset, kMapHeadSize)) return v.cut(w.cut(format("time map %" PRIu32, i), offset));
+    if (offset < previous_end) return v.cut(w.overlap(i, offset, previous_end));
     const std::uint32_t entries = w.u16(std::size_t{offset} + 2);
     v.map(i, offset, w.bytes()[offset], entries);
     for (std::uint32_t j = 1; j <= entries; ++j) {
@@ -74,6 +84,7 @@ void walk_table(const TableWalk& w, TableVisitor& v) {
         return v.cut(w.cut(format("entry %" PRIu32 " of time map %" PRIu32, j, i), at));
       v.entry(i, j, w.u32(at));
     }
+    previous_end = std::size_t{offset} + kMapHeadSize + 4 * std::size_t{entries};
   }
 }
 
@@ -189,9 +200,11 @@ void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {
     if (!entries) return;
     TimeMapState::Map m;
     m.time_unit = read_decimal_u8(*unit);
-    m.entries.assign(count_in_field(c, count_key, *entries, "entries"), 0);
-    // A missing entry key leaves the rest of the map 0 and goes on with the next map.
-    for (std::uint32_t j = 1; j <= m.entries.size(); ++j) {
+    const std::uint32_t listed = count_in_field(c, count_key, *entries, "entries");
+    // A missing entry key ends the map at the entries before it (not padded
+    // with zero entries up to its count, so a count without keys costs
+    // nothing) and goes on with the next map.
+    for (std::uint32_t j = 1; j <= listed; ++j) {
       const std::string key = format("vts_tmap%02" PRIu32 "_entry%02" PRIu32 "_", i, j);
       auto flag = lookup_or_report(c, kMapSection, key + "discon", kMissingCaption);
       if (!flag) break;
@@ -202,7 +215,7 @@ void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {
         value |= kDiscontinuity;
       else
         value &= ~kDiscontinuity;
-      m.entries[j - 1] = value;
+      m.entries.push_back(value);
     }
     maps.push_back(std::move(m));
   }

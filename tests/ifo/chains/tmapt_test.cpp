@@ -99,12 +99,12 @@ TEST(TimeMapTable, AssemblyReadsFlagsAndStopsOrSkipsWhereKeysAreMissing) {
            "vts_tmap02_map_en_ns=0\nvts_tmap03_tmu=1\nvts_tmap03_map_en_ns=0\n",
        {{1, {7}}},
        {"Statement missing in vts_tmapti: vts_tmap02_tmu"}},
-      {"a missing entry key zeroes the rest of its map; the next map is read",
+      {"a missing entry key ends its map; the next map is read",
        "[vts_tmapt]\nvts_tmap_ns=2\n[vts_tmapti]\nvts_tmap01_tmu=1\nvts_tmap01_map_en_ns=3\n"
        "vts_tmap01_entry01_discon=0\nvts_tmap01_entry01_address=7\n"
        "vts_tmap01_entry02_discon=0\nvts_tmap01_entry03_discon=0\nvts_tmap01_entry03_address=9\n"
        "vts_tmap02_tmu=2\nvts_tmap02_map_en_ns=0\n",
-       {{1, {7, 0, 0}}, {2, {}}},
+       {{1, {7}}, {2, {}}},
        {"Statement missing in vts_tmapti: vts_tmap01_entry02_address"}},
       {"a count beyond the 16-bit field is cut to it with one message",
        "[vts_tmapt]\nvts_tmap_ns=70000\n[vts_tmapti]\nvts_tmap01_tmu=1\nvts_tmap01_map_en_ns=0\n",
@@ -149,7 +149,7 @@ TEST(TimeMapTable, OffsetsAndCountsPointingOutsideTheTableAreNotFollowed) {
   const std::vector<std::uint8_t> table = tmapt({{1, {1, 2}}, {1, {3}}});
   struct Case {
     const char* name;
-    std::size_t at;  // a 16-bit field when value fits 16 bits, else a 32-bit one
+    std::size_t at;  // of the field patched: map 2's 32-bit offset, or a 16-bit count
     std::uint32_t value;
     std::size_t lines;
     std::string cut;
@@ -159,14 +159,17 @@ TEST(TimeMapTable, OffsetsAndCountsPointingOutsideTheTableAreNotFollowed) {
        "VTS_TMAPT: The table ends after 36 bytes; time map 2 at byte 70000 lies beyond it"},
       {"an entry count past the table", 18, 9, 2 + 2 + 4,
        "VTS_TMAPT: The table ends after 36 bytes; entry 5 of time map 1 at byte 36 lies beyond it"},
-      // The offset of map 3 is read from the head of map 1.
-      {"a map count past the table", 0, 0x7FFF, 2 + 4 + 3,
-       "VTS_TMAPT: The table ends after 36 bytes; time map 3 at byte 16777218 lies beyond it"},
+      {"a map count past the table", 0, 0x7FFF, 2,
+       "VTS_TMAPT: Time map 1 at byte 16 overlaps what comes before it, which ends at byte "
+       "131076"},
+      // Maps that point into each other would make a small table show without end.
+      {"maps that overlap", 12, 16, 2 + 4,
+       "VTS_TMAPT: Time map 2 at byte 16 overlaps what comes before it, which ends at byte 28"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     std::vector<std::uint8_t> bad = table;
-    if (k.value > 0xFFFF)
+    if (k.at == 12)
       put_be32(bad, k.at, k.value);
     else
       put_be16(bad, k.at, static_cast<std::uint16_t>(k.value));
