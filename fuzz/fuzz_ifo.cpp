@@ -1,7 +1,8 @@
-// Arbitrary bytes as an IFO file, in memory: the contents page, the Details of
-// every line, the disassembly into the list file in memory and, when the first
-// byte's top bit is set, that list file assembled again into an object file in
-// memory. No file is touched.
+// Arbitrary bytes as an IFO file, in memory: the contents page, then by the
+// first byte's top two bits the Details of every line (0), or the disassembly
+// into the list file in memory (1), or that and the list file assembled again
+// into an object file in memory (2, 3). One road an execution keeps each one
+// short. No file is touched.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // behind each identifier get arbitrary bytes, not only the identifier check.
   std::vector<std::uint8_t> bytes(data, data + size);
   IfoSide side = IfoSide::vts;
-  bool reassemble = false;
+  unsigned road = 0;
   if (!bytes.empty()) {
-    reassemble = (bytes[0] & 0x80) != 0;
+    road = bytes[0] >> 6;
     std::uint8_t kind = bytes[0];
     const char* id = kind % 3 == 1 ? "DVDVIDEO-VTS" : kind % 3 == 2 ? "DVDVIDEO-VMG" : nullptr;
     if (id)
@@ -37,12 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   IfoContext c{shell, s.app.listing, input, s.ifo};
 
   show_ifo_contents(c);
-  const std::vector<std::string> page = c.listing.lines();
-  // A Details view works from the management table the contents page read.
-  for (const std::string& line : page) show_ifo_table_details(c, line);
-  c.listing.clear();
-  show_ifo_contents(c);
-  if (!disassemble_page(c, "VTS_01_0.INI") || !reassemble) return 0;
+  if (road == 0) {
+    const std::vector<std::string> page = c.listing.lines();
+    // A Details view works from the management table the contents page read.
+    for (const std::string& line : page) show_ifo_table_details(c, line);
+    return 0;
+  }
+  if (!disassemble_page(c, "VTS_01_0.INI") || road == 1) return 0;
   // No directory of that name: the assembly finds no video object files.
   ByteWriter image;
   assemble_ifo(c, side, "/nonexistent/quillon-fuzz/VTS_01_0.IFO", image);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstring>
 
 #include "ifo/list_file.h"
 #include "ifo/values.h"
@@ -53,7 +55,11 @@ void expand_key(std::string& out, std::string_view pattern, std::span<const std:
       digits = digits * 10 + (pattern[j++] - '0');
     if (j < pattern.size() && pattern[j] == 'd') {
       std::size_t v = next < numbers.size() ? numbers[next++] : 0;
-      append_format(out, "%0*zu", digits, v);
+      char text[24];
+      auto end = std::to_chars(text, text + sizeof text, v).ptr;
+      const auto length = static_cast<int>(end - text);
+      if (digits > length) out.append(static_cast<std::size_t>(digits - length), '0');
+      out.append(text, end);
       i = j;
     } else if (j < pattern.size() && pattern[j] == '%' && j == i + 1) {
       out += '%';
@@ -101,6 +107,7 @@ Bytes field_bytes(Bytes buffer, const FieldRow& row, std::size_t entry) {
 
 std::string field_key(const FieldSection& section, const FieldRow& row, std::size_t entry) {
   std::string key(section.key_prefix);
+  if (!std::strchr(row.key, '%')) return key += row.key;
   const std::size_t record = section.record > 0 ? static_cast<std::size_t>(section.record) : 0;
   const std::size_t both[] = {record, entry};
   std::span<const std::size_t> numbers(both);
