@@ -18,6 +18,7 @@
 #include "ifo_fixture.h"
 #include "platform/format.h"
 #include "support/built_disc.h"
+#include "support/lsdvd_reader.h"
 
 namespace quillon::test {
 namespace {
@@ -217,9 +218,14 @@ TEST_P(DiscRoundTrip, LsdvdSeesTheSameDisc) {
   if (IsSkipped()) return;
   if (!pending.empty())
     GTEST_SKIP() << "tables not assembled yet: " << ::testing::PrintToString(pending);
-  std::string want = lsdvd(disc_dir), got = lsdvd(copy_dir);
-  ASSERT_NE(want.find("Title: 01"), std::string::npos) << want;
-  EXPECT_EQ(got, want);
+  // Titles, chapters, cells, lengths, audio and sub-picture streams, palettes.
+  LsdvdResult want = run_lsdvd(disc_dir), got = run_lsdvd(copy_dir);
+  ASSERT_EQ(want.error, "");
+  ASSERT_EQ(got.error, "");
+  ASSERT_FALSE(want.disc.titles.empty());
+  EXPECT_EQ(lsdvd_difference(want.disc, got.disc), "");
+  // And the text report, as a person reads it, line for line.
+  EXPECT_EQ(lsdvd(copy_dir), lsdvd(disc_dir));
 }
 
 // "" is the committed sample, "--sets --menus" becomes "setsmenus".
