@@ -5,6 +5,7 @@
 
 #include "ifo/vtsi_mat.h"
 #include "ifo_fixture.h"
+#include "platform/format.h"
 
 namespace quillon::test {
 namespace {
@@ -116,10 +117,14 @@ TEST(IfoCli, BatchAssemblyNeedsNoWindow) {
   write_text(list, vmg_list_text());
   auto r = run_command(q("-asm=" + shell_word(list) + " -obj=" + shell_word(object)));
   ASSERT_EQ(r.status, 0) << r.err;
-  // Standard output names the tables left out, each on its own line.
-  EXPECT_NE(r.out.find("Left out of VIDEO_TS.IFO: VMGM_PGCI_UT (absent in the list file)\n"),
-            std::string::npos)
-      << r.out;
+  // Standard output names the tables left out, each on its own line, in file order.
+  std::string left;
+  for (const char* table : {"VMG_PTT", "VMGM_PGCI_UT", "VMG_MAIT", "VMG_ATRT"})
+    left += format("Left out of VIDEO_TS.IFO: %s (absent in the list file)\n", table);
+  left += "Left out of VIDEO_TS.IFO: VMG_TXTDT (not assembled by design)\n";
+  for (const char* table : {"VMGM_C_ADT", "VMGM_VOBU_ADMAP"})
+    left += format("Left out of VIDEO_TS.IFO: %s (absent in the list file)\n", table);
+  EXPECT_EQ(r.out, left);
   EXPECT_EQ(read_file_bytes(object).size(), 2048u);
 
   write_text(dir.file("menu.ini"), vmg_list_text());
