@@ -39,6 +39,8 @@ class InterruptsStopTheRun {
     struct sigaction sa {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);
+    // Restarted calls: a stop request must not make a read or write fail.
+    sa.sa_flags = SA_RESTART;
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &old_[i]);
     // A file size limit makes writes fail with EFBIG, reported like a full disk.
     old_xfsz_ = std::signal(SIGXFSZ, SIG_IGN);

@@ -98,6 +98,23 @@ inline std::uint16_t le16(const ByteVec& b, std::size_t off) {
   return off + 2 <= b.size() ? static_cast<std::uint16_t>(b[off] | b[off + 1] << 8) : 0;
 }
 
+// The sample bytes of a WAV file's data chunk.
+inline ByteVec wav_data(const std::string& path) {
+  ByteVec b = read_bytes(path);
+  std::size_t i = 12;
+  while (i + 8 <= b.size()) {
+    std::uint32_t size = le32(b, i + 4);
+    if (std::string(b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i) + 4) ==
+        "data") {
+      std::size_t end =
+          size == 0 || size == 0xFFFFFFFF ? b.size() : std::min(b.size(), i + 8 + size);
+      return ByteVec(b.begin() + static_cast<long>(i) + 8, b.begin() + static_cast<long>(end));
+    }
+    i += 8 + size;
+  }
+  return {};
+}
+
 // Equal, or the first offset at which they differ.
 inline ::testing::AssertionResult same_bytes(const ByteVec& expected, const ByteVec& actual) {
   std::size_t n = std::min(expected.size(), actual.size());

@@ -42,23 +42,6 @@ void ffmpeg(const std::string& args) {
   ASSERT_EQ(r.status, 0) << r.err;
 }
 
-// The sample bytes of a WAV file's data chunk.
-ByteVec wav_data(const std::string& path) {
-  ByteVec b = read_bytes(path);
-  std::size_t i = 12;
-  while (i + 8 <= b.size()) {
-    std::uint32_t size = le32(b, i + 4);
-    if (std::string(b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i) + 4) ==
-        "data") {
-      std::size_t end =
-          size == 0 || size == 0xFFFFFFFF ? b.size() : std::min(b.size(), i + 8 + size);
-      return ByteVec(b.begin() + static_cast<long>(i) + 8, b.begin() + static_cast<long>(end));
-    }
-    i += 8 + size;
-  }
-  return {};
-}
-
 std::vector<std::string> files_in(const std::string& dir) {
   std::vector<std::string> v;
   for (const auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename());

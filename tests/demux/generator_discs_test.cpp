@@ -21,23 +21,6 @@ bool have(const char* tool) {
   return run_command(std::string("command -v ") + tool).status == 0;
 }
 
-// The sample bytes of a WAV file's data chunk.
-ByteVec wav_samples(const std::string& path) {
-  ByteVec b = read_bytes(path);
-  std::size_t i = 12;
-  while (i + 8 <= b.size()) {
-    std::uint32_t size = le32(b, i + 4);
-    if (std::string(b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i) + 4) ==
-        "data") {
-      std::size_t end =
-          size == 0 || size == 0xFFFFFFFF ? b.size() : std::min(b.size(), i + 8 + size);
-      return ByteVec(b.begin() + static_cast<long>(i) + 8, b.begin() + static_cast<long>(end));
-    }
-    i += 8 + size;
-  }
-  return {};
-}
-
 struct DiscCase {
   const char* options;
   std::vector<const char*> vobs;  // the title's files, in order, under the disc directory
@@ -130,8 +113,8 @@ TEST_P(GeneratorDisc, ListsLegalAndExtractsWhatFfmpegDemuxes) {
     CommandResult fr =
         run_command("ffmpeg -nostdin -loglevel error -y -i " + q(all) + " " + map + " " + q(ff));
     ASSERT_EQ(fr.status, 0) << fr.err;
-    ByteVec ours = wav ? wav_samples(out + "/" + f) : read_bytes(out + "/" + f);
-    ByteVec theirs = wav ? wav_samples(ff) : read_bytes(ff);
+    ByteVec ours = wav ? wav_data(out + "/" + f) : read_bytes(out + "/" + f);
+    ByteVec theirs = wav ? wav_data(ff) : read_bytes(ff);
     EXPECT_GT(ours.size(), 10000u) << f;
     EXPECT_TRUE(same_bytes(theirs, ours)) << c.options << " " << f;
     if (wav) {
