@@ -2,6 +2,7 @@
 // and the outputs are kept in memory, so no file is written or read. Every
 // output must be one of the names the dialogs answered.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -33,15 +34,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shell.files.clear();
   shell.answer_file("/mem/video.M2V");
   extract_video(s);
+  // An answer a dialog did not take must not reach the next extraction.
+  shell.files.clear();
   shell.answer_file("/mem/still.M2V");
   extract_stills(s);
+  shell.files.clear();
   shell.answer_file("/mem/x");
   extract_subpictures(s);
   for (const auto& [path, bytes] : s.demux.memory_files) {
     bool numbered = path.rfind("/mem/st", 0) == 0 || path.rfind("/mem/x", 0) == 0;
-    if (!numbered && answered.count(path) == 0 && path != "/mem/video.M2V") std::abort();
+    if (!numbered && answered.count(path) == 0 && path != "/mem/video.M2V") {
+      std::fprintf(stderr, "output under a name no dialog gave: %s\n", path.c_str());
+      std::abort();
+    }
     // Nothing comes from nowhere (20-bit LPCM grows by a fifth in the WAV).
-    if (bytes.size() > 2 * size + 44) std::abort();
+    if (bytes.size() > 2 * size + 44) {
+      std::fprintf(stderr, "%s: %zu bytes out of %zu in\n", path.c_str(), bytes.size(), size);
+      std::abort();
+    }
   }
   return 0;
 }
