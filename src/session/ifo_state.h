@@ -34,8 +34,8 @@ struct PartOfTitleState {  // VTS_PTT_SRPT
 struct TitleSetAttributeState {  // VTS_ATRT
   std::vector<std::uint8_t> assembled;
 };
-struct ParentalState {};           // PTL_MAIT
-struct TextDataState {};           // TXTDT_MG
+struct ParentalState {};  // PTL_MAIT
+struct TextDataState {};  // TXTDT_MG
 // VTS_TMAPT (ifo/chains/tmapt.h).
 struct TimeMapState {
   std::uint64_t offset = 0;  // of the table in the file shown, set by the header step
