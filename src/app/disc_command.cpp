@@ -1,7 +1,9 @@
 #include "app/disc_command.h"
 
+#include "app/file_commands.h"
 #include "disc/disc_reader.h"
 #include "disc/disc_view.h"
+#include "session/settings.h"
 
 namespace quillon {
 
@@ -32,11 +34,15 @@ bool disc_document(Session& s, const std::string& path, std::string& json) {
 }
 
 void open_disc_command(Session& s) {
-  FileDialogRecord rec;
-  rec.filter = "DVD-Video IFO (*.IFO)|*.IFO|";
-  rec.initial_dir = s.app.file.directory.empty() ? s.app.config.default_dir : s.app.file.directory;
-  if (!s.shell.open_file_dialog(rec)) return;
-  show_disc(s, rec.file_name);
+  // The overview is a view of its own: HEX, Details and the records bar no
+  // longer speak of the file that was open.
+  close_file(s);
+  s.app.scroll.shown = false;
+  std::string folder = s.app.config.default_dir;
+  read_setting(s, kPathKey, folder);
+  if (!s.shell.choose_folder("Open Disc: a VIDEO_TS folder or the folder holding one", folder))
+    return;
+  if (show_disc(s, folder)) write_setting(s, folder + "/", kPathKey);
 }
 
 }  // namespace quillon

@@ -13,7 +13,7 @@ namespace quillon {
 bool show_disc(Session& s, const std::string& path);
 // The same as one JSON document; false, after a message, when no disc is found.
 bool disc_document(Session& s, const std::string& path, std::string& json);
-// Asks for a folder (the open dialog of a file in it), then shows its overview.
+// Asks for a folder, then shows its overview; the folder is remembered as the last directory.
 void open_disc_command(Session& s);
 
 }  // namespace quillon

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/disc_command.h"
 #include "app/extract_command.h"
 #include "app/file_commands.h"
 #include "app/go_to.h"
@@ -195,6 +196,8 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   QAction* open = file->addAction(QStringLiteral("&Open"));
   open->setShortcut(QKeySequence::Open);
   connect(open, &QAction::triggered, this, [this] { run_command(open_file_command); });
+  QAction* open_disc = file->addAction(QStringLiteral("Open &Disc..."));
+  connect(open_disc, &QAction::triggered, this, [this] { run_command(open_disc_command); });
   recent_ = file->addMenu(QStringLiteral("&Recent files"));
   connect(recent_, &QMenu::aboutToShow, this, [this] { fill_recent_menu(); });
   QAction* print = file->addAction(QStringLiteral("&Print"));

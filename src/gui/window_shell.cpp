@@ -118,6 +118,20 @@ bool WindowShell::file_dialog(FileDialogRecord& record, bool save) {
   return true;
 }
 
+bool WindowShell::choose_folder(const std::string& title, std::string& folder) {
+  QFileDialog dlg(parent_, from_local(title));
+  if (seam_) dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly);
+  QString dir = from_local(folder);
+  if (!dir.isEmpty() && QFileInfo(dir).isDir()) dlg.setDirectory(dir);
+  if (run(dlg) != QDialog::Accepted) return false;
+  QStringList chosen = dlg.selectedFiles();
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
+  folder = to_local(chosen.front());
+  return true;
+}
+
 bool WindowShell::open_file_dialog(FileDialogRecord& record) {
   return file_dialog(record, false);
 }

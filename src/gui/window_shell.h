@@ -36,6 +36,7 @@ class WindowShell : public Shell {
                      MessageType type) override;
   bool open_file_dialog(FileDialogRecord& record) override;
   bool save_file_dialog(FileDialogRecord& record) override;
+  bool choose_folder(const std::string& title, std::string& folder) override;
   bool choose(const std::string& title, const std::vector<std::string>& labels,
               std::vector<bool>& checked) override;
   bool ask_number(const std::string& title, const std::string& prompt, long long& value,

@@ -67,6 +67,11 @@ class Shell {
   // True with the chosen path in record.file_name; false when cancelled.
   virtual bool open_file_dialog(FileDialogRecord& record) = 0;
   virtual bool save_file_dialog(FileDialogRecord& record) = 0;
+  // A folder chooser: true with the chosen folder in folder (which holds the
+  // proposal on entry); false when cancelled or where there is no chooser.
+  virtual bool choose_folder(const std::string& /*title*/, std::string& /*folder*/) {
+    return false;
+  }
   // A modal dialog of independent check boxes; false when cancelled.
   virtual bool choose(const std::string& title, const std::vector<std::string>& labels,
                       std::vector<bool>& checked) = 0;

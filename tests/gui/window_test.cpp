@@ -121,6 +121,7 @@ class WindowTest : public QObject {
   void desktop_habits();
   void buttons_grow_with_the_font();
   void commands_say_why_they_do_nothing();
+  void open_disc_shows_the_overview();
 };
 
 void WindowTest::frame_and_controls() {
@@ -1020,6 +1021,31 @@ void WindowTest::commands_say_why_they_do_nothing() {
   t.w->open_file(fifo.toStdString());
   QCOMPARE(t.seam.messages().size(), std::size_t{1});
   QCOMPARE(t.seam.messages()[0].text, "Can not open " + fifo + ": it is not a regular file");
+}
+
+void WindowTest::open_disc_shows_the_overview() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  QVERIFY(t.bar()->isVisible());
+  const QString folder = QStringLiteral(QUILLON_TEST_DATA "/sample/VIDEO_TS");
+  t.seam.file(folder);
+  t.w->action("Open Disc...")->trigger();
+
+  QCOMPARE(t.seam.seen.size(), std::size_t{1});
+  QCOMPARE(t.seam.seen[0].kind, QStringLiteral("file"));
+  QCOMPARE(t.seam.seen[0].file_mode, int(QFileDialog::Directory));
+  QCOMPARE(t.row(0), "Disc: " + folder);
+  QCOMPARE(t.row(1), QStringLiteral("Provider: DVDAuthor 0.7.2"));
+  QCOMPARE(t.rows(), static_cast<int>(t.listing().size()));
+  QVERIFY2(!t.bar()->isVisible(), "the overview has no records to page through");
+
+  // Save As Text writes the overview's lines.
+  const QString out = t.dir.filePath("disc.txt");
+  t.seam.file(out);
+  t.w->action("Save As Text *.TXT")->trigger();
+  QByteArray text = read_all(out);
+  QVERIFY2(text.startsWith("Disc: " + folder.toLocal8Bit() + "\r\n"), text.left(80).constData());
+  QVERIFY(text.contains("\r\nProblems: none\r\n"));
 }
 
 }  // namespace quillon::test

@@ -29,6 +29,16 @@ bool ScriptedShell::open_file_dialog(FileDialogRecord& record) {
   return take_file(files, record);
 }
 
+bool ScriptedShell::choose_folder(const std::string& title, std::string& folder) {
+  FileDialogRecord record;
+  record.filter = title;
+  record.initial_dir = folder;
+  dialogs.push_back(record);
+  if (!take_file(files, record)) return false;
+  folder = record.file_name;
+  return true;
+}
+
 bool ScriptedShell::save_file_dialog(FileDialogRecord& record) {
   dialogs.push_back(record);
   return take_file(files, record);

@@ -18,6 +18,8 @@ class ScriptedShell : public Shell {
                      MessageType type) override;
   bool open_file_dialog(FileDialogRecord& record) override;
   bool save_file_dialog(FileDialogRecord& record) override;
+  // Answered from the same queue as the file dialogs; the proposal is recorded.
+  bool choose_folder(const std::string& title, std::string& folder) override;
   bool choose(const std::string& title, const std::vector<std::string>& labels,
               std::vector<bool>& checked) override;
   // Answers with the scripted number as it is, inside the range or not, and
