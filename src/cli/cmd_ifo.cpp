@@ -43,7 +43,8 @@ int cli_contents(CliRun& run, const CliArgs& args) {
   if (!open_ifo(run, args.positional[0])) return kExitError;
   bool ifo = contents_page(run);
   print_listing(run.session.app.listing);
-  return ifo ? exit_status(run) : kExitError;
+  // A page that says where the file is cut exits 1 like any reported error.
+  return ifo && !run.session.ifo.table_cut ? exit_status(run) : kExitError;
 }
 
 int cli_table(CliRun& run, const CliArgs& args) {

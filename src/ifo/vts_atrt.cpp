@@ -105,11 +105,11 @@ void room_line(Listing& l, int count, int room, const char* what) {
 }
 
 // False when the record is cut, after the line saying where.
-bool view_record(IfoContext& c, const TableBytes& tab, std::size_t at) {
+bool view_record(IfoContext& c, const TableBytes& tab, int n, std::size_t at) {
   Listing& l = c.listing;
   Bytes r = record_bytes(tab, at);
   if (r.size() < kRecord) {
-    view_table_cut(c, tab, "the attribute record", at + r.size());
+    view_table_cut(c, tab, format("the record of title set %d", n), at);
     return false;
   }
   auto byte = [&](std::size_t off) { return static_cast<unsigned>(r[off]); };
@@ -166,7 +166,7 @@ void view_vts_atrt(IfoContext& c, const IfoTable& t) {
       return view_table_cut(c, tab, format("the start address of title set %d", n), sp);
     const std::uint32_t at = get_be32(b, sp);
     l.add_linef("  VTS %d Attribute start byte address %d", n, signed32(at));
-    if (!view_record(c, tab, at)) return;
+    if (!view_record(c, tab, n, at)) return;
   }
 }
 

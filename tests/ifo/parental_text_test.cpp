@@ -1,0 +1,111 @@
+// The parental management table (VMG_MAIT) and the text data manager
+// (VMG_TXTDT_MGI), which dvdauthor never writes: hand-made tables shown and
+// disassembled, left out of an assembled IFO with a word, and cut tables.
+#include <gtest/gtest.h>
+
+#include "ifo/vmgi_mat.h"
+#include "tables_fixture.h"
+
+namespace quillon::test {
+namespace {
+
+std::vector<std::uint8_t> sample_with_both() {
+  return vmg_with_tables(read_file_bytes(sample_path("VIDEO_TS.IFO")),
+                         {{vmgi::kPtlMaitSa, ptl_mait_bytes({"US", "DE"}, 1)},
+                          {vmgi::kTxtdtMgSa, txtdt_mg_bytes("DVDVIDEO-TXT")}});
+}
+
+TEST(ParentalAndText, ContentsPageDetailsAndDisassembly) {
+  TestSession t;
+  auto ifo = sample_with_both();
+  const std::string path = t.dir.file("VIDEO_TS.IFO");
+  write_bytes(path, ifo);
+  open_path(t.session(), path, false);
+  ASSERT_EQ(t.lines().size(), 10u);
+  EXPECT_EQ(t.lines()[5], "VMG_MAIT IFO File: Parental Management Information Table");
+  EXPECT_EQ(t.lines()[7], "VMG_TXTDT_MGI IFO File: Text Dataa Manager information");
+
+  // Two countries, eight levels of two masks each: 8 + 16 + 2 * 32 bytes; one text
+  // language unit: 20 + 8 + 20 bytes.
+  EXPECT_EQ(table_view(t, ifo, "VMG_MAIT"),
+            (std::vector<std::string>{
+                "Number of Countries: 2", "Number of Video Title Sets: 1",
+                "End byte address of PTL_MAIT table: 87", "  Country Code of 1: US",
+                "  Start byte address of PTL_MAI of 1: 24", "  Country Code of 2: DE",
+                "  Start byte address of PTL_MAI of 2: 56"}));
+  EXPECT_EQ(table_view(t, ifo, "VMG_TXTDT"),
+            (std::vector<std::string>{"Number of Text Language Units 1",
+                                      "End byte address of VMG_TXTDT_MGI table: 47"}));
+  EXPECT_FALSE(t.session().ifo.table_cut);
+
+  ProfileFile p = disassembly(t, ifo, "VIDEO_TS");
+  EXPECT_EQ(captions(t.shell), std::vector<std::string>{});
+  EXPECT_EQ(section_lines(p, "ptl_mait"),
+            (std::vector<std::string>{"cty_ns=2", "vts_ns=1", "ptl_maait_ea=87",
+                                      "ptl_mai_srp01_cty_cd=US", "ptl_mai_srp01_ptl_mai_sa=24",
+                                      "ptl_mai_srp02_cty_cd=DE", "ptl_mai_srp02_ptl_mai_sa=56"}));
+  // An identifier of 12 characters without a zero byte is written as exactly those.
+  EXPECT_EQ(section_lines(p, "txtdt_mg"),
+            (std::vector<std::string>{"txtdt_id=DVDVIDEO-TXT", "txtdt_lu_ns=1", "txtdt_mg_ea=47"}));
+}
+
+TEST(ParentalAndText, AssemblyLeavesBothOutSaysSoAndKeepsEveryOtherTable) {
+  TestSession t;
+  auto ifo = sample_with_both();
+  ProfileFile p = disassembly(t, ifo, "VIDEO_TS");
+  const std::string list = t.dir.file("VIDEO_TS.INI");
+  const std::string object = t.dir.file("OUT/VIDEO_TS.IFO");
+  std::filesystem::create_directories(t.dir.file("OUT"));
+  t.shell.messages.clear();
+  ASSERT_EQ(assemble(t, list, object), AssemblyResult::written);
+  ASSERT_EQ(t.shell.messages.size(), 1u);
+  EXPECT_EQ(t.shell.messages[0].caption, "IFO assembler note");
+  EXPECT_EQ(t.shell.messages[0].text.rfind("[ptl_mait] and [txtdt_mg] are not assembled", 0), 0u)
+      << t.shell.messages[0].text;
+  auto out = read_file_bytes(object);
+  EXPECT_EQ(be32_at(out, vmgi::kPtlMaitSa), 0u);
+  EXPECT_EQ(be32_at(out, vmgi::kTxtdtMgSa), 0u);
+  auto sample = read_file_bytes(sample_path("VIDEO_TS.IFO"));
+  for (std::size_t sa : {vmgi::kTtSrptSa, vmgi::kVtsAtrtSa})
+    EXPECT_EQ(table_in(out, sa), table_in(sample, sa)) << sa;
+
+  // Without those sections nothing is said.
+  ProfileFile plain = disassembly(t, sample, "VIDEO_TS");
+  t.shell.messages.clear();
+  ASSERT_EQ(assemble(t, list, object), AssemblyResult::written);
+  EXPECT_EQ(captions(t.shell), std::vector<std::string>{});
+}
+
+TEST(ParentalAndText, CutTablesShowWhatLiesInside) {
+  TestSession t;
+  // Three countries in a table whose end address holds two search pointers.
+  auto mait = ptl_mait_bytes({"US", "DE"}, 1);
+  put_be16(mait, 0, 3);
+  put_be32(mait, 4, 23);
+  auto ifo =
+      vmg_with_tables(read_file_bytes(sample_path("VIDEO_TS.IFO")), {{vmgi::kPtlMaitSa, mait}});
+  auto lines = table_view(t, ifo, "VMG_MAIT");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[6], "  Start byte address of PTL_MAI of 2: 56");
+  EXPECT_EQ(lines[7],
+            "  The table ends after 24 bytes; the search pointer of country 3 at byte 24 lies "
+            "beyond it");
+  ProfileFile p = disassembly(t, ifo, "VIDEO_TS");
+  EXPECT_EQ(p.keys("ptl_mait").size(), 7u);
+  EXPECT_EQ(captions(t.shell),
+            std::vector<std::string>{"IFO disassembler error!: In [ptl_mait]: The table ends "
+                                     "after 24 bytes; ptl_mai_srp03_cty_cd at byte 24 lies "
+                                     "beyond it"});
+
+  // A text data manager whose header the file cuts.
+  auto text = vmg_with_tables(read_file_bytes(sample_path("VIDEO_TS.IFO")),
+                              {{vmgi::kTxtdtMgSa, txtdt_mg_bytes("DVDVIDEO-TXT")}});
+  text.resize(text.size() - 2048 + 10);
+  lines = table_view(t, text, "VMG_TXTDT");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("10 bytes into the table; the table header at byte 0"), std::string::npos)
+      << lines[0];
+}
+
+}  // namespace
+}  // namespace quillon::test

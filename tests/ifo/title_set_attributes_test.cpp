@@ -1,0 +1,181 @@
+// The title set attribute table (VMG_ATRT): sizes and offsets of assembled
+// tables, value notations, missing keys, views and disassembly of the
+// sample's table and of counts beyond a record's room.
+#include <gtest/gtest.h>
+
+#include "ifo/vmgi_mat.h"
+#include "platform/format.h"
+#include "tables_fixture.h"
+
+namespace quillon::test {
+namespace {
+
+// The keys of title set n's record, with the given title audio streams.
+std::string record_text(int n, int audio = 0, const std::string& menu_audio = "") {
+  std::string p = format("vts_atrt_srp%03d_", n);
+  std::string text = p + "vts_cat=" + std::to_string(n) + "\n" + p + "vtsm_v_atr=x5300\n";
+  if (menu_audio.empty()) {
+    text += p + "vtsm_ast_ns=0\n";
+  } else {
+    text += p + "vtsm_ast_ns=1\n" + p + "vtsm_ast_atr01=" + menu_audio + "\n";
+  }
+  text += p + "vtsm_spst_ns=0\n" + p + "vts_v_atr=x5300\n";
+  text += p + "vts_ast_ns=" + std::to_string(audio) + "\n";
+  for (int j = 1; j <= audio; ++j) text += p + format("vts_ast_atr%02d=x04c1656e0000000%d\n", j, j);
+  text += p + "vts_spst_ns=0\n";
+  return text;
+}
+
+std::string atrt_text(int sets) {
+  std::string text = "[vts_atrt]\nvts_ns=" + std::to_string(sets) + "\n";
+  for (int n = 1; n <= sets; ++n) text += record_text(n);
+  return vmg_list_text(text);
+}
+
+TEST(TitleSetAttributeAssembly, OffsetsEndAddressAndSectorsFollowTheTitleSets) {
+  TestSession t;
+  struct Case {
+    int sets;
+    std::vector<std::uint32_t> offsets;
+    std::uint32_t bytes, sectors;
+  };
+  for (const Case& k : {Case{1, {12}, 788, 1}, Case{3, {20, 796, 1572}, 2348, 2}}) {
+    auto a = assemble_text(t, "VIDEO_TS", atrt_text(k.sets));
+    ASSERT_EQ(a.result, AssemblyResult::written);
+    EXPECT_EQ(captions(t.shell), std::vector<std::string>{});
+    auto tab = table_in(a.ifo, vmgi::kVtsAtrtSa);
+    ASSERT_EQ(tab.size(), k.bytes);
+    EXPECT_EQ(get_be16(tab, 0), k.sets);
+    EXPECT_EQ(get_be32(tab, 4), k.bytes - 1);
+    for (std::size_t i = 0; i < k.offsets.size(); ++i) {
+      EXPECT_EQ(get_be32(tab, 8 + 4 * i), k.offsets[i]);
+      EXPECT_EQ(get_be32(tab, k.offsets[i]), 775u);       // the record's end address
+      EXPECT_EQ(get_be32(tab, k.offsets[i] + 4), i + 1);  // its category
+      EXPECT_EQ(get_be16(tab, k.offsets[i] + 8 + 256), 0x5300);
+    }
+    // Alone in the IFO: right behind the management table, which ends behind it.
+    EXPECT_EQ(be32_at(a.ifo, vmgi::kVtsAtrtSa), 1u);
+    EXPECT_EQ(be32_at(a.ifo, vmgi::kVmgiEa), k.sectors);
+  }
+}
+
+TEST(TitleSetAttributeAssembly, StreamAttributesAndTheirNotations) {
+  TestSession t;
+  struct Case {
+    const char* menu_audio;
+    std::vector<std::uint8_t> bytes;  // attribute bytes 4-11
+  };
+  const Case cases[] = {
+      {"x3c", {0x3c, 0, 0, 0, 0, 0, 0, 0}},
+      {"3c", {0x3c, 0, 0, 0, 0, 0, 0, 0}},
+      // The whole entry of the menu's audio stream comes back.
+      {"x04c1656e00000001", {0x04, 0xc1, 0x65, 0x6e, 0, 0, 0, 1}},
+  };
+  for (const Case& k : cases) {
+    auto a = assemble_text(
+        t, "VIDEO_TS", vmg_list_text("[vts_atrt]\nvts_ns=1\n" + record_text(1, 2, k.menu_audio)));
+    EXPECT_EQ(captions(t.shell), std::vector<std::string>{}) << k.menu_audio;
+    auto tab = table_in(a.ifo, vmgi::kVtsAtrtSa);
+    ASSERT_EQ(tab.size(), 788u);
+    const std::size_t attr = 12 + 8;
+    EXPECT_EQ(tab[attr + 3], 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(tab.begin() + attr + 4, tab.begin() + attr + 12), k.bytes)
+        << k.menu_audio;
+    EXPECT_EQ(tab[attr + 259], 2);
+    EXPECT_EQ(tab[attr + 260 + 7], 1);
+    EXPECT_EQ(tab[attr + 268 + 7], 2);
+  }
+}
+
+TEST(TitleSetAttributeAssembly, MissingKeys) {
+  TestSession t;
+  auto none = assemble_text(t, "VIDEO_TS", vmg_list_text("[vts_atrt]\nvts_atrt_ea=787\n"));
+  EXPECT_EQ(captions(t.shell), std::vector<std::string>{"Statement missing in vts_atrt!: vts_ns"});
+  EXPECT_EQ(be32_at(none.ifo, vmgi::kVtsAtrtSa), 0u);
+
+  // Title set 2 without its category ends the list silently: one record, counted as one.
+  std::string two = "[vts_atrt]\nvts_ns=2\n" + record_text(1) + record_text(2);
+  two.replace(two.find("vts_atrt_srp002_vts_cat=2\n"), 26, "");
+  auto one = assemble_text(t, "VIDEO_TS", vmg_list_text(two));
+  EXPECT_EQ(captions(t.shell), std::vector<std::string>{});
+  auto tab = table_in(one.ifo, vmgi::kVtsAtrtSa);
+  ASSERT_EQ(tab.size(), 788u);
+  EXPECT_EQ(get_be16(tab, 0), 1);
+
+  // Other keys are reported one by one and leave their fields 0.
+  std::string gaps = "[vts_atrt]\nvts_ns=1\n" + record_text(1, 1);
+  gaps.replace(gaps.find("vts_atrt_srp001_vts_v_atr=x5300\n"), 32, "");
+  auto missing = assemble_text(t, "VIDEO_TS", vmg_list_text(gaps));
+  EXPECT_EQ(captions(t.shell),
+            std::vector<std::string>{"Statement missing in vts_atrt!: vts_atrt_srp001_vts_v_atr"});
+  EXPECT_EQ(get_be16(table_in(missing.ifo, vmgi::kVtsAtrtSa), 12 + 8 + 256), 0);
+}
+
+TEST(TitleSetAttributeView, SampleTableAndItsDisassembly) {
+  TestSession t;
+  auto ifo = read_file_bytes(sample_path("VIDEO_TS.IFO"));
+  std::vector<std::string> expected = {
+      "Number of Video Title Sets: 1",
+      "End byte address of VTS_ATR table: 787",
+      "  VTS 1 Attribute start byte address 12",
+      "    VTS Attribute end byte address 775",
+      "    VTS_CAT Application type 0",
+      "    Attributes of VTSM_VOBS: 530",
+      "    Number of audio streams in VTSM_VOBS: 0",
+      "    Number of subpicture streams: 0",
+      "    Video attributes of VTSTT_VOBS: 530",
+      "    Number of audio streams in VTSTT_VOBS: 2",
+      "      Audio 1 attributes: 04c1656e00000000",
+      "      Audio 2 attributes: 4441646500000000",
+      "    Number of subpicture streams in VTSTT_VOBS: 1",
+      "      Subpicture stream 1 attributes: 1",
+  };
+  EXPECT_EQ(table_view(t, ifo, "VMG_ATRT"), expected);
+  ProfileFile p = disassembly(t, ifo, "VIDEO_TS");
+  EXPECT_EQ(section_lines(p, "vts_atrt"),
+            (std::vector<std::string>{
+                "vts_ns=1", "vts_atrt_ea=787", "vts_atrt_srp001_vts_atr_sa=12",
+                "vts_atrt_srp001_vts_atr_ea=775", "vts_atrt_srp001_vts_cat=0",
+                "vts_atrt_srp001_vtsm_v_atr=x5300", "vts_atrt_srp001_vtsm_ast_ns=0",
+                "vts_atrt_srp001_vtsm_spst_ns=0", "vts_atrt_srp001_vts_v_atr=x5300",
+                "vts_atrt_srp001_vts_ast_ns=2", "vts_atrt_srp001_vts_ast_atr01=x04c1656e00000000",
+                "vts_atrt_srp001_vts_ast_atr02=x4441646500000000", "vts_atrt_srp001_vts_spst_ns=1",
+                "vts_atrt_srp001_vts_spst_atr01=x0100656e0000"}));
+}
+
+TEST(TitleSetAttributeView, CountsBeyondTheRecordsRoomAndCutRecords) {
+  TestSession t;
+  auto ifo = read_file_bytes(sample_path("VIDEO_TS.IFO"));
+  const std::size_t rec = 2048 * std::size_t{get_be32(ifo, vmgi::kVtsAtrtSa)} + 12;
+  auto many = ifo;
+  many[rec + 8 + 3] = 2;     // menu audio: room for one
+  many[rec + 8 + 259] = 9;   // title audio: room for eight
+  many[rec + 8 + 341] = 40;  // title sub-pictures: room for 32
+  auto lines = table_view(t, many, "VMG_ATRT");
+  auto count = [&](const std::string& prefix) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_EQ(count("      Audio "), 1 + 8);
+  EXPECT_EQ(count("      Subpicture stream "), 32);
+  EXPECT_EQ(count("      VTS_ATRT has attributes for "), 3);
+  ProfileFile p = disassembly(t, many, "VIDEO_TS");
+  EXPECT_TRUE(p.has("vts_atrt", "vts_atrt_srp001_vtsm_ast_atr01"));
+  EXPECT_FALSE(p.has("vts_atrt", "vts_atrt_srp001_vtsm_ast_atr02"));
+  EXPECT_TRUE(p.has("vts_atrt", "vts_atrt_srp001_vts_ast_atr08"));
+  EXPECT_FALSE(p.has("vts_atrt", "vts_atrt_srp001_vts_ast_atr09"));
+  EXPECT_TRUE(p.has("vts_atrt", "vts_atrt_srp001_vts_spst_atr32"));
+
+  // A second title set whose record would lie past the end address.
+  auto two = ifo;
+  const std::size_t at = 2048 * std::size_t{get_be32(ifo, vmgi::kVtsAtrtSa)};
+  put_be16(two, at, 2);
+  lines = table_view(t, two, "VMG_ATRT");
+  EXPECT_EQ(
+      lines.back(),
+      "  The table ends after 788 bytes; the record of title set 2 at byte 775 lies beyond it");
+  EXPECT_TRUE(t.session().ifo.table_cut);
+}
+
+}  // namespace
+}  // namespace quillon::test
