@@ -65,7 +65,8 @@ int cli_table(CliRun& run, const CliArgs& args) {
   details_command(s);
   if (!s.app.file.details_mode) return cli_error(run, "no Details for the line: " + line);
   print_listing(s.app.listing);
-  return exit_status(run);
+  // Details that say where the table or the file is cut exit 1 like a reported error.
+  return s.ifo.table_cut ? kExitError : exit_status(run);
 }
 
 int cli_disassemble(CliRun& run, const CliArgs& args) {

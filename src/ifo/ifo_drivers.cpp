@@ -1,9 +1,11 @@
 #include "ifo/ifo_drivers.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "ifo/list_file.h"
 #include "ifo/registry.h"
+#include "ifo/table_bytes.h"
 #include "ifo/values.h"
 #include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
@@ -36,6 +38,17 @@ int show_ifo_contents(IfoContext& c) {
   }
   for (const IfoTable& t : ifo_tables())
     if (t.side == side) show_table_header(c, t);
+  // A file that ends inside its management table says so below the page.
+  if (side == IfoSide::vts) {
+    note_cut_mat(c, "VTSI_MAT", c.ifo.vtsi_mat.size());
+  } else {
+    Bytes mat = c.ifo.vmgi_mat;
+    std::size_t needed = 1024;
+    if (get_be32(mat, vmgi::kFirstPlaySa) != 0)
+      needed =
+          std::clamp<std::size_t>(std::size_t{get_be32(mat, vmgi::kMatEa)} + 1, needed, mat.size());
+    note_cut_mat(c, "VMGI_MAT", needed);
+  }
   return 1;
 }
 

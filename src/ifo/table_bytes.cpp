@@ -94,3 +94,33 @@ std::optional<std::uint32_t> read_table_count(IfoContext& c, std::string_view se
 }
 
 }  // namespace quillon
+
+namespace quillon {
+
+bool MatView::in(std::size_t off, std::size_t n) {
+  if (off <= c_.ifo.mat_read && n <= c_.ifo.mat_read - off) return true;
+  c_.listing.add_linef("%s: The file ends after %zu bytes; the field at byte %zu lies beyond it",
+                       table_, c_.ifo.mat_read, off);
+  c_.ifo.table_cut = true;
+  return false;
+}
+
+void disassemble_mat_fields(IfoContext& c, const FieldSection& section,
+                            std::span<const FieldRow> rows, Bytes buffer) {
+  Bytes read = buffer.first(std::min(buffer.size(), c.ifo.mat_read));
+  auto cut = disassemble_fields(c, section, rows, read);
+  if (!cut) return;
+  c.shell.message_box(
+      format("In [%.*s]: The file ends after %zu bytes; %s at byte %zu lies beyond it",
+             static_cast<int>(section.name.size()), section.name.data(), read.size(),
+             field_key(section, *cut->row, cut->entry).c_str(), cut->offset),
+      kCutCaption, MessageType::ok);
+}
+
+void note_cut_mat(IfoContext& c, const char* table, std::size_t needed) {
+  if (c.ifo.mat_read >= needed) return;
+  c.listing.add_linef("** The file ends after %zu bytes, inside %s", c.ifo.mat_read, table);
+  c.ifo.table_cut = true;
+}
+
+}  // namespace quillon

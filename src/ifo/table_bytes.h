@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,5 +73,31 @@ bool has_section(const IfoContext& c, std::string_view section);
 std::optional<std::uint32_t> read_table_count(IfoContext& c, std::string_view section,
                                               std::string_view key, std::string_view caption,
                                               std::uint32_t max);
+
+}  // namespace quillon
+
+namespace quillon {
+
+// The lines of a management table's view over the bytes the file held: a
+// field beyond them ends the view with one line saying where the file ends.
+class MatView {
+ public:
+  MatView(IfoContext& c, const char* table) : c_(c), table_(table) {}
+  // False, after the line, when n bytes at off lie beyond what was read.
+  bool in(std::size_t off, std::size_t n);
+
+ private:
+  IfoContext& c_;
+  const char* table_;
+};
+
+// The management table's disassembly of the bytes read: a field beyond them
+// stops it with a message saying where the file ends.
+void disassemble_mat_fields(IfoContext& c, const FieldSection& section,
+                            std::span<const FieldRow> rows, Bytes buffer);
+
+// The contents page's line when the file ends inside the management table
+// (before needed bytes): "** ..." so that no command takes it for a table.
+void note_cut_mat(IfoContext& c, const char* table, std::size_t needed);
 
 }  // namespace quillon

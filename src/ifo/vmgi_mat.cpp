@@ -1,5 +1,6 @@
 #include "ifo/vmgi_mat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -7,6 +8,7 @@
 #include "ifo/chains/pgc.h"
 #include "ifo/list_file.h"
 #include "ifo/placement.h"
+#include "ifo/table_bytes.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "ifo/vob_files.h"
@@ -69,8 +71,10 @@ std::uint8_t byte(const IfoContext& c, std::size_t off) {
   return c.ifo.vmgi_mat[off];
 }
 
-void add_sa_line(IfoContext& c, const char* table, std::size_t off) {
+bool add_sa_line(MatView& v, IfoContext& c, const char* table, std::size_t off) {
+  if (!v.in(off, 4)) return false;
   c.listing.add_linef("Start sector address of %s: %d", table, num(c, off));
+  return true;
 }
 
 // The menu VOB beside the object file: its name with the last three characters "vob".
@@ -95,6 +99,7 @@ std::span<const FieldRow> vmgi_mat_fields() {
 bool read_vmgi_mat(IfoContext& c) {
   c.ifo.vmgi_mat.fill(0);
   long long n = c.input.read_at(0, c.ifo.vmgi_mat);
+  c.ifo.mat_read = n > 0 ? static_cast<std::size_t>(n) : 0;
   if (n < 12) return false;
   return std::memcmp(c.ifo.vmgi_mat.data(), kIdText, 12) == 0;
 }
@@ -116,50 +121,74 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
   Listing& l = c.listing;
   Bytes b = buf(c);
   l.clear();
+  MatView v(c, "VMGI_MAT");
+  if (!v.in(kId, 12)) return;
   l.add_linef("VMG Identifier: %s", field_string_text(b.subspan(kId, 12)).c_str());
+  if (!v.in(kVmgEa, 4)) return;
   l.add_linef("End address of VMG: %d", num(c, kVmgEa));
+  if (!v.in(kVmgiEa, 4)) return;
   l.add_linef("End address of VMGI: %d", num(c, kVmgiEa));
+  if (!v.in(kVersion, 1)) return;
   l.add_linef("Specification version number: %d.%d", byte(c, kVersion) >> 4,
               byte(c, kVersion) & 15);
+  if (!v.in(kCategory, 4)) return;
   l.add_linef("VMG Category: %x", get_be32(b, kCategory));
+  if (!v.in(kVolumeSet, 8)) return;
   l.add_linef("VMG Number of Vols: %d This Vol: %d Disk side ID: %d", get_be16(b, kVolumes),
               get_be16(b, kThisVolume), byte(c, kDiscSide) & 3);
+  if (!v.in(kTitleSets, 2)) return;
   l.add_linef("VMG Number of Title Sets: %d", get_be16(b, kTitleSets));
+  if (!v.in(kProvider, kProviderLength)) return;
   if (byte(c, kProvider) == 0)
     l.add_line("VMG No Provider ID available:");
   else
     l.add_linef("VMG Provider ID: %s",
                 field_string_text(b.subspan(kProvider, kProviderLength)).c_str());
+  if (!v.in(kPosCode, 8)) return;
   std::string pos = "VMG POS Code: ";
   for (std::size_t i = 0; i < 8; ++i) append_format(pos, "%x", byte(c, kPosCode + i));
   l.add_line(pos);
+  if (!v.in(kMatEa, 4)) return;
   l.add_linef("End byte address of VMGI_MAT: %d", num(c, kMatEa));
+  if (!v.in(kFirstPlaySa, 4)) return;
   l.add_linef("Start byte address of First Play PGC FP_PGC: %d", num(c, kFirstPlaySa));
-  add_sa_line(c, "VMGM_VOBS", kMenuVobsSa);
-  add_sa_line(c, "VMG_PTT_SRPT", kTtSrptSa);
-  add_sa_line(c, "VMGM_PGCI_UT", kMenuPgciUtSa);
-  add_sa_line(c, "VMG_PTL_MAIT", kPtlMaitSa);
-  add_sa_line(c, "VMG_VTS_ATRT", kVtsAtrtSa);
-  add_sa_line(c, "VMG_TXTDT_MG", kTxtdtMgSa);
-  add_sa_line(c, "VMGM_C_ADT", kMenuCAdtSa);
-  add_sa_line(c, "VMGM_VOBU_ADMAP", kMenuVobuAdmapSa);
+  if (!add_sa_line(v, c, "VMGM_VOBS", kMenuVobsSa)) return;
+  if (!add_sa_line(v, c, "VMG_PTT_SRPT", kTtSrptSa)) return;
+  if (!add_sa_line(v, c, "VMGM_PGCI_UT", kMenuPgciUtSa)) return;
+  if (!add_sa_line(v, c, "VMG_PTL_MAIT", kPtlMaitSa)) return;
+  if (!add_sa_line(v, c, "VMG_VTS_ATRT", kVtsAtrtSa)) return;
+  if (!add_sa_line(v, c, "VMG_TXTDT_MG", kTxtdtMgSa)) return;
+  if (!add_sa_line(v, c, "VMGM_C_ADT", kMenuCAdtSa)) return;
+  if (!add_sa_line(v, c, "VMGM_VOBU_ADMAP", kMenuVobuAdmapSa)) return;
+  if (!v.in(kMenuVideo, 2)) return;
   l.add_linef("Video attributes of VMGM_VOBS: %02x%02x", byte(c, kMenuVideo),
               byte(c, kMenuVideo + 1));
   // One byte per stream, as this view has always shown them; a count of 255
   // still stays inside the management table.
+  if (!v.in(kMenuAudioCount, 1)) return;
   int audio = byte(c, kMenuAudioCount);
   l.add_linef("Number of audio streams in VMGM_VOBS: %d", audio);
-  for (int n = 1; n <= audio; ++n)
+  for (int n = 1; n <= audio; ++n) {
+    if (!v.in(kMenuAudio + static_cast<std::size_t>(n - 1), 1)) return;
     l.add_linef("  Audio %d attributes: %x", n,
                 byte(c, kMenuAudio + static_cast<std::size_t>(n - 1)));
+  }
+  if (!v.in(kMenuSubpCount, 1)) return;
   int subp = byte(c, kMenuSubpCount);
   l.add_linef("VMGM Number of subpicture streams: %d", subp);
-  for (int n = 1; n <= subp; ++n)
+  for (int n = 1; n <= subp; ++n) {
+    if (!v.in(kMenuSubp + static_cast<std::size_t>(n - 1), 1)) return;
     l.add_linef("  Subpicture stream %d attributes: %x", n,
                 byte(c, kMenuSubp + static_cast<std::size_t>(n - 1)));
+  }
   if (get_be32(b, kFirstPlaySa) != 0) {
     l.add_line("VMG First Play PGC:");
-    view_pgc(c, 2, b.subspan(kFirstPlay), 0);
+    // The chain as far as the file holds it; the chain's view says where it is cut.
+    const std::size_t read = std::max<std::size_t>(c.ifo.mat_read, kFirstPlay);
+    view_pgc(c, 2, b.subspan(kFirstPlay, std::min(read, b.size()) - kFirstPlay), 0);
+    const std::size_t chain_end =
+        std::min<std::size_t>(std::size_t{get_be32(b, kMatEa)} + 1, b.size());
+    if (c.ifo.mat_read < chain_end) c.ifo.table_cut = true;
   } else {
     l.add_line("VMG has no First Play PGC");
   }
@@ -167,14 +196,17 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
 
 void disassemble_vmgi_mat(IfoContext& c, const IfoTable&) {
   start_list_file(c, c.ifo.list_file_path);
-  // The buffer is of fixed size and holds every field, so no field is cut.
-  disassemble_fields(c, kFieldSection, kFields, buf(c));
-  if (get_be32(buf(c), kFirstPlaySa) != 0)
-    disassemble_pgc(c, buf(c).subspan(kFirstPlay), 0, kFirstPlayPrefix, kFirstPlaySection);
+  disassemble_mat_fields(c, kFieldSection, kFields, buf(c));
+  if (get_be32(buf(c), kFirstPlaySa) != 0 && c.ifo.mat_read > kFirstPlay) {
+    // The chain as far as the file holds it; its disassembler says where it is cut.
+    Bytes fp = buf(c).subspan(kFirstPlay, std::min(c.ifo.mat_read, buf(c).size()) - kFirstPlay);
+    disassemble_pgc(c, fp, 0, kFirstPlayPrefix, kFirstPlaySection);
+  }
 }
 
 bool assemble_vmg_ifo(IfoContext& c, ByteWriter& out, const std::string& object_path) {
   auto& mat = c.ifo.vmgi_mat;
+  c.ifo.mat_read = mat.size();  // the views that follow show what was assembled
   mat.fill(0);
   auto id = lookup_value(c, kSection, "vmg_id");
   if (!id) {

@@ -25,19 +25,42 @@ bool is_regular(const fs::path& p) {
 
 }  // namespace
 
-std::optional<std::string> find_file_nocase(const std::string& dir, const std::string& name) {
+namespace {
+
+// Any entry of the directory: a file, a directory, a FIFO, a link, dangling or not.
+bool is_entry(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::optional<std::string> find_nocase(const std::string& dir, const std::string& name,
+                                       bool (*accept)(const fs::path&)) {
   fs::path exact = fs::path(dir) / name;
-  if (is_regular(exact)) return exact.string();
+  if (accept(exact)) return exact.string();
   std::error_code ec;
   fs::directory_iterator it(dir, ec), end;
   std::optional<std::string> best_name;
   for (; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (!iequals(entry, name) || !is_regular(it->path())) continue;
+    if (!iequals(entry, name) || !accept(it->path())) continue;
     if (!best_name || entry < *best_name) best_name = entry;
   }
   if (!best_name) return std::nullopt;
   return (fs::path(dir) / *best_name).string();
+}
+
+}  // namespace
+
+std::optional<std::string> find_file_nocase(const std::string& dir, const std::string& name) {
+  return find_nocase(dir, name, is_regular);
+}
+
+std::optional<std::string> find_entry_nocase(const std::string& dir, const std::string& name) {
+  return find_nocase(dir, name, is_entry);
+}
+
+bool is_regular_file(const std::string& path) {
+  return is_regular(path);
 }
 
 }  // namespace quillon

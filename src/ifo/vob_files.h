@@ -13,5 +13,10 @@ std::string object_directory(const std::string& object_path);
 // The regular file named name in dir, compared without regard to case; the
 // exact spelling wins, otherwise the first match in byte order. nullopt when none.
 std::optional<std::string> find_file_nocase(const std::string& dir, const std::string& name);
+// The same for an entry of any kind (a directory, a FIFO, a dangling link...):
+// a video object file of that name is there, whether or not it can be read.
+std::optional<std::string> find_entry_nocase(const std::string& dir, const std::string& name);
+// True for a regular file, or a link to one.
+bool is_regular_file(const std::string& path);
 
 }  // namespace quillon

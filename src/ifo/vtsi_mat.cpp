@@ -5,6 +5,7 @@
 
 #include "ifo/list_file.h"
 #include "ifo/placement.h"
+#include "ifo/table_bytes.h"
 #include "ifo/values.h"
 #include "ifo/vob_files.h"
 #include "platform/format.h"
@@ -93,19 +94,24 @@ std::uint8_t byte(const IfoContext& c, std::size_t off) {
   return c.ifo.vtsi_mat[off];
 }
 
-void add_hex_line(IfoContext& c, const char* label, std::size_t off, std::size_t n) {
+bool add_hex_line(MatView& v, IfoContext& c, const char* label, std::size_t off, std::size_t n) {
+  if (!v.in(off, n)) return false;
   c.listing.add_line(label + hex_bytes_text(buf(c).subspan(off, n), false));
+  return true;
 }
 
-void add_sa_line(IfoContext& c, const char* table, std::size_t off) {
+bool add_sa_line(MatView& v, IfoContext& c, const char* table, std::size_t off) {
+  if (!v.in(off, 4)) return false;
   c.listing.add_linef("Start sector address of %s: %d", table, num(c, off));
+  return true;
 }
 
 // A video object file: opened to be measured, with the two size warnings.
 // False when the assembly is to stop.
 bool measure_vob(IfoContext& c, const std::string& path, std::uint64_t max_size,
                  std::uint64_t& length) {
-  File f = File::open_read(path);
+  // Only a regular file is opened: a FIFO would wait for a writer.
+  File f = is_regular_file(path) ? File::open_read(path) : File();
   if (!f.is_open()) {
     c.shell.message_box(format("Can not open %s", path.c_str()), "File system error!",
                         MessageType::ok);
@@ -136,6 +142,7 @@ std::span<const FieldRow> vtsi_mat_fields() {
 bool read_vtsi_mat(IfoContext& c) {
   c.ifo.vtsi_mat.fill(0);
   long long n = c.input.read_at(0, c.ifo.vtsi_mat);
+  c.ifo.mat_read = n > 0 ? static_cast<std::size_t>(n) : 0;
   if (n < 12) return false;
   return std::memcmp(c.ifo.vtsi_mat.data(), kIdText, 12) == 0;
 }
@@ -165,51 +172,63 @@ void view_vts_vob_line(IfoContext& c) {
 void view_vtsi_mat(IfoContext& c, const IfoTable&) {
   Listing& l = c.listing;
   l.clear();
+  MatView v(c, "VTSI_MAT");
+  if (!v.in(kId, 12)) return;
   l.add_linef("VTS Identifier: %s", field_string_text(buf(c).subspan(kId, 12)).c_str());
+  if (!v.in(kVtsEa, 4)) return;
   l.add_linef("End address of VTS: %d", num(c, kVtsEa));
+  if (!v.in(kVtsiEa, 4)) return;
   l.add_linef("End address of VTSI: %d", num(c, kVtsiEa));
+  if (!v.in(kVersion, 1)) return;
   l.add_linef("Specification version number: %d.%d", byte(c, kVersion) >> 4,
               byte(c, kVersion) & 15);
+  if (!v.in(kCategory, 4)) return;
   l.add_linef("VTS Category: %08x", get_be32(buf(c), kCategory));
+  if (!v.in(kMatEa, 4)) return;
   l.add_linef("End byte address of VTSI_MAT: %d", num(c, kMatEa));
-  add_sa_line(c, "VTSM_VOBS", kMenuVobsSa);
-  add_sa_line(c, "VTSTT_VOBS", kTitleVobsSa);
-  add_sa_line(c, "VTS_PTT_SRPT", kPttSrptSa);
-  add_sa_line(c, "VTS_PGCIT", kPgcitSa);
-  add_sa_line(c, "VTSM_PGCI_UT", kMenuPgciUtSa);
-  add_sa_line(c, "VTS_TMAPT", kTmaptSa);
-  add_sa_line(c, "VTSM_C_ADT", kMenuCAdtSa);
-  add_sa_line(c, "VTSM_VOBU_ADMAP", kMenuVobuAdmapSa);
-  add_sa_line(c, "VTS_C_ADT", kCAdtSa);
-  add_sa_line(c, "VTS_VOBU_ADMAP", kVobuAdmapSa);
-  add_hex_line(c, "Video attributes of VTSM_VOBS: ", kMenuVideo, 2);
+  if (!add_sa_line(v, c, "VTSM_VOBS", kMenuVobsSa)) return;
+  if (!add_sa_line(v, c, "VTSTT_VOBS", kTitleVobsSa)) return;
+  if (!add_sa_line(v, c, "VTS_PTT_SRPT", kPttSrptSa)) return;
+  if (!add_sa_line(v, c, "VTS_PGCIT", kPgcitSa)) return;
+  if (!add_sa_line(v, c, "VTSM_PGCI_UT", kMenuPgciUtSa)) return;
+  if (!add_sa_line(v, c, "VTS_TMAPT", kTmaptSa)) return;
+  if (!add_sa_line(v, c, "VTSM_C_ADT", kMenuCAdtSa)) return;
+  if (!add_sa_line(v, c, "VTSM_VOBU_ADMAP", kMenuVobuAdmapSa)) return;
+  if (!add_sa_line(v, c, "VTS_C_ADT", kCAdtSa)) return;
+  if (!add_sa_line(v, c, "VTS_VOBU_ADMAP", kVobuAdmapSa)) return;
+  if (!add_hex_line(v, c, "Video attributes of VTSM_VOBS: ", kMenuVideo, 2)) return;
+  if (!v.in(kMenuAudioCount, 1)) return;
   l.add_linef("Number of audio streams in VTSM_VOBS: %d", byte(c, kMenuAudioCount));
-  add_hex_line(c, "VTSM Audio attributes: ", kMenuAudio, 8);
+  if (!add_hex_line(v, c, "VTSM Audio attributes: ", kMenuAudio, 8)) return;
+  if (!v.in(kMenuSubpCount, 1)) return;
   l.add_linef("Number of VTSM subpicture streams: %d", byte(c, kMenuSubpCount));
-  add_hex_line(c, "VTSM subpicture attributes: ", kMenuSubp, 6);
-  add_hex_line(c, "Video attributes of VTSTT_VOBS: ", kVideo, 2);
+  if (!add_hex_line(v, c, "VTSM subpicture attributes: ", kMenuSubp, 6)) return;
+  if (!add_hex_line(v, c, "Video attributes of VTSTT_VOBS: ", kVideo, 2)) return;
 
+  if (!v.in(kAudioCount, 1)) return;
   int audio = byte(c, kAudioCount);
   l.add_linef("Number of audio streams in VTSTT_VOBS: %d", audio);
   for (int n = 1; n <= audio && n <= kAudioEntries; ++n)
-    add_hex_line(c, format("  Audio %d attributes: ", n).c_str(),
-                 kAudio + static_cast<std::size_t>(n - 1) * kAudioEntry, kAudioEntry);
+    if (!add_hex_line(v, c, format("  Audio %d attributes: ", n).c_str(),
+                      kAudio + static_cast<std::size_t>(n - 1) * kAudioEntry, kAudioEntry))
+      return;
   if (audio > kAudioEntries)
     l.add_linef("  VTSI_MAT has attributes for %d audio streams only", kAudioEntries);
 
+  if (!v.in(kSubpCount, 1)) return;
   int subp = byte(c, kSubpCount);
   l.add_linef("Number of subpicture streams in VTSTT_VOBS: %d", subp);
   for (int n = 1; n <= subp && n <= kSubpEntries; ++n)
-    add_hex_line(c, format("  Subpicture stream %d attributes: ", n).c_str(),
-                 kSubp + static_cast<std::size_t>(n - 1) * kSubpEntry, kSubpEntry);
+    if (!add_hex_line(v, c, format("  Subpicture stream %d attributes: ", n).c_str(),
+                      kSubp + static_cast<std::size_t>(n - 1) * kSubpEntry, kSubpEntry))
+      return;
   if (subp > kSubpEntries)
     l.add_linef("  VTSI_MAT has attributes for %d subpicture streams only", kSubpEntries);
 }
 
 void disassemble_vtsi_mat(IfoContext& c, const IfoTable&) {
   start_list_file(c, c.ifo.list_file_path);
-  // The buffer is of fixed size and holds every field, so no field is cut.
-  disassemble_fields(c, kFieldSection, kFields, buf(c));
+  disassemble_mat_fields(c, kFieldSection, kFields, buf(c));
 }
 
 int title_set_number(const std::string& object_path) {
@@ -220,6 +239,7 @@ int title_set_number(const std::string& object_path) {
 
 bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_path) {
   auto& mat = c.ifo.vtsi_mat;
+  c.ifo.mat_read = mat.size();  // the views that follow show what was assembled
   int n = title_set_number(object_path);
 
   mat.fill(0);
@@ -244,7 +264,9 @@ bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
   std::uint32_t P = S + 1;
 
   const std::string dir = object_directory(object_path);
-  if (auto menu = find_file_nocase(dir, format("vts_%02d_0.vob", n))) {
+  // A name that is there but no readable regular file (a directory, a FIFO,
+  // a dangling link) stops the assembly as a file that cannot be opened.
+  if (auto menu = find_entry_nocase(dir, format("vts_%02d_0.vob", n))) {
     put_be32(mat, kMenuVobsSa, P);
     std::uint64_t length = 0;
     if (!measure_vob(c, *menu, kMaxMenuVob, length)) return false;
@@ -254,7 +276,7 @@ bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
 
   std::uint64_t title_total = 0;
   for (int i = 1; i <= 9; ++i) {
-    auto title = find_file_nocase(dir, format("vts_%02d_%d.vob", n, i));
+    auto title = find_entry_nocase(dir, format("vts_%02d_%d.vob", n, i));
     if (!title) break;
     std::uint64_t length = 0;
     if (!measure_vob(c, *title, kMaxTitleVob, length)) return false;

@@ -101,6 +101,8 @@ struct IfoState {
   // Set when a view said where the file or a table in it is cut; the command
   // line then exits 1. Cleared by each contents page.
   bool table_cut = false;
+  // How many bytes of the management table buffer the file shown filled.
+  std::size_t mat_read = 0;
 
   TitleSearchState tt_srpt;
   PartOfTitleState vts_ptt_srpt;

@@ -302,7 +302,7 @@ TEST(SampleContents, FilesOfNeitherKindAndCutFiles) {
       {text, {"Illegal IFO file starte code NOT AN IFO!!"}},
       {{'A', 'B', 0, 'C'}, {"Illegal IFO file starte code AB"}},
       {{}, {"Illegal IFO file starte code "}},
-      // The identifier alone: every start sector reads as 0.
+      // The identifier alone: no start sector is there to read,
       {vts,
        {"VTSI_MAT IFO File: Video Title Set Information Management Table",
         "** VTSM_VOB: There is no VTS Menu VOB", "** VTS_VOB: There is no VTS VOB",
@@ -314,7 +314,9 @@ TEST(SampleContents, FilesOfNeitherKindAndCutFiles) {
         "** VTSM_C_ADT IFO File: There is no Video Title Set Menu Cell Address Table",
         "** VTSM_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table",
         "** VTS_C_ADT IFO File: There is no Video Title Set Cell Address Table",
-        "** VTS_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table"}},
+        "** VTS_VOBU_ADMAP IFO File: There is no Video Title Set Menu VOBU Address Map Table",
+        // and says where the file ends, below the page.
+        "** The file ends after 12 bytes, inside VTSI_MAT"}},
   };
   for (const Case& c : cases) {
     std::string path = t.dir.file("X.IFO");
