@@ -79,20 +79,4 @@ void disassemble_ptl_mait(IfoContext& c, const IfoTable& t) {
   }
 }
 
-void assemble_ptl_mait(IfoContext& c, const IfoTable&) {
-  // Neither table is assembled; a list file that holds them is told so
-  // rather than finding them gone from the object file without a word.
-  const ProfileFile& list = c.ifo.list_file;
-  const bool mait = !list.keys(kSection).empty();
-  const bool text = !list.keys("txtdt_mg").empty();
-  if (!mait && !text) return;
-  const char* which = mait && text ? "[ptl_mait] and [txtdt_mg] are"
-                      : mait       ? "[ptl_mait] is"
-                                   : "[txtdt_mg] is";
-  c.shell.message_box(format("%s not assembled: the IFO is written without the parental "
-                             "management and text data tables, their start sectors 0",
-                             which),
-                      "IFO assembler note", MessageType::ok);
-}
-
 }  // namespace quillon

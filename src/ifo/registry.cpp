@@ -210,19 +210,19 @@ constexpr IfoTable kTables[] = {
      .view_header = view_pgci_lu_header,
      .view = view_pgci_lu,
      .disassemble = disassemble_pgci_lu},
-    // Shown and disassembled; assembled as absent, so it is placed with size 0.
+    // Shown and disassembled, never assembled: its start sector stays 0, and
+    // the assembly's "Left out" lines name it.
     {.prefix = "VMG_MAIT",
      .side = vmg,
      .kind = TableKind::ptl_mait,
      .domain = Domain::vmgm,
-     .placement = own,
+     .placement = Placement::never_assembled,
      .sa_offset = vmgi::kPtlMaitSa,
      .title_line = "VMG_MAIT IFO File: Parental Management Information Table",
      .absent_line = "** VMG_MAIT IFO File: There is no Parental Management Information Table.",
      .view_header = view_ptl_mait_header,
      .view = view_ptl_mait,
-     .disassemble = disassemble_ptl_mait,
-     .assemble = assemble_ptl_mait},
+     .disassemble = disassemble_ptl_mait},
     {.prefix = "VMG_ATRT",
      .side = vmg,
      .kind = TableKind::vts_atrt,

@@ -3,6 +3,8 @@
 // disassembled, left out of an assembled IFO with a word, and cut tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ifo/vmgi_mat.h"
 #include "tables_fixture.h"
 
@@ -49,7 +51,7 @@ TEST(ParentalAndText, ContentsPageDetailsAndDisassembly) {
             (std::vector<std::string>{"txtdt_id=DVDVIDEO-TXT", "txtdt_lu_ns=1", "txtdt_mg_ea=47"}));
 }
 
-TEST(ParentalAndText, AssemblyLeavesBothOutSaysSoAndKeepsEveryOtherTable) {
+TEST(ParentalAndText, AssemblyLeavesBothOutSaysSoAndKeepsTheOtherTables) {
   TestSession t;
   auto ifo = sample_with_both();
   ProfileFile p = disassembly(t, ifo, "VIDEO_TS");
@@ -57,23 +59,20 @@ TEST(ParentalAndText, AssemblyLeavesBothOutSaysSoAndKeepsEveryOtherTable) {
   const std::string object = t.dir.file("OUT/VIDEO_TS.IFO");
   std::filesystem::create_directories(t.dir.file("OUT"));
   t.shell.messages.clear();
+  t.listing().clear();
   ASSERT_EQ(assemble(t, list, object), AssemblyResult::written);
-  ASSERT_EQ(t.shell.messages.size(), 1u);
-  EXPECT_EQ(t.shell.messages[0].caption, "IFO assembler note");
-  EXPECT_EQ(t.shell.messages[0].text.rfind("[ptl_mait] and [txtdt_mg] are not assembled", 0), 0u)
-      << t.shell.messages[0].text;
+  // Said in the assembly's lines, not in a message: the assembly did its job.
+  EXPECT_EQ(captions(t.shell), std::vector<std::string>{});
+  const auto& l = t.lines();
+  for (const char* line : {"Left out of VIDEO_TS.IFO: VMG_MAIT (not assembled by design)",
+                           "Left out of VIDEO_TS.IFO: VMG_TXTDT (not assembled by design)"})
+    EXPECT_NE(std::find(l.begin(), l.end(), line), l.end()) << line;
   auto out = read_file_bytes(object);
   EXPECT_EQ(be32_at(out, vmgi::kPtlMaitSa), 0u);
   EXPECT_EQ(be32_at(out, vmgi::kTxtdtMgSa), 0u);
   auto sample = read_file_bytes(sample_path("VIDEO_TS.IFO"));
   for (std::size_t sa : {vmgi::kTtSrptSa, vmgi::kVtsAtrtSa})
     EXPECT_EQ(table_in(out, sa), table_in(sample, sa)) << sa;
-
-  // Without those sections nothing is said.
-  ProfileFile plain = disassembly(t, sample, "VIDEO_TS");
-  t.shell.messages.clear();
-  ASSERT_EQ(assemble(t, list, object), AssemblyResult::written);
-  EXPECT_EQ(captions(t.shell), std::vector<std::string>{});
 }
 
 TEST(ParentalAndText, CutTablesShowWhatLiesInside) {
