@@ -119,8 +119,10 @@ TEST(IfoCli, BatchAssemblyNeedsNoWindow) {
   ASSERT_EQ(r.status, 0) << r.err;
   // Standard output names the tables left out, each on its own line, in file order.
   std::string left;
-  for (const char* table : {"VMG_PTT", "VMGM_PGCI_UT", "VMG_MAIT", "VMG_ATRT"})
+  for (const char* table : {"VMG_PTT", "VMGM_PGCI_UT"})
     left += format("Left out of VIDEO_TS.IFO: %s (absent in the list file)\n", table);
+  left += "Left out of VIDEO_TS.IFO: VMG_MAIT (not assembled by design)\n";
+  left += "Left out of VIDEO_TS.IFO: VMG_ATRT (absent in the list file)\n";
   left += "Left out of VIDEO_TS.IFO: VMG_TXTDT (not assembled by design)\n";
   for (const char* table : {"VMGM_C_ADT", "VMGM_VOBU_ADMAP"})
     left += format("Left out of VIDEO_TS.IFO: %s (absent in the list file)\n", table);
