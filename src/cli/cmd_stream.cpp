@@ -32,19 +32,27 @@ class StdoutSink : public LineSink {
   std::string buf_;
 };
 
-// Records the file has bytes of: a last partial record counts.
+// Records the file has bytes of: a last partial record counts. The hex view of
+// an IFO or SUP file shows its first bytes as record 0, its only record.
 std::uint64_t records_in(const FileContext& f) {
   std::uint64_t length = f.handle.length();
+  if (!f.is_stream()) return length > 0 ? 1 : 0;
   return length / kRecordSize + (length % kRecordSize ? 1 : 0);
 }
 
 // A record named on the command line must lie in the file.
 bool record_in_file(CliRun& run, std::uint64_t n) {
   const FileContext& f = run.session.app.file;
-  if (!f.is_stream() || n < records_in(f)) return true;
-  std::fprintf(stderr, "quillon %s: record %llu is not in %s (it has %llu records)\n",
-               run.command.c_str(), static_cast<unsigned long long>(n), f.path.c_str(),
-               static_cast<unsigned long long>(records_in(f)));
+  if (n < records_in(f)) return true;
+  if (!f.is_stream())
+    std::fprintf(stderr, "quillon %s: record %llu is not in %s (%s)\n", run.command.c_str(),
+                 static_cast<unsigned long long>(n), f.path.c_str(),
+                 records_in(f) ? "not a program stream: record 0 shows its first 2048 bytes"
+                               : "it holds no bytes");
+  else
+    std::fprintf(stderr, "quillon %s: record %llu is not in %s (it has %llu records)\n",
+                 run.command.c_str(), static_cast<unsigned long long>(n), f.path.c_str(),
+                 static_cast<unsigned long long>(records_in(f)));
   return false;
 }
 
@@ -67,6 +75,8 @@ int cli_list(CliRun& run, const CliArgs& args) {
     std::fprintf(stderr, "quillon list: --json lists the records of a program stream only\n");
     return kExitError;
   }
+  // An IFO lists as its contents page, and a page that is none or is cut exits 1 there too.
+  if (s.app.file.kind == FileKind::ifo) return cli_contents(run, args);
   RecordForm form = json ? RecordForm::json : RecordForm::text;
   // What the file said on opening (an odd length) is a warning: the listing goes on.
   if (s.app.file.is_stream() && (first || count || all || json)) {

@@ -36,6 +36,12 @@ const std::string kVmg = test::sample_path("VIDEO_TS.IFO");
 TEST(ExitStatus, TellsAScriptWhatHappened) {
   test::TempDir dir;
   test::write_text(dir.file("VTS_01_0.INI"), "[vtsi_mat]\n");
+  // An IFO cut inside its management table, one with no bytes and a SUP with no bytes.
+  const std::string cut_ifo = dir.file("VIDEO_TS.IFO");
+  test::write_text(cut_ifo, test::read_text(kVmg).substr(0, 1000));
+  const std::string empty_ifo = dir.file("EMPTY.IFO"), empty_sup = dir.file("EMPTY.SUP");
+  test::write_text(empty_ifo, "");
+  test::write_text(empty_sup, "");
   struct Case {
     std::string args;
     int status;
@@ -55,6 +61,15 @@ TEST(ExitStatus, TellsAScriptWhatHappened) {
       {"hex " + word(kVob) + " 519", 1, "record 519 is not in"},
       {"details " + word(kVob) + " 100000", 1, "(it has 519 records)"},
       {"details " + word(kVts) + " 0", 1, "is not a program stream"},
+      // The hex view of an IFO or SUP file is its first record only.
+      {"hex " + word(kVts) + " 0", 0, nullptr},
+      {"hex " + word(kVts) + " 1", 1, "record 1 is not in"},
+      {"hex " + word(empty_ifo) + " 0", 1, "record 0 is not in"},
+      {"hex " + word(empty_sup) + " 0", 1, "record 0 is not in"},
+      // Listing an IFO is its contents page, and exits as contents does.
+      {"list " + word(cut_ifo), 1, nullptr},
+      {word(cut_ifo), 1, nullptr},
+      {"list " + word(empty_ifo), 1, nullptr},
       {word(dir.file("none.vob")), 1, "Can not open"},
       {"list -- --help", 1, "Can not open --help"},
       {"assemble " + word(dir.file("missing/VTS_01_0.INI")), 1, "Can not open"},
