@@ -86,12 +86,13 @@ void show_details(Session& s) {
   FileContext& f = s.app.file;
   std::array<std::uint8_t, kRecordSize> buf{};
   std::uint64_t a = record_address(f, f.current_record);
-  read_record(f, f.current_record, buf);
+  // A record cut by the end of the file is decoded as far as it goes, not into the zeros after it.
+  Bytes rec(buf.data(), read_record(f, f.current_record, buf));
   s.app.listing.clear();
   s.app.listing.add_linef("Details display of record %llu at file address %llu",
                           static_cast<unsigned long long>(f.current_record),
                           static_cast<unsigned long long>(a));
-  show_record_details(s, buf, a, get_sector_type(buf, s.stream));
+  show_record_details(s, rec, a, get_sector_type(rec, s.stream));
 }
 
 namespace {

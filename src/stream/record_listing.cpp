@@ -259,7 +259,9 @@ void list_stream_records(Session& s, std::uint64_t first, std::uint64_t last, Re
     std::size_t g = got > 0 ? static_cast<std::size_t>(got) : 0;
     std::fill(buf.data() + g, buf.data() + want, std::uint8_t{0});
     for (std::uint32_t i = 0; i < count; ++i) {
-      Bytes pair(buf.data() + std::size_t{i} * kRecordSize, 2 * std::size_t{kRecordSize});
+      // A record and its next one as far as the file has them: what lies beyond is no data.
+      std::size_t at = std::size_t{i} * kRecordSize;
+      Bytes pair(buf.data() + at, std::min(2 * std::size_t{kRecordSize}, g > at ? g - at : 0));
       if (form == RecordForm::json)
         list_one_record_json(s.app.listing, s.stream, n + i, pair);
       else

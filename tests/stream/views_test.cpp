@@ -1,6 +1,8 @@
 // The record listing, the hex dump and the header blocks, line by line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/file_commands.h"
 #include "stream/details.h"
 #include "stream/hex_display.h"
@@ -152,6 +154,46 @@ TEST_F(FileViews, PartialLastRecordIsListedZeroFilledAndNothingBeyond) {
   test::write_records(path, {stale});
   open_path(other.session(), path, false);
   EXPECT_EQ(other.lines().size(), 1u);
+}
+
+// Where a record of a file is cut, at the end of its first bytes.
+std::size_t find_bytes(const Record& r, std::vector<std::uint8_t> what) {
+  return static_cast<std::size_t>(std::search(r.begin(), r.end(), what.begin(), what.end()) -
+                                  r.begin());
+}
+
+TEST(CutRecord, BytesPastTheEndOfTheFileAreNotReadAsData) {
+  // A video packet cut right after a start code prefix: the zeros the view
+  // fills in beyond the end of the file are no picture start code.
+  Record video = PackBuilder().pes(0xE0).pts(10).payload({0x00, 0x00, 0x01, 0xB3}).build();
+  Record ac3 = PackBuilder().pes(0xBD).pts(10).substream(0x80).payload({0x01, 0x00, 0x04}).build();
+  std::size_t video_cut = find_bytes(video, {0x00, 0x00, 0x01, 0xB3}) + 3;
+  std::size_t ac3_cut = find_bytes(ac3, {0x80, 0x01, 0x00, 0x04}) + 1;
+  struct Case {
+    const Record& record;
+    std::size_t cut;
+  } cases[] = {{video, video_cut}, {ac3, ac3_cut}};
+  for (const Case& c : cases) {
+    TestSession s;
+    std::string path = s.dir.file("cut.vob");
+    test::write_records(path, {Record{}});
+    test::write_text(path, test::read_text(path) +
+                               std::string(c.record.begin(),
+                                           c.record.begin() + static_cast<std::ptrdiff_t>(c.cut)));
+    open_path(s.session(), path, false);
+    for (const std::string& line : s.lines())
+      EXPECT_EQ(line.find("Frame number"), std::string::npos) << line;
+    s.file().current_record = 1;
+    show_details(s.session());
+    bool says_cut = false;
+    for (const std::string& line : s.lines()) {
+      says_cut = says_cut || line.rfind("**** AC-3 private stream header runs out", 0) == 0;
+      EXPECT_EQ(line.find("number_of_frame_headers"), std::string::npos) << line;
+    }
+    if (&c.record == &ac3) {
+      EXPECT_TRUE(says_cut);
+    }
+  }
 }
 
 TEST_F(FileViews, PackSystemAndPesHeaderBlocks) {
