@@ -183,10 +183,13 @@ Pgc read_pgc(const ProfileFile& f, const std::string& section, const std::string
   const char* groups[] = {"pre", "post", "cell"};
   const char* counts[] = {"cmdt_pre_ns", "cmdt_post_ns", "cmdt_cmds_ns"};
   for (int g = 0; g < 3; ++g) {
+    // A count the table could not hold ends at the commands the disassembly wrote.
     long long count = s.number(prefix + counts[g]);
-    for (long long n = 1; n <= count; ++n)
-      p.commands.push_back(
-          command_line(groups[g], n, s.bytes(prefix + groups[g] + format("%lld", n))));
+    for (long long n = 1; n <= count; ++n) {
+      std::string k = prefix + groups[g] + format("%lld", n);
+      if (!s.has(k)) break;
+      p.commands.push_back(command_line(groups[g], n, s.bytes(k)));
+    }
   }
   return p;
 }
@@ -322,6 +325,8 @@ void read_menus(const ProfileFile& f, const std::string& domain, const std::stri
     long long chains = lu.number(format("%s_lui%02lld_pgci_srp_ns", d.c_str(), i));
     for (long long j = 1; j <= chains; ++j) {
       std::string section = format("%s_lu%02lld_%02lld", d.c_str(), i, j);
+      // Chains the unit counts but the disassembly could not write end the unit.
+      if (f.keys(section).empty()) break;
       Section c(f, section);
       auto category = static_cast<std::uint32_t>(c.hex(d + "_lui_pgc_cat"));
       Pgc pgc = read_pgc(f, section, d + "_pgc_");
@@ -390,8 +395,11 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
 
   std::vector<Pgc> pgcs;
   Section pgcit(f, "vts_pgcit");
-  for (long long n = 1; n <= pgcit.number("vts_pgci_srp_ns"); ++n)
-    pgcs.push_back(read_pgc(f, format("vts_pgcit%02lld", n), "vts_pgc_"));
+  for (long long n = 1; n <= pgcit.number("vts_pgci_srp_ns"); ++n) {
+    std::string section = format("vts_pgcit%02lld", n);
+    if (f.keys(section).empty()) break;
+    pgcs.push_back(read_pgc(f, section, "vts_pgc_"));
+  }
   for (std::size_t n = 0; n < pgcs.size(); ++n)
     check_cells(where + " title", pgcs[n].cells, static_cast<int>(n + 1), title_vobs, m.problems);
 
@@ -492,8 +500,9 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     long long entries = tmap.number(format("vts_tmap%02lld_map_en_ns", i));
     const Pgc& p = pgcs[static_cast<std::size_t>(i - 1)];
     for (long long j = 1; j <= entries; ++j) {
-      auto sector = static_cast<std::uint32_t>(
-          tmap.number(format("vts_tmap%02lld_entry%02lld_address", i, j)));
+      std::string k = format("vts_tmap%02lld_entry%02lld_address", i, j);
+      if (!tmap.has(k)) break;
+      auto sector = static_cast<std::uint32_t>(tmap.number(k));
       bool inside = false;
       for (const PgcCell& c : p.cells)
         inside = inside || (sector >= c.first_vobu && sector <= c.last_sector);

@@ -81,6 +81,31 @@ LanguageUnit language_unit(const UnitTable& u, std::uint32_t start) {
   return lu;
 }
 
+// Chain records lie apart in a table that was written as one, and each holds
+// at least its fixed part, so a table holds no more chains than that allows.
+// Units that point at each other's chains (a hostile table) would show the
+// same chains again and again, at the square of the table's size; the walk
+// stops where they outnumber what the table can hold.
+class ChainBudget {
+ public:
+  explicit ChainBudget(const UnitTable& u) : left_(u.bytes.size() / PgcAssembly::kFixedSize + 1) {}
+  bool take(const LanguageUnit& lu) {
+    if (lu.inside > left_) return false;
+    left_ -= lu.inside;
+    return true;
+  }
+
+ private:
+  std::size_t left_;
+};
+
+std::string overlap_text(const IfoTable& t, std::size_t i) {
+  return format(
+      "%s: the chains of language unit %zu lie over chains shown before; it and the units "
+      "after it are not followed",
+      t.prefix, i);
+}
+
 // True when the unit's header lies inside the unit table.
 bool unit_header_inside(const UnitTable& u, std::uint32_t start) {
   return start <= u.bytes.size() && u.bytes.size() - start >= kChainListHeader;
@@ -257,6 +282,7 @@ void view_pgci_lu(IfoContext& c, const IfoTable& t) {
   Listing& l = c.listing;
   l.clear();
   if (n.unit_count_line) l.add_linef("There are %zu LU PGCs", u.count);
+  ChainBudget budget(u);
   for (std::size_t i = 1; i <= u.inside; ++i) {
     std::uint32_t start = u.unit_start(i);
     if (start == 0) {
@@ -268,6 +294,10 @@ void view_pgci_lu(IfoContext& c, const IfoTable& t) {
       continue;
     }
     LanguageUnit lu = language_unit(u, start);
+    if (!budget.take(lu)) {
+      l.add_line(overlap_text(t, i));
+      return;
+    }
     ByteReader r(lu.bytes);
     l.add_linef("LU %zu Number of %s_PGCI_SRP: %zu", i, n.upper, lu.chains);
     l.add_linef("LU %zu End byte address of %s_LU_EA table: %d", i, n.upper, signed32(r.u32_at(4)));
@@ -296,6 +326,7 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
   const std::string section = format("%s_lu", n.lower);
   const std::string prefix = format("%s_pgc_", n.lower);
   // Units that are not defined are left out; the others keep their numbers.
+  ChainBudget budget(u);
   for (std::size_t i = 1; i <= u.inside; ++i) {
     std::uint32_t start = u.unit_start(i);
     if (start == 0) continue;
@@ -305,6 +336,10 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
       continue;
     }
     LanguageUnit lu = language_unit(u, start);
+    if (!budget.take(lu)) {
+      report_cut_table(c, overlap_text(t, i));
+      return;
+    }
     ByteReader r(lu.bytes);
     put_valuef(c, section, format("%s_lui%02zu_pgci_srp_ns", n.lower, i), "%zu", lu.chains);
     put_valuef(c, section, format("%s_lui%02zu_lu_ea", n.lower, i), "%d", signed32(r.u32_at(4)));

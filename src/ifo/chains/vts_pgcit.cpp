@@ -1,5 +1,7 @@
 #include "ifo/chains/vts_pgcit.h"
 
+#include <algorithm>
+
 #include "ifo/chains/chain_list.h"
 #include "ifo/chains/pgc.h"
 #include "ifo/chains/table_bytes.h"
@@ -8,6 +10,7 @@
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
+#include "session/pgc_assembly.h"
 
 namespace quillon {
 
@@ -24,6 +27,21 @@ std::int32_t signed32(std::uint32_t v) {
 
 std::size_t pointer_at(std::size_t n) {
   return kChainListHeader + kSearchPointer * (n - 1);
+}
+
+// Chain records lie apart and each holds at least its fixed part, so a table
+// holds no more chains than that allows. More search pointers point at the
+// same records again (a hostile table, which would cost the square of its
+// size to show); only as many as the table can hold are followed.
+std::size_t chains_followed(Bytes table, std::size_t inside) {
+  return std::min(inside, table.size() / PgcAssembly::kFixedSize + 1);
+}
+
+std::string too_many_text(const IfoTable& t, std::size_t inside, std::size_t followed) {
+  return format(
+      "%s: %zu search pointers, more than the %zu chains the table can hold; chains from %zu on "
+      "are not followed",
+      t.prefix, inside, followed, followed + 1);
 }
 
 }  // namespace
@@ -53,7 +71,8 @@ void view_vts_pgcit(IfoContext& c, const IfoTable& t) {
   l.add_linef("Number of VTS_PGCI_SRP: %zu", count);
   l.add_linef("End byte address of VTS_PGCI table: %d", signed32(r.u32_at(4)));
   std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
-  for (std::size_t n = 1; n <= inside; ++n) {
+  std::size_t followed = chains_followed(table, inside);
+  for (std::size_t n = 1; n <= followed; ++n) {
     std::size_t at = pointer_at(n);
     std::uint32_t offset = r.u32_at(at + 4);
     l.add_linef("  VTS_PGC Category %zu: %08x", n, r.u32_at(at));
@@ -61,6 +80,7 @@ void view_vts_pgcit(IfoContext& c, const IfoTable& t) {
     l.add_linef("    Program Chain Information Table (PGCI) %zu", n);
     view_pgc(c, kIndent, table, offset);
   }
+  if (followed < inside) l.add_line(too_many_text(t, inside, followed));
   if (inside < count)
     l.add_line(table_cut_text(t.prefix, table.size(), format("search pointer %zu", inside + 1),
                               pointer_at(inside + 1)));
@@ -77,13 +97,15 @@ void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t) {
   put_valuef(c, kSection, "vts_pgci_srp_ns", "%zu", count);
   put_valuef(c, kSection, "vts_pgcit_ea", "%d", signed32(r.u32_at(4)));
   std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
-  for (std::size_t n = 1; n <= inside; ++n) {
+  std::size_t followed = chains_followed(table, inside);
+  for (std::size_t n = 1; n <= followed; ++n) {
     std::size_t at = pointer_at(n);
     std::uint32_t offset = r.u32_at(at + 4);
     put_valuef(c, kSection, format("vts_pgc_cat%02zu", n), "%08x", r.u32_at(at));
     put_valuef(c, kSection, format("vts_pgci_sa%02zu", n), "%d", signed32(offset));
     disassemble_pgc(c, table, offset, kKeyPrefix, format("vts_pgcit%02zu", n));
   }
+  if (followed < inside) report_cut_table(c, too_many_text(t, inside, followed));
   if (inside < count)
     report_cut_table(
         c, table_cut_text(t.prefix, table.size(), format("search pointer %zu", inside + 1),

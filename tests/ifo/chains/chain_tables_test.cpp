@@ -494,5 +494,71 @@ TEST_F(ChainTables, MenuTablesCutOrWithoutDefinedUnitsSayWhere) {
                    "unit 1 at byte 40 lies beyond it"}));
 }
 
+// Units that share their chains (a hostile table) are followed only as far as the
+// table could hold that many chains: a small table would otherwise cost the
+// square of its size.
+TEST_F(ChainTables, LanguageUnitsSharingTheirChainsAreFollowedAsFarAsTheTableHoldsChains) {
+  LanguageUnitSpec lu;
+  lu.chains = {{0x83000000, make_pgc(PgcSpec{})}};
+  auto one = make_pgci_ut({lu});
+  // Forty search pointers, all to the one unit behind them.
+  constexpr std::uint16_t kUnits = 40;
+  std::vector<std::uint8_t> ut(8 + 8 * kUnits);
+  put_be16(ut, 0, kUnits);
+  std::uint32_t unit_at = static_cast<std::uint32_t>(ut.size());
+  ut.insert(ut.end(), one.begin() + static_cast<std::ptrdiff_t>(be32_at(one, 12)), one.end());
+  put_be32(ut, 4, static_cast<std::uint32_t>(ut.size() - 1));
+  for (std::size_t i = 0; i < kUnits; ++i) {
+    std::copy(one.begin() + 8, one.begin() + 12,
+              ut.begin() + static_cast<std::ptrdiff_t>(8 + 8 * i));
+    put_be32(ut, 8 + 8 * i + 4, unit_at);
+  }
+  // The table holds room for (size / 236) + 1 chains: that many units are shown.
+  const std::size_t followed = ut.size() / 236 + 1;
+  ASSERT_LT(followed, std::size_t{kUnits});
+  open(make_ifo("DVDVIDEO-VTS", {{vtsi::kMenuPgciUtSa, ut}}), "in.IFO");
+  Lines l = details("VTSM_LUI");
+  EXPECT_EQ(static_cast<std::size_t>(std::count_if(
+                l.begin(), l.end(), [](const std::string& s) { return s.rfind("LU ", 0) == 0; })),
+            2 * followed);
+  const std::string stop = format(
+      "VTSM_LUI: the chains of language unit %zu lie over chains shown before; it and the units "
+      "after it are not followed",
+      followed + 1);
+  EXPECT_EQ(l.back(), stop);
+  ProfileFile p = disassemble(t.dir.file("VTS_01_0.INI"));
+  EXPECT_TRUE(p.has("vtsm_lu", format("vtsm_lui%02zu_pgci_srp_ns", followed)));
+  EXPECT_FALSE(p.has("vtsm_lu", format("vtsm_lui%02zu_pgci_srp_ns", followed + 1)));
+  EXPECT_EQ(captions(t.shell).back(), "IFO disassembler error!: " + stop);
+}
+
+// The same for the title chain table: pointers beyond the chains it can hold repeat them.
+TEST_F(ChainTables, TitleTablePointersBeyondTheChainsItHoldsAreNotFollowed) {
+  auto table = make_pgcit({{0x81000000, make_pgc(PgcSpec{})}});
+  // Sixty pointers, all to the one chain; the chain moves behind them.
+  constexpr std::uint16_t kPointers = 60;
+  std::uint32_t old_at = be32_at(table, 12);
+  std::vector<std::uint8_t> t60(8 + 8 * kPointers);
+  put_be16(t60, 0, kPointers);
+  t60.insert(t60.end(), table.begin() + old_at, table.end());
+  put_be32(t60, 4, static_cast<std::uint32_t>(t60.size() - 1));
+  for (std::size_t i = 0; i < kPointers; ++i) {
+    put_be32(t60, 8 + 8 * i, 0x81000000);
+    put_be32(t60, 8 + 8 * i + 4, static_cast<std::uint32_t>(8 + 8 * kPointers));
+  }
+  const std::size_t followed = t60.size() / 236 + 1;
+  ASSERT_LT(followed, std::size_t{kPointers});
+  open(make_ifo("DVDVIDEO-VTS", {{vtsi::kPgcitSa, t60}}), "VTS_01_0.IFO");
+  const std::string stop = format(
+      "VTS_PGCITI: 60 search pointers, more than the %zu chains the table can hold; "
+      "chains from %zu on are not followed",
+      followed, followed + 1);
+  EXPECT_EQ(details("VTS_PGCITI").back(), stop);
+  ProfileFile p = disassemble(t.dir.file("VTS_01_0.INI"));
+  EXPECT_TRUE(p.has(format("vts_pgcit%02zu", followed), "vts_pgc_cnt"));
+  EXPECT_FALSE(p.has(format("vts_pgcit%02zu", followed + 1), "vts_pgc_cnt"));
+  EXPECT_EQ(captions(t.shell).back(), "IFO disassembler error!: " + stop);
+}
+
 }  // namespace
 }  // namespace quillon::test
