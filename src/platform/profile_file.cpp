@@ -64,6 +64,8 @@ bool ProfileFile::load(const std::string& path) {
 
 void ProfileFile::parse(std::string_view text) {
   clear();
+  // Editors that mark a file as UTF-8 put these bytes before its first section.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   Section* current = nullptr;
   while (!text.empty()) {
     auto nl = text.find('\n');

@@ -63,6 +63,11 @@ TEST(ProfileFile, LoadsWhatItSavesAndToleratesOddText) {
   EXPECT_EQ(odd.get("b", "k", "$"), "v");
   EXPECT_EQ(odd.keys("a"), std::vector<std::string>{"k1"});
   EXPECT_EQ(odd.section_count(), 2u);
+
+  // A list file saved by an editor that marks UTF-8 keeps its first section.
+  ProfileFile marked;
+  marked.parse("\xEF\xBB\xBF[vtsi_mat]\r\nvts_id=DVDVIDEO-VTS\r\n");
+  EXPECT_EQ(marked.get("vtsi_mat", "vts_id", "$"), "DVDVIDEO-VTS");
 }
 
 TEST(ByteReader, ReadsBigEndianAndFlagsShortReads) {
