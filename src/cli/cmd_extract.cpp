@@ -1,6 +1,7 @@
 // extract: the Extract command with its choices and Save As answers from the options.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -119,12 +120,20 @@ int cli_extract(CliRun& run, const CliArgs& args) {
     s.demux.stream_filter.push_back(*id);
   }
   const std::vector<std::string>& inputs = args.positional;
+  std::vector<std::pair<dev_t, ino_t>> seen;
   for (const std::string& in : inputs) {
     std::string why = not_a_file(in);
     if (!why.empty()) return error(run, why);
     if (inputs.size() > 1 && is_menu_vob(in))
       return error(run, in + " holds menus, not part of a title: it is never read as one stream "
                              "with other VOB files");
+    // A part named twice (or through a link) would put its streams twice into every output.
+    struct stat part {};
+    if (::stat(in.c_str(), &part) != 0) continue;
+    std::pair<dev_t, ino_t> id{part.st_dev, part.st_ino};
+    if (std::find(seen.begin(), seen.end(), id) != seen.end())
+      return error(run, in + " is named twice: each part of a title is read once");
+    seen.push_back(id);
   }
 
   std::string dir = args.value("-d").value_or(".");

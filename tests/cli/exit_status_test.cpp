@@ -61,6 +61,8 @@ TEST(ExitStatus, TellsAScriptWhatHappened) {
       {"hex " + word(kVob) + " 519", 1, "record 519 is not in"},
       {"details " + word(kVob) + " 100000", 1, "(it has 519 records)"},
       {"details " + word(kVts) + " 0", 1, "is not a program stream"},
+      {"extract " + word(kVob) + " " + word(kVob) + " --audio -d " + word(dir.file("twice")), 1,
+       "is named twice"},
       // The hex view of an IFO or SUP file is its first record only.
       {"hex " + word(kVts) + " 0", 0, nullptr},
       {"hex " + word(kVts) + " 1", 1, "record 1 is not in"},
