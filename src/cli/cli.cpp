@@ -135,7 +135,9 @@ void print_listing(const Listing& listing) {
   for (const std::string& line : listing.lines()) {
     if (!write_stdout(line) || !write_stdout("\n")) break;
   }
-  std::fflush(stdout);
+  // Keep the reason now: after a failed flush the stream only knows that it failed.
+  errno = 0;
+  if (std::fflush(stdout) != 0 && stdout_error == 0) stdout_error = errno ? errno : EIO;
 }
 
 std::optional<std::uint32_t> parse_count(const std::string& text) {

@@ -80,6 +80,8 @@ TEST(ExitStatus, TellsAScriptWhatHappened) {
       {"{ " + q("list --all " + word(kVob)) + " >/dev/full; }", 1,
        "can not write standard output: No space left on device"},
       {"{ " + q("contents " + word(kVts)) + " >/dev/full; }", 1, "can not write standard output"},
+      {"{ " + q("table " + word(kVts) + " VTSI_MAT") + " >/dev/full; }", 1,
+       "can not write standard output: No space left on device"},
       // Usage.
       {"", 2, "usage: quillon"},
       {"frobnicate", 2, "unknown command 'frobnicate'"},
