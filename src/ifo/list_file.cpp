@@ -25,6 +25,11 @@ void put_value(IfoContext& c, std::string_view section, std::string_view key,
   c.ifo.list_file.set(section, key, value);
 }
 
+void add_value(IfoContext& c, std::string_view section, std::string_view key,
+               std::string_view value) {
+  c.ifo.list_file.add(section, key, value);
+}
+
 void put_valuef(IfoContext& c, std::string_view section, std::string_view key, const char* fmt,
                 ...) {
   std::va_list args;

@@ -41,6 +41,9 @@ OutputResult save_list_file(IfoContext& c, const OutputPolicy& policy = {});
 // Appends the section and key when new, else replaces the value in place.
 void put_value(IfoContext& c, std::string_view section, std::string_view key,
                std::string_view value);
+// Appends the key even when the section has it (ProfileFile::add).
+void add_value(IfoContext& c, std::string_view section, std::string_view key,
+               std::string_view value);
 void put_valuef(IfoContext& c, std::string_view section, std::string_view key, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
 

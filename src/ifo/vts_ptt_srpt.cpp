@@ -154,7 +154,8 @@ void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
     for (std::size_t e = r.begin; e + kEntry <= r.end; e += kEntry) {
       if (!tab.fits(e, kEntry))
         return report_table_cut(c, kSection, tab, format("an entry of title unit %d", n), e);
-      put_value(c, kSection, format("ptt_srp_pgcn_%03d_%03d", get_be16(b, e), b[e + 3]), "true");
+      // Two titles may begin at the same program: each unit keeps its own key.
+      add_value(c, kSection, format("ptt_srp_pgcn_%03d_%03d", get_be16(b, e), b[e + 3]), "true");
     }
   }
 }

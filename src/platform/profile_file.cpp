@@ -87,11 +87,9 @@ void ProfileFile::parse(std::string_view text) {
     std::string_view key = trim(line.substr(0, eq));
     std::string_view value = trim(line.substr(eq + 1));
     if (key.empty()) continue;
-    std::string lk = to_lower(key);
-    auto it = current->index.find(lk);
-    // The first occurrence of a repeated key wins, as a lookup would find it first.
-    if (it != current->index.end()) continue;
-    current->index.emplace(std::move(lk), current->entries.size());
+    // The first occurrence of a repeated key is the one a lookup finds; the
+    // others stay in their place for keys() and the next save.
+    current->index.emplace(to_lower(key), current->entries.size());
     current->entries.push_back({std::string(key), std::string(value)});
   }
 }
@@ -170,6 +168,15 @@ std::vector<std::string> ProfileFile::section_names() const {
   std::vector<std::string> out;
   for (const Section& s : sections_) out.push_back(s.name);
   return out;
+}
+
+void ProfileFile::add(std::string_view section, std::string_view key, std::string_view value) {
+  Section& s = find_or_add(section);
+  std::string v(value);
+  for (char& c : v)
+    if (c == '\n' || c == '\r') c = ' ';
+  s.index.emplace(to_lower(key), s.entries.size());
+  s.entries.push_back({std::string(key), std::move(v)});
 }
 
 std::vector<std::string> ProfileFile::keys(std::string_view section) const {

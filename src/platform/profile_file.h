@@ -33,6 +33,10 @@ class ProfileFile {
   bool has(std::string_view section, std::string_view key) const;
   // Appends the section and the key when new, else replaces the value in place.
   void set(std::string_view section, std::string_view key, std::string_view value);
+  // Appends the key even when the section has it already: lookups still find
+  // the first, keys() lists both in file order. For the few tables whose keys
+  // carry the data and may repeat (the part-of-title entries).
+  void add(std::string_view section, std::string_view key, std::string_view value);
 
   void clear();
   bool empty() const { return sections_.empty(); }

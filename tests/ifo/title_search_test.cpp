@@ -238,6 +238,27 @@ TEST(PartOfTitleAssembly, EntriesAreTheKeysBetweenTheirUnitsStartKeys) {
                                       "ptt_srp_pgcn_003_001=true", "ptt_srp_pgcn_003_003=true"}));
 }
 
+TEST(PartOfTitleAssembly, TitlesThatShareAProgramKeepTheirOwnEntries) {
+  TestSession t;
+  // Title 2 begins at chapter 2 of title 1's chain: the key of (1, 2) stands in both units.
+  const std::string body =
+      "vts_ttu_ns=2\nttu_sa01=16\nptt_srp_pgcn_001_001=true\nptt_srp_pgcn_001_002=true\n"
+      "ttu_sa02=24\nptt_srp_pgcn_001_002=true\nptt_srp_pgcn_001_003=true\n";
+  auto a = assemble_text(t, "VTS_01_0", units_text(body));
+  EXPECT_EQ(captions(t.shell), std::vector<std::string>{});
+  std::vector<std::uint8_t> expected = {0, 2, 0, 0, 0, 0, 0, 31, 0, 0, 0, 16, 0, 0, 0, 24};
+  for (auto e : {entry(1, 1), entry(1, 2), entry(1, 2), entry(1, 3)})
+    expected.insert(expected.end(), e.begin(), e.end());
+  EXPECT_EQ(table_in(a.ifo, vtsi::kPttSrptSa), expected);
+
+  ProfileFile p = disassembly(t, a.ifo, "VTS_01_0");
+  EXPECT_EQ(section_lines(p, "vts_ptt_srpt"),
+            (std::vector<std::string>{"vts_ttu_ns=2", "vts_ptt_srpt_ea=31", "ttu_sa01=16",
+                                      "ptt_srp_pgcn_001_001=true", "ptt_srp_pgcn_001_002=true",
+                                      "ttu_sa02=24", "ptt_srp_pgcn_001_002=true",
+                                      "ptt_srp_pgcn_001_003=true"}));
+}
+
 TEST(PartOfTitleAssembly, UnitsWithoutStartKeysMissingCountAndFieldsTooNarrow) {
   TestSession t;
   // Without its ttu_saNN key a unit takes the keys of its own number, PGN 1, 2, ...

@@ -30,6 +30,22 @@ TEST(ProfileFile, KeepsOrderReplacesInPlaceIgnoresCase) {
   EXPECT_EQ(f.get("absent", "vern", "$"), "$");
 }
 
+TEST(ProfileFile, RepeatedKeysStayInTheirPlaceAndLookupsFindTheFirst) {
+  ProfileFile f;
+  f.set("s", "a", "1");
+  f.add("s", "b", "2");
+  f.add("s", "A", "3");
+  f.set("s", "a", "4");  // replaces the first only
+  EXPECT_EQ(f.serialize(), "[s]\na=4\nb=2\nA=3\n");
+  EXPECT_EQ(f.get("s", "a", "$"), "4");
+  EXPECT_EQ(f.keys("s"), (std::vector<std::string>{"a", "b", "A"}));
+  // Read back, the repeated key is kept where it stood.
+  ProfileFile g;
+  g.parse(f.serialize());
+  EXPECT_EQ(g.serialize(), f.serialize());
+  EXPECT_EQ(g.get("s", "A", "$"), "4");
+}
+
 TEST(ProfileFile, ValuesAreCutTo255Characters) {
   ProfileFile f;
   f.set("s", "k", std::string(300, 'a'));
@@ -61,7 +77,8 @@ TEST(ProfileFile, LoadsWhatItSavesAndToleratesOddText) {
       "sign\n=novalue\nk1=second\n[b\nk=v\n");
   EXPECT_EQ(odd.get("a", "k1", "$"), "v1");
   EXPECT_EQ(odd.get("b", "k", "$"), "v");
-  EXPECT_EQ(odd.keys("a"), std::vector<std::string>{"k1"});
+  // The repeated k1 stays in its place (the lookup above finds the first).
+  EXPECT_EQ(odd.keys("a"), (std::vector<std::string>{"k1", "k1"}));
   EXPECT_EQ(odd.section_count(), 2u);
 
   // A list file saved by an editor that marks UTF-8 keeps its first section.
