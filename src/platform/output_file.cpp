@@ -383,8 +383,20 @@ bool OutputFile::finish(bool replace) {
   }
   int err = 0;
   std::string why;
-  // EINVAL: a file that cannot be synchronised (none that we create, but harmless).
-  if (::fsync(file_.fd()) != 0 && errno != EINVAL) err = errno;
+  if (replace) {
+    // The old content is given up only for content that is on the disk: after
+    // a power loss the name holds the old file or the whole new one, never an
+    // empty or partial one. EINVAL: a file that cannot be synchronised (none
+    // that we create, but harmless).
+    if (::fsync(file_.fd()) != 0 && errno != EINVAL) err = errno;
+  } else {
+    // A new name has nothing older to lose, so it is not waited for (a power
+    // loss may leave it short, as it leaves any copy being made). A close
+    // still reports what a network file system could not write back; the
+    // File's own close ignores that, so a duplicate is closed first.
+    int probe = ::dup(file_.fd());
+    if (probe >= 0 && ::close(probe) != 0 && errno != EINTR) err = errno;
+  }
   file_.close();
   {
     // The rename and the table entry change together, or the handler could
@@ -413,7 +425,8 @@ bool OutputFile::finish(bool replace) {
     fail(why.empty() ? error_text(err) : why);
     return false;
   }
-  sync_directory(final_);
+  // The replacing rename made lasting too; a new name is left to the system.
+  if (replace) sync_directory(final_);
   committed_ = true;
   return true;
 }

@@ -12,9 +12,17 @@
 //    standard output, for outputs that are text the command line prints.
 //  - The content goes into a temporary file created beside the target with
 //    O_CREAT|O_EXCL|O_NOFOLLOW, so no symbolic link in the directory can send
-//    the data elsewhere. commit() flushes it to the disk and renames it over
-//    the target. A target that is a symbolic link to a regular file is written
-//    through: the file it names is replaced, the link stays.
+//    the data elsewhere. commit() renames it over the target. A target that
+//    is a symbolic link to a regular file is written through: the file it
+//    names is replaced, the link stays.
+//  - Durability: when commit() replaces an existing file, the content is
+//    flushed to the disk (fsync) before the rename and the directory after
+//    it, so after a power loss the name holds the old file or the complete
+//    new one, never an empty or partial one. A new file has nothing older to
+//    protect and is not waited for, as a copy with cp is not: a power loss
+//    right after the run may leave it short or empty, never a wrong file in
+//    place of a good one. Waiting for the disk took over a second of every
+//    extraction that writes a few hundred megabytes, most of its time.
 //  - A replaced file keeps its mode (and, where allowed, its owner); a new one
 //    gets 0666 less the umask.
 //  - Until commit nothing under the target's name changes: a run that fails,
@@ -121,9 +129,9 @@ class OutputFile {
   File& file() { return file_; }
   void fail(const std::string& reason);
 
-  // Flushes the content to the disk and puts it under the target's name; an
-  // existing target is replaced in one step. False (target unchanged, temporary
-  // removed) when any write failed or the flush or rename did.
+  // Puts the content under the target's name; an existing target is replaced
+  // in one step, by content already on the disk. False (target unchanged,
+  // temporary removed) when any write failed or the flush, close or rename did.
   bool commit();
   // For a new target: commits what has been written so far, even after a
   // failed write (a stopped extraction that keeps its partial outputs). An
