@@ -1,6 +1,7 @@
 // Audio and video extraction of a VOB of at least 1 GiB from the page cache, beside
 // cat, cp and ffmpeg writing the same streams, all in the same run.
-//   bench_extract [--vob FILE] [--out DIR] [--runs N]
+//   bench_extract [--vob FILE] [--out DIR] [--runs N] [--only audio|video]
+// --only runs that extraction alone, without the other programs (for perf and strace).
 // Without --vob the sample title VOB is concatenated into /tmp/quillon-bench/BIG_1.VOB.
 // Any VOB will do: every Save As dialog is answered with its default name in the
 // output directory, and ffmpeg is given the streams the extraction wrote.
@@ -146,9 +147,18 @@ int main(int argc, char** argv) {
   std::string out = "/tmp/quillon-bench/out";
   int runs = 5;
   bool given = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  std::string only;
+  for (int i = 1; i < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--vob") {
+    if (i + 1 >= argc || (a != "--vob" && a != "--out" && a != "--runs" && a != "--only")) {
+      std::fprintf(
+          stderr,
+          "usage: bench_extract [--vob FILE] [--out DIR] [--runs N] [--only audio|video]\n");
+      return 2;
+    }
+    if (a == "--only") {
+      only = argv[i + 1];
+    } else if (a == "--vob") {
       vob = argv[i + 1];
       given = true;
     } else if (a == "--out") {
@@ -189,14 +199,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return best;
   };
-  double cat =
-      report("cat FILE > /dev/null",
-             timed_runs(runs, clean, [&] { shell_or_die("cat " + q(vob) + " > /dev/null"); }));
-  double cp = report("cp FILE DIR", timed_runs(runs, clean, [&] {
-                       shell_or_die("cp " + q(vob) + " " + q(out + "/copy.VOB"));
-                     }));
-  double ff_audio = 0, ff_video = 0;
-  if (have("ffmpeg")) {
+  const bool audio_runs = only != "video", video_runs = only != "audio", peers = only.empty();
+  double cat = 0, cp = 0, ff_audio = 0, ff_video = 0, audio = 0, video = 0;
+  if (peers) {
+    cat = report("cat FILE > /dev/null",
+                 timed_runs(runs, clean, [&] { shell_or_die("cat " + q(vob) + " > /dev/null"); }));
+    cp = report("cp FILE DIR", timed_runs(runs, clean, [&] {
+                  shell_or_die("cp " + q(vob) + " " + q(out + "/copy.VOB"));
+                }));
+  }
+  if (peers && have("ffmpeg")) {
     ff_audio = report("ffmpeg, the same audio streams", timed_runs(runs, clean, [&] {
                         shell_or_die("ffmpeg -nostdin -loglevel fatal -y -i " + q(vob) + maps);
                       }));
@@ -205,22 +217,28 @@ int main(int argc, char** argv) {
                                      " -map 0:i:0x1e0 -c copy -f mpeg2video " + q(out + "/ff.m2v"));
                       }));
   }
-  // Every output is flushed to the disk (fsync) before it is renamed into place;
-  // the CPU rate leaves out that wait, which ffmpeg and cp do not have.
+  // New outputs are not flushed to the disk, as ffmpeg's and cp's are not; the
+  // CPU rate (the process's own user and system time) is what the load of the
+  // machine disturbs least.
   std::vector<double> audio_cpu, video_cpu;
-  double audio = report("extract_audio (every audio stream)",
-                        timed_runs(
-                            runs, clean, [&] { extract_in_process(vob, out, true); }, &audio_cpu));
-  report("  its CPU time only", audio_cpu);
-  double video = report("extract_video",
-                        timed_runs(
-                            runs, clean, [&] { extract_in_process(vob, out, false); }, &video_cpu));
-  report("  its CPU time only", video_cpu);
+  if (audio_runs) {
+    audio = report("extract_audio (every audio stream)",
+                   timed_runs(
+                       runs, clean, [&] { extract_in_process(vob, out, true); }, &audio_cpu));
+    report("  its CPU time only", audio_cpu);
+  }
+  if (video_runs) {
+    video = report("extract_video",
+                   timed_runs(
+                       runs, clean, [&] { extract_in_process(vob, out, false); }, &video_cpu));
+    report("  its CPU time only", video_cpu);
+  }
   clean();
   struct rusage ru {};
   ::getrusage(RUSAGE_SELF, &ru);
   std::printf("peak RSS of this process (extractions only): %.1f MiB\n",
               static_cast<double>(ru.ru_maxrss) / 1024.0);
+  if (!peers) return 0;
   std::printf("audio: %.2f x ffmpeg, %.2f of cat (best runs; goals: above ffmpeg, 0.5 of cat)\n",
               ff_audio > 0 ? audio / ff_audio : 0.0, audio / cat);
   std::printf("video: %.2f x ffmpeg, %.2f of cp (best runs)\n",

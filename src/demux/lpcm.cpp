@@ -11,13 +11,15 @@ void swap_byte_pairs(std::span<std::uint8_t> data) {
   std::uint8_t* p = data.data();
   std::size_t n = data.size() & ~std::size_t{1};
   std::size_t i = 0;
-  // Eight bytes at a time: the bytes of each 16-bit lane trade places.
-  constexpr std::uint64_t kLow = 0x00FF00FF00FF00FFull;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, p + i, 8);
-    v = (v & kLow) << 8 | (v >> 8 & kLow);
-    std::memcpy(p + i, &v, 8);
+  // Sixteen bytes at a time: eight 16-bit lanes whose bytes trade places (one
+  // vector shift each way, on any target the compiler has vectors for). Half
+  // of an LPCM disc passes through here.
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  for (; i + 16 <= n; i += 16) {
+    Lanes v;
+    std::memcpy(&v, p + i, 16);
+    v = static_cast<Lanes>(v << 8 | v >> 8);
+    std::memcpy(p + i, &v, 16);
   }
   for (; i < n; i += 2) std::swap(p[i], p[i + 1]);
 }
