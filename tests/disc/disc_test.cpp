@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "disc/disc_files.h"
 #include "disc/disc_reader.h"
 #include "disc/disc_view.h"
 #include "dvd/attributes.h"
@@ -145,6 +146,30 @@ TEST(DiscOverview, CommandLineTextJsonAndExitStatus) {
   auto missing = test::run_command(q("disc /nonexistent/disc"));
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("Can not open /nonexistent/disc"), std::string::npos) << missing.err;
+}
+
+// A fuzzer's disc (VIDEO_TS.IFO, VTS_01_0.IFO, then VOBs, cut at "\n--\n") whose thousands of
+// language units point at the same chains: read in well under a second, the repetition one problem
+// line.
+TEST(DiscOverview, LanguageUnitsRepeatingEachOtherCostOneLine) {
+  std::string all =
+      test::read_text(std::string(QUILLON_TEST_DATA) + "/hostile/overlapping-language-units.disc");
+  std::vector<std::vector<std::uint8_t>> parts;
+  for (std::size_t at; parts.size() < 3 && (at = all.find("\n--\n")) != std::string::npos;) {
+    parts.emplace_back(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(at));
+    all.erase(0, at + 4);
+  }
+  parts.emplace_back(all.begin(), all.end());
+  ASSERT_GE(parts.size(), 2u);
+  const char* names[] = {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VIDEO_TS.VOB", "VTS_01_1.VOB"};
+  for (std::size_t p = 0; p < 2; ++p)
+    for (std::size_t i = 0; i < 12; ++i)
+      parts[p][i] = static_cast<std::uint8_t>((p ? "DVDVIDEO-VTS" : "DVDVIDEO-VMG")[i]);
+  DiscInMemory disc;
+  for (std::size_t p = 0; p < parts.size(); ++p) disc.add(names[p], parts[p]);
+  DiscModel d = read_disc(disc);
+  EXPECT_TRUE(
+      has_problem(d, "lie over chains shown before; it and the units after it are not followed"));
 }
 
 TEST(StreamAttributes, RecordsAsDvdauthorWritesThem) {
