@@ -189,6 +189,13 @@ int cli_extract(CliRun& run, const CliArgs& args) {
   }
   bool failed = s.demux.illegal_record_reported || s.demux.file_error_reported ||
                 s.demux.existing_file_kept || s.demux.stopped;
+  // A script asking for streams the input does not hold learns that nothing was written.
+  if (!failed && s.demux.run_outputs.empty()) {
+    std::fprintf(stderr,
+                 "quillon %s: nothing was extracted: %s holds none of the streams asked for\n",
+                 run.command.c_str(), inputs.size() == 1 ? inputs[0].c_str() : "the input");
+    return kExitError;
+  }
   return failed ? kExitError : kExitOk;
 }
 

@@ -233,11 +233,18 @@ TEST_F(EndToEnd, CommandLineExitStatusAndListing) {
   EXPECT_NE(r.err.find("Error at: offset 2048 sector number 1\n"), std::string::npos);
   EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("video.M2V"))));
 
-  // Nothing to extract is no error.
+  // Nothing to extract: nothing written, which a script learns from the status.
   r = extract(q(dir.file("bad.VOB")) + " --subpictures -d " + q(dir.file("out")));
   EXPECT_EQ(r.status, 1);  // the bad record stops the search too
   write_records(dir.file("plain.VOB"), {video_pack(pattern(100, 1))});
   r = extract(q(dir.file("plain.VOB")) + " --subpictures -d " + q(dir.file("out")));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err,
+            "End of file, no sub-picture sectors found!\nquillon extract: nothing was "
+            "extracted: " +
+                dir.file("plain.VOB") + " holds none of the streams asked for\n");
+  // Some of what was asked for is there: it is written, the rest is a remark.
+  r = extract(q(dir.file("plain.VOB")) + " --video --subpictures -d " + q(dir.file("out2")));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "End of file, no sub-picture sectors found!\n");
 
