@@ -217,21 +217,20 @@ int main(int argc, char** argv) {
                                      " -map 0:i:0x1e0 -c copy -f mpeg2video " + q(out + "/ff.m2v"));
                       }));
   }
-  // New outputs are not flushed to the disk, as ffmpeg's and cp's are not; the
-  // CPU rate (the process's own user and system time) is what the load of the
-  // machine disturbs least.
+  // New outputs are not flushed to the disk, as ffmpeg's and cp's are not. The
+  // CPU rate counts the user and system time of the scan and its reading thread.
   std::vector<double> audio_cpu, video_cpu;
   if (audio_runs) {
     audio = report("extract_audio (every audio stream)",
                    timed_runs(
                        runs, clean, [&] { extract_in_process(vob, out, true); }, &audio_cpu));
-    report("  its CPU time only", audio_cpu);
+    report("  its CPU time (both threads)", audio_cpu);
   }
   if (video_runs) {
     video = report("extract_video",
                    timed_runs(
                        runs, clean, [&] { extract_in_process(vob, out, false); }, &video_cpu));
-    report("  its CPU time only", video_cpu);
+    report("  its CPU time (both threads)", video_cpu);
   }
   clean();
   struct rusage ru {};

@@ -1,13 +1,19 @@
 #include "demux/extract_output.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/format.h"
 #include "stream/hex_display.h"
@@ -204,6 +210,78 @@ std::string ExtractOutput::message() const {
   return m;
 }
 
+// One thread that runs one job at a time for a scan: the read of the next block.
+// It never takes the interrupt signals, so their handler runs where the
+// scan's flag is polled.
+class BlockReader {
+ public:
+  // nullptr when no thread can be had.
+  static std::unique_ptr<BlockReader> start_thread() {
+    sigset_t set, old;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &set, &old);
+    std::unique_ptr<BlockReader> r;
+    try {
+      r.reset(new BlockReader);
+      r->thread_ = std::thread([p = r.get()] { p->loop(); });
+    } catch (const std::system_error&) {
+      r.reset();
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return r;
+  }
+  ~BlockReader() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+
+  void run(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = std::move(job);
+      done_ = false;
+    }
+    wake_.notify_all();
+  }
+  // Until the job given last has run.
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [this] { return done_; });
+  }
+
+ private:
+  BlockReader() = default;
+  void loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return quit_ || job_; });
+      if (quit_) return;
+      std::function<void()> job = std::move(job_);
+      job_ = nullptr;
+      lock.unlock();
+      job();
+      lock.lock();
+      done_ = true;
+      finished_.notify_all();
+    }
+  }
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  std::function<void()> job_;
+  bool done_ = true;
+  bool quit_ = false;
+};
+
 RecordScan::RecordScan(Session& s, const std::string& title) : s_(s) {
   std::uint64_t at = 0;
   if (s.demux.in_memory) {
@@ -236,44 +314,96 @@ bool RecordScan::zero_record() const {
   return std::all_of(record_.begin(), record_.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-bool RecordScan::fill() {
-  if (on_refill_) on_refill_();
+bool RecordScan::plan(Read& r) {
   while (part_ < parts_.size() && part_pos_ >= parts_[part_].length) {
     ++part_;
     part_pos_ = 0;
   }
-  if (part_ >= parts_.size()) {
-    at_end_ = true;
-    return false;
-  }
+  if (part_ >= parts_.size()) return false;
   const Part& p = parts_[part_];
-  std::size_t want = static_cast<std::size_t>(
+  r = Read{};
+  r.part = part_;
+  r.offset = part_pos_;
+  r.want = static_cast<std::size_t>(
       std::min<std::uint64_t>(kScanBlockRecords * kRecordSize, p.length - part_pos_));
+  part_pos_ += r.want;
+  return true;
+}
+
+// Runs on the reading thread for a block read ahead: touches only the buffer
+// and the Read it was given.
+void RecordScan::read_now(Read& r) {
+  const Part& p = parts_[r.part];
+  PageBuffer& buffer = buffers_[r.buffer];
   if (!p.file) {
     // In memory: a copy of the input, so the LPCM swap in place never changes
-    // what the caller gave; no larger than the input.
-    if (block_.size() < want) block_.resize(want);
-    std::memcpy(block_.data(), s_.demux.memory_input.data() + part_pos_, want);
-  } else {
-    if (block_.empty()) block_.resize(kScanBlockRecords * kRecordSize);
-    long long n = p.file->read_at(part_pos_, std::span<std::uint8_t>(block_.data(), want));
-    if (n < 0) {
-      read_failed_ = true;
-      address_ = p.start + part_pos_;
-      return false;
-    }
-    if (static_cast<std::size_t>(n) < want) {
-      // The file is shorter than when the scan began: its end moved under us.
-      shrank_ = true;
-      address_ = p.start + part_pos_ + static_cast<std::uint64_t>(n);
-      return false;
-    }
+    // what the caller gave.
+    std::memcpy(buffer.data(), s_.demux.memory_input.data() + r.offset, r.want);
+    r.got = static_cast<long long>(r.want);
+    return;
   }
-  block_data_ = block_.data();
-  block_address_ = p.start + part_pos_;
-  block_size_ = want;
+  r.got = p.file->read_at(r.offset, std::span<std::uint8_t>(buffer.data(), r.want));
+}
+
+bool RecordScan::fill() {
+  if (on_refill_) on_refill_();
+  Read r;
+  if (ahead_) {
+    reader_->wait();
+    ahead_ = false;
+    r = next_read_;
+    // Read while the block before was handed out: a file cut since then ends
+    // the scan where it ends now, as a read made now would.
+    if (r.got > 0) {
+      std::uint64_t now = parts_[r.part].file->length();
+      std::uint64_t left = now > r.offset ? now - r.offset : 0;
+      if (left < static_cast<std::uint64_t>(r.got)) r.got = static_cast<long long>(left);
+    }
+  } else {
+    if (!plan(r)) {
+      at_end_ = true;
+      return false;
+    }
+    r.buffer = 1 - current_;
+    // A block never larger than the input, for an input in memory.
+    if (buffers_[r.buffer].size() < r.want)
+      buffers_[r.buffer].resize(parts_[r.part].file ? kScanBlockRecords * kRecordSize : r.want);
+    read_now(r);
+  }
+  const Part& p = parts_[r.part];
+  if (r.got < 0) {
+    read_failed_ = true;
+    address_ = p.start + r.offset;
+    return false;
+  }
+  if (static_cast<std::size_t>(r.got) < r.want) {
+    // The file is shorter than when the scan began: its end moved under us.
+    shrank_ = true;
+    address_ = p.start + r.offset + static_cast<std::uint64_t>(r.got);
+    return false;
+  }
+  current_ = r.buffer;
+  block_address_ = p.start + r.offset;
+  block_size_ = r.want;
   block_pos_ = 0;
-  part_pos_ += want;
+
+  // The next block of a file is read into the other buffer while this one is
+  // handed out; what the outputs held of that buffer went out in on_refill.
+  Read ahead;
+  if (!p.file || !plan(ahead)) return true;
+  ahead.buffer = 1 - current_;
+  if (buffers_[ahead.buffer].size() < kScanBlockRecords * kRecordSize)
+    buffers_[ahead.buffer].resize(kScanBlockRecords * kRecordSize);
+  next_read_ = ahead;
+  if (!reader_) reader_ = BlockReader::start_thread();
+  if (reader_) {
+    reader_->run([this] { read_now(next_read_); });
+    ahead_ = true;
+  } else {
+    // No thread to be had: the block is read when it is reached.
+    part_ = ahead.part;
+    part_pos_ = ahead.offset;
+  }
   return true;
 }
 
@@ -297,7 +427,7 @@ bool RecordScan::next() {
     return false;
   }
   std::size_t n = std::min<std::size_t>(kRecordSize, block_size_ - block_pos_);
-  record_ = std::span<std::uint8_t>(block_.data() + block_pos_, n);
+  record_ = std::span<std::uint8_t>(buffers_[current_].data() + block_pos_, n);
   address_ = block_address_ + block_pos_;
   block_pos_ += n;
   ++records_done_;

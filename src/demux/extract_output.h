@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,6 +84,12 @@ inline constexpr std::size_t kProgressStepRecords = 256;  // a progress report e
 // it, as one stream (or the session's memory input). A record cut by the end of
 // a file is handed out as it is. A file that is shorter than it was when the
 // scan began (another program writing over it) ends the scan with shrank().
+//
+// While the records of one block are handed out, a thread of the scan reads
+// the next block into a second buffer: the kernel's copy out of the page cache
+// then overlaps the writing of the outputs instead of adding to it. A block's
+// buffer is read into again only after on_refill has run for it.
+class BlockReader;
 class RecordScan {
  public:
   RecordScan(Session& s, const std::string& title);
@@ -116,12 +123,26 @@ class RecordScan {
     std::uint64_t start = 0;   // address of its first byte in the joined stream
     std::uint64_t length = 0;  // its length when the scan began
   };
+  // One block to read: where, how much, into which buffer; and what came of it.
+  struct Read {
+    std::size_t part = 0;
+    std::uint64_t offset = 0;  // in the part
+    std::size_t want = 0;
+    int buffer = 0;
+    long long got = 0;
+  };
+  // The next block of the input, the parts advanced past; false at the end.
+  bool plan(Read& r);
+  void read_now(Read& r);
   bool fill();
   Session& s_;
   std::vector<Part> parts_;
   std::size_t part_ = 0;
-  PageBuffer block_;
-  const std::uint8_t* block_data_ = nullptr;
+  PageBuffer buffers_[2];
+  int current_ = 1;                      // the buffer records are handed out from
+  std::unique_ptr<BlockReader> reader_;  // the thread that reads ahead
+  bool ahead_ = false;                   // a read into the other buffer was started
+  Read next_read_;
   std::size_t block_size_ = 0;
   std::size_t block_pos_ = 0;
   std::uint64_t block_address_ = 0;
