@@ -10,6 +10,7 @@
 #include "app/file_commands.h"
 #include "app/ifo_commands.h"
 #include "platform/bytes.h"
+#include "support/fixture_bytes.h"
 #include "support/scripted_shell.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
@@ -84,10 +85,6 @@ inline AssemblyResult assemble(TestSession& t, const std::string& list, const st
   t.session().ifo.list_file_path = list;
   t.session().ifo.object_file_path = object;
   return assemble_object_file(t.session());
-}
-
-inline std::uint32_t be32_at(const std::vector<std::uint8_t>& b, std::size_t off) {
-  return get_be32(b, off);
 }
 
 inline std::vector<std::string> captions(const ScriptedShell& shell) {

@@ -11,17 +11,9 @@
 #include "ifo_fixture.h"
 #include "platform/bytes.h"
 #include "platform/profile_file.h"
+#include "support/fixture_bytes.h"
 
 namespace quillon::test {
-
-inline void push_be16(std::vector<std::uint8_t>& b, std::uint16_t v) {
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-  b.push_back(static_cast<std::uint8_t>(v));
-}
-inline void push_be32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  push_be16(b, static_cast<std::uint16_t>(v >> 16));
-  push_be16(b, static_cast<std::uint16_t>(v));
-}
 
 // PTL_MAIT for title sets vts_ns: per country eight levels (8 down to 1) of
 // vts_ns + 1 masks (the video manager's, then each title set's), 16 bits each.

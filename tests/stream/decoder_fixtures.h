@@ -19,14 +19,6 @@ namespace quillon::test {
 
 using Lines = std::vector<std::string>;
 
-inline void put16(Record& r, std::size_t at, std::uint16_t v) {
-  r[at] = static_cast<std::uint8_t>(v >> 8);
-  r[at + 1] = static_cast<std::uint8_t>(v);
-}
-inline void put32(Record& r, std::size_t at, std::uint32_t v) {
-  put16(r, at, static_cast<std::uint16_t>(v >> 16));
-  put16(r, at + 2, static_cast<std::uint16_t>(v));
-}
 inline void put_bytes(Record& r, std::size_t at, const std::vector<std::uint8_t>& b) {
   for (std::size_t i = 0; i < b.size() && at + i < r.size(); ++i) r[at + i] = b[i];
 }
@@ -36,12 +28,12 @@ inline void put_bytes(Record& r, std::size_t at, const std::vector<std::uint8_t>
 struct NavPack {
   explicit NavPack(std::uint16_t pci_length = 980) : dsi(44 + std::size_t{pci_length}) {
     r = PackBuilder().scr(1000, 0).system_header().build();
-    put32(r, 38, 0x000001BF);
-    put16(r, 42, pci_length);
+    put_be32(r, 38, 0x000001BF);
+    put_be16(r, 42, pci_length);
     r[44] = 0;
     if (dsi + 7 <= r.size()) {
-      put32(r, dsi, 0x000001BF);
-      put16(r, dsi + 4, 1018);
+      put_be32(r, dsi, 0x000001BF);
+      put_be16(r, dsi + 4, 1018);
       r[dsi + 6] = 1;
     }
   }

@@ -8,8 +8,6 @@ namespace {
 
 using test::Lines;
 using test::NavPack;
-using test::put16;
-using test::put32;
 using test::put_bytes;
 
 Lines nav_lines(const NavPack& n) {
@@ -18,8 +16,8 @@ Lines nav_lines(const NavPack& n) {
 
 TEST(NavDetails, PacketOrderWithTheUsualPciLength) {
   NavPack n;
-  put32(n.r, n.p(0), 0x1234);  // nv_pck_lbn
-  put32(n.r, n.s(0), 77);      // nv_pck_scr
+  put_be32(n.r, n.p(0), 0x1234);  // nv_pck_lbn
+  put_be32(n.r, n.s(0), 77);      // nv_pck_scr
   Lines l = nav_lines(n);
   // Header blocks first, then the PCI, the ISRC line and its blank, then the DSI.
   ASSERT_GE(l.size(), 4u);
@@ -50,11 +48,11 @@ TEST(NavDetails, PacketOrderWithTheUsualPciLength) {
 
 TEST(NavDetails, PciGeneralInformation) {
   NavPack n;
-  put16(n.r, n.p(4), 0xC000);  // category: analog protection bits 11
-  put32(n.r, n.p(8), 0x00FEDCBA);
-  put32(n.r, n.p(12), 0x80000001);  // shown as a signed 32-bit number
-  put32(n.r, n.p(16), 84600);
-  put32(n.r, n.p(20), 5);
+  put_be16(n.r, n.p(4), 0xC000);  // category: analog protection bits 11
+  put_be32(n.r, n.p(8), 0x00FEDCBA);
+  put_be32(n.r, n.p(12), 0x80000001);  // shown as a signed 32-bit number
+  put_be32(n.r, n.p(16), 84600);
+  put_be32(n.r, n.p(20), 5);
   Lines l = nav_lines(n);
   int i = test::index_of(l, "  PCI General Information");
   ASSERT_GT(i, 0);
@@ -65,7 +63,7 @@ TEST(NavDetails, PciGeneralInformation) {
   EXPECT_EQ(l[i + 6], "    vobu_se_e_ptm 5 End PTM ov VOBU if Seq_End_Code");
 
   // Only the top two bits of the category are shown.
-  put16(n.r, n.p(4), 0x7FFF);
+  put_be16(n.r, n.p(4), 0x7FFF);
   EXPECT_GE(test::index_of(nav_lines(n), "    vobu_cat 1 Category of VOBU (analog prot. sys.)"), 0);
 }
 
@@ -105,16 +103,16 @@ TEST(NavDetails, CellElapsedTimeInBothPackets) {
 
 TEST(NavDetails, HighlightAndButtons) {
   NavPack n;
-  put16(n.r, n.p(96), 1);
-  put32(n.r, n.p(98), 48600);
-  put16(n.r, n.p(110), 0x1234);
+  put_be16(n.r, n.p(96), 1);
+  put_be32(n.r, n.p(98), 48600);
+  put_be16(n.r, n.p(110), 0x1234);
   n.r[n.p(112)] = 0;
   n.r[n.p(113)] = 3;
   n.r[n.p(114)] = 2;
   n.r[n.p(116)] = 1;
   n.r[n.p(117)] = 2;
-  put32(n.r, n.p(118), 0xF0);
-  put32(n.r, n.p(122), 0x1000F0);
+  put_be32(n.r, n.p(118), 0xF0);
+  put_be32(n.r, n.p(122), 0x1000F0);
   // Button 1: the rectangle 260,140 - 460,200 with colour 2 and auto action 1.
   put_bytes(n.r, n.p(142),
             {0x80 | (260 >> 4), (260 & 0xF) << 4 | (460 >> 8), 460 & 0xFF, 0x40 | (140 >> 4),
@@ -163,8 +161,8 @@ TEST(NavDetails, HighlightAndButtons) {
 
 TEST(NavDetails, NonSeamlessAngles) {
   NavPack n;
-  put32(n.r, n.p(60), 0x80000010);
-  put32(n.r, n.p(92), 0x7FFFFFFF);
+  put_be32(n.r, n.p(60), 0x80000010);
+  put_be32(n.r, n.p(92), 0x7FFFFFFF);
   Lines l = nav_lines(n);
   Lines b = test::block_after(l, "  Angle Information for non-seamless play");
   ASSERT_GE(b.size(), 9u);
@@ -174,17 +172,17 @@ TEST(NavDetails, NonSeamlessAngles) {
 
 TEST(NavDetails, SeamlessPlaybackAndAngles) {
   NavPack n;
-  put32(n.r, n.s(8), 30);  // vobu_ea
-  put16(n.r, n.s(24), 1);
+  put_be32(n.r, n.s(8), 30);  // vobu_ea
+  put_be16(n.r, n.s(24), 1);
   n.r[n.s(27)] = 2;
-  put16(n.r, n.s(32), 0xA000);  // PREU and Unit Start
-  put32(n.r, n.s(34), 9);
-  put16(n.r, n.s(42), 12);
-  put32(n.r, n.s(52), 11);
-  put32(n.r, n.s(56), 22);
-  put32(n.r, n.s(120 + 56), 99);  // last gap length, second value
-  put32(n.r, n.s(180 + 6 * 8), 0x80000021);
-  put16(n.r, n.s(180 + 6 * 8 + 4), 7);
+  put_be16(n.r, n.s(32), 0xA000);  // PREU and Unit Start
+  put_be32(n.r, n.s(34), 9);
+  put_be16(n.r, n.s(42), 12);
+  put_be32(n.r, n.s(52), 11);
+  put_be32(n.r, n.s(56), 22);
+  put_be32(n.r, n.s(120 + 56), 99);  // last gap length, second value
+  put_be32(n.r, n.s(180 + 6 * 8), 0x80000021);
+  put_be16(n.r, n.s(180 + 6 * 8 + 4), 7);
   Lines l = nav_lines(n);
   EXPECT_GE(test::index_of(l, "      vobu_ea 30 End adr of VOBU"), 0);
   EXPECT_GE(test::index_of(l, "      vobu_vob_idn 1 VOB ID number"), 0);
@@ -208,14 +206,14 @@ TEST(NavDetails, SeamlessPlaybackAndAngles) {
 
 TEST(NavDetails, VobuSearchEntries) {
   NavPack n;
-  put32(n.r, n.s(234), 0x3FFFFFFF);
-  put32(n.r, n.s(314), 0x80000010);
-  put32(n.r, n.s(318), 0x4000001F);
-  put32(n.r, n.s(398), 0xBFFFFFFF);
+  put_be32(n.r, n.s(234), 0x3FFFFFFF);
+  put_be32(n.r, n.s(314), 0x80000010);
+  put_be32(n.r, n.s(318), 0x4000001F);
+  put_be32(n.r, n.s(398), 0xBFFFFFFF);
   // Forward entries hold their line number k, backward ones 100 + k, so each line names its bytes.
   for (int k = 1; k <= 19; ++k) {
-    put32(n.r, n.s(238 + 4 * (k - 1)), static_cast<std::uint32_t>(k));
-    put32(n.r, n.s(394 - 4 * (k - 1)), static_cast<std::uint32_t>(100 + k));
+    put_be32(n.r, n.s(238 + 4 * (k - 1)), static_cast<std::uint32_t>(k));
+    put_be32(n.r, n.s(394 - 4 * (k - 1)), static_cast<std::uint32_t>(100 + k));
   }
   Lines l = nav_lines(n);
   Lines b = test::block_after(l, "  VOBU Search Information (VOBU_SRI)");
@@ -240,10 +238,10 @@ TEST(NavDetails, VobuSearchEntries) {
 
 TEST(NavDetails, SynchronousInformation) {
   NavPack n;
-  put16(n.r, n.s(402), 0x8002);
-  put16(n.r, n.s(416), 0x7FFF);
-  put32(n.r, n.s(418), 0x7FFFFFFF);
-  put32(n.r, n.s(418 + 124), 0x80000005);
+  put_be16(n.r, n.s(402), 0x8002);
+  put_be16(n.r, n.s(416), 0x7FFF);
+  put_be32(n.r, n.s(418), 0x7FFFFFFF);
+  put_be32(n.r, n.s(418 + 124), 0x80000005);
   Lines l = nav_lines(n);
   Lines b = test::block_after(l, "  Synchronous Information (SYNCI)");
   ASSERT_EQ(b.size(), 40u);
