@@ -40,10 +40,6 @@ TableBytes read_mait(const IfoContext& c, const IfoTable& t) {
 
 }  // namespace
 
-void view_ptl_mait_header(IfoContext& c, const IfoTable& t) {
-  c.listing.add_line(table_start_sector(c, t) ? t.title_line : t.absent_line);
-}
-
 void view_ptl_mait(IfoContext& c, const IfoTable& t) {
   TableBytes tab = read_mait(c, t);
   Listing& l = c.listing;

@@ -8,7 +8,6 @@
 
 namespace quillon {
 
-void view_ptl_mait_header(IfoContext& c, const IfoTable& t);
 void view_ptl_mait(IfoContext& c, const IfoTable& t);
 void disassemble_ptl_mait(IfoContext& c, const IfoTable& t);
 

@@ -42,7 +42,7 @@ constexpr IfoTable kTables[] = {
      .sa_offset = vtsi::kPttSrptSa,
      .title_line = "PTT_SRPTI IFO File: Part of title search pointer table information",
      .absent_line = "** PTT_SRPTI IFO File: There is no Part of title search pointer table.",
-     .view_header = view_vts_ptt_srpt_header,
+     .view_header = view_table_line,
      .view = view_vts_ptt_srpt,
      .disassemble = disassemble_vts_ptt_srpt,
      .assemble = assemble_vts_ptt_srpt,
@@ -179,7 +179,7 @@ constexpr IfoTable kTables[] = {
      .sa_offset = vmgi::kTtSrptSa,
      .title_line = "VMG_PTT_SRPTI IFO File: Part of title search pointer table information",
      .absent_line = "** VMG_PTT_SRPTI IFO File: There is no Part of title search pointer table.",
-     .view_header = view_tt_srpt_header,
+     .view_header = view_table_line,
      .view = view_tt_srpt,
      .disassemble = disassemble_tt_srpt,
      .assemble = assemble_tt_srpt,
@@ -220,7 +220,7 @@ constexpr IfoTable kTables[] = {
      .sa_offset = vmgi::kPtlMaitSa,
      .title_line = "VMG_MAIT IFO File: Parental Management Information Table",
      .absent_line = "** VMG_MAIT IFO File: There is no Parental Management Information Table.",
-     .view_header = view_ptl_mait_header,
+     .view_header = view_table_line,
      .view = view_ptl_mait,
      .disassemble = disassemble_ptl_mait},
     {.prefix = "VMG_ATRT",
@@ -231,7 +231,7 @@ constexpr IfoTable kTables[] = {
      .sa_offset = vmgi::kVtsAtrtSa,
      .title_line = "VMG_ATRT IFO File: Video Title Set Attribute Table",
      .absent_line = "** VMG_ATRT IFO File: There is no Video Title Set Attribute Table.",
-     .view_header = view_vts_atrt_header,
+     .view_header = view_table_line,
      .view = view_vts_atrt,
      .disassemble = disassemble_vts_atrt,
      .assemble = assemble_vts_atrt,
@@ -246,7 +246,7 @@ constexpr IfoTable kTables[] = {
      .sa_offset = vmgi::kTxtdtMgSa,
      .title_line = "VMG_TXTDT_MGI IFO File: Text Dataa Manager information",
      .absent_line = "** VMG_TXTDT_MGI IFO File: There is no Text Data Manager information.",
-     .view_header = view_txtdt_mg_header,
+     .view_header = view_table_line,
      .view = view_txtdt_mg,
      .disassemble = disassemble_txtdt_mg},
     {.prefix = "VMGM_C_ADT",
@@ -317,6 +317,10 @@ void show_table_header(IfoContext& c, const IfoTable& t) {
     c.listing.add_line(t.absent_line);
   else
     c.listing.add_linef("%s: at sector %" PRIu32 ", not decoded yet", t.title_line, sa);
+}
+
+void view_table_line(IfoContext& c, const IfoTable& t) {
+  c.listing.add_line(table_start_sector(c, t) ? t.title_line : t.absent_line);
 }
 
 }  // namespace quillon

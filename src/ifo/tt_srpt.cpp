@@ -45,10 +45,6 @@ TableBytes read_tt_srpt(const IfoContext& c, const IfoTable& t) {
 
 }  // namespace
 
-void view_tt_srpt_header(IfoContext& c, const IfoTable& t) {
-  c.listing.add_line(table_start_sector(c, t) ? t.title_line : t.absent_line);
-}
-
 void view_tt_srpt(IfoContext& c, const IfoTable& t) {
   TableBytes tab = read_tt_srpt(c, t);
   Listing& l = c.listing;

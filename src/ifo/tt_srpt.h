@@ -8,7 +8,6 @@
 
 namespace quillon {
 
-void view_tt_srpt_header(IfoContext& c, const IfoTable& t);
 void view_tt_srpt(IfoContext& c, const IfoTable& t);
 void disassemble_tt_srpt(IfoContext& c, const IfoTable& t);
 void assemble_tt_srpt(IfoContext& c, const IfoTable& t);

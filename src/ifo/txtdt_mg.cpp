@@ -23,10 +23,6 @@ TableBytes read_txtdt(const IfoContext& c, const IfoTable& t) {
 
 }  // namespace
 
-void view_txtdt_mg_header(IfoContext& c, const IfoTable& t) {
-  c.listing.add_line(table_start_sector(c, t) ? t.title_line : t.absent_line);
-}
-
 void view_txtdt_mg(IfoContext& c, const IfoTable& t) {
   TableBytes tab = read_txtdt(c, t);
   c.listing.clear();

@@ -7,7 +7,6 @@
 
 namespace quillon {
 
-void view_txtdt_mg_header(IfoContext& c, const IfoTable& t);
 void view_txtdt_mg(IfoContext& c, const IfoTable& t);
 void disassemble_txtdt_mg(IfoContext& c, const IfoTable& t);
 

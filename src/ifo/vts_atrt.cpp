@@ -147,10 +147,6 @@ bool view_record(IfoContext& c, const TableBytes& tab, int n, std::size_t at) {
 
 }  // namespace
 
-void view_vts_atrt_header(IfoContext& c, const IfoTable& t) {
-  c.listing.add_line(table_start_sector(c, t) ? t.title_line : t.absent_line);
-}
-
 void view_vts_atrt(IfoContext& c, const IfoTable& t) {
   TableBytes tab = read_atrt(c, t);
   Listing& l = c.listing;

@@ -8,7 +8,6 @@
 
 namespace quillon {
 
-void view_vts_atrt_header(IfoContext& c, const IfoTable& t);
 void view_vts_atrt(IfoContext& c, const IfoTable& t);
 void disassemble_vts_atrt(IfoContext& c, const IfoTable& t);
 void assemble_vts_atrt(IfoContext& c, const IfoTable& t);

@@ -103,10 +103,6 @@ void add_entry(IfoContext& c, Unit& u, const std::string& key, EntryKey e) {
 
 }  // namespace
 
-void view_vts_ptt_srpt_header(IfoContext& c, const IfoTable& t) {
-  c.listing.add_line(table_start_sector(c, t) ? t.title_line : t.absent_line);
-}
-
 void view_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
   TableBytes tab = read_ptt(c, t);
   Listing& l = c.listing;

@@ -8,7 +8,6 @@
 
 namespace quillon {
 
-void view_vts_ptt_srpt_header(IfoContext& c, const IfoTable& t);
 void view_vts_ptt_srpt(IfoContext& c, const IfoTable& t);
 void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t);
 // The entries of a unit are the ptt_srp_pgcn_X_Y keys between its ttu_saNN
