@@ -1,5 +1,8 @@
 #include "platform/profile_file.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "platform/file.h"
 
 namespace quillon {
@@ -47,121 +50,326 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// Editors that mark a file as UTF-8 put these bytes before its first section.
+std::string_view skip_utf8_mark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
 std::string_view cut_value(std::string_view v) {
   return v.size() > ProfileFile::kMaxValue ? v.substr(0, ProfileFile::kMaxValue) : v;
 }
 
+constexpr std::size_t kFirstBlock = 4096;
+constexpr std::size_t kBlock = std::size_t{1} << 20;  // positions within it fit in 20 bits
+constexpr std::size_t kMaxBlocks = std::size_t{1} << 12;
+// Writes and reads go through a buffer of this size instead of the whole text.
+constexpr std::size_t kIoChunk = 65536;
+
+char fold(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::uint32_t folded_hash(std::string_view s) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(fold(c));
+    h *= 1099511628211ull;
+  }
+  // The low bits pick the slot: mix the high ones into them.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h);
+}
+
+std::uint32_t checked_u32(std::size_t n) {
+  if (n > UINT32_MAX) throw std::length_error("profile file text too long");
+  return static_cast<std::uint32_t>(n);
+}
+
+// The slot holding a name equal to key (ignoring case), else the free slot
+// where it would go. table is never full.
+template <class NameOf>
+std::size_t probe(const std::vector<std::uint32_t>& table, std::string_view key, NameOf name_of) {
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = folded_hash(key) & mask;; i = (i + 1) & mask)
+    if (table[i] == 0 || iequals(name_of(table[i] - 1), key)) return i;
+}
+
+// Puts number n (whose name is name_of(n)) into table, doubling the table first
+// when count names would fill more than half of it.
+template <class NameOf>
+void insert_slot(std::vector<std::uint32_t>& table, std::size_t n, std::size_t count,
+                 NameOf name_of) {
+  if (2 * count > table.size()) {
+    std::vector<std::uint32_t> grown(std::max<std::size_t>(16, 2 * table.size()), 0);
+    for (std::uint32_t v : table)
+      if (v) grown[probe(grown, name_of(v - 1), name_of)] = v;
+    table.swap(grown);
+  }
+  table[probe(table, name_of(n), name_of)] = static_cast<std::uint32_t>(n + 1);
+}
+
 }  // namespace
+
+std::uint32_t ProfileFile::Arena::add(std::size_t size) {
+  if (blocks_.empty() || pos_ + size > blocks_.back().size() || pos_ > kPosMask) {
+    if (blocks_.size() >= kMaxBlocks) throw std::length_error("profile file text too long");
+    std::size_t next = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().size(), kBlock);
+    // A text longer than a block gets one of its own.
+    blocks_.emplace_back(std::max(next, size));
+    bytes_ += blocks_.back().size();
+    pos_ = 0;
+  }
+  auto ref = static_cast<std::uint32_t>((blocks_.size() - 1) << kPosBits | pos_);
+  pos_ += size;
+  return ref;
+}
+
+void ProfileFile::Arena::clear() {
+  blocks_.clear();
+  pos_ = 0;
+  bytes_ = 0;
+}
 
 bool ProfileFile::load(const std::string& path) {
   clear();
   if (!file_exists(path)) return true;
-  std::string text;
-  if (!read_whole_file(path, text)) return false;
-  parse(text);
+  File f = File::open_read(path);
+  if (!f.is_open()) return false;
+  // Read a piece at a time: the whole text is never held beside what it parses into.
+  std::vector<std::uint8_t> buf(kIoChunk);
+  std::string partial;  // a line cut by the end of a piece
+  std::size_t current = kNoSection;
+  bool first = true;
+  auto line = [&](std::string_view text) {
+    if (first) text = skip_utf8_mark(text);
+    first = false;
+    parse_line(text, current);
+  };
+  for (;;) {
+    long long n = f.read(buf);
+    if (n < 0) {
+      clear();
+      return false;
+    }
+    if (n == 0) break;
+    std::string_view piece(reinterpret_cast<const char*>(buf.data()), static_cast<std::size_t>(n));
+    for (auto nl = piece.find('\n'); nl != std::string_view::npos; nl = piece.find('\n')) {
+      if (partial.empty()) {
+        line(piece.substr(0, nl));
+      } else {
+        partial.append(piece.substr(0, nl));
+        line(partial);
+        partial.clear();
+      }
+      piece.remove_prefix(nl + 1);
+    }
+    partial.append(piece);
+  }
+  line(partial);
   return true;
 }
 
 void ProfileFile::parse(std::string_view text) {
   clear();
-  // Editors that mark a file as UTF-8 put these bytes before its first section.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  Section* current = nullptr;
+  text = skip_utf8_mark(text);
+  std::size_t current = kNoSection;
   while (!text.empty()) {
     auto nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
+    parse_line(text.substr(0, nl), current);
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-    line = trim(line);
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '[') {
-      auto close = line.find(']');
-      std::string_view name =
-          trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
-      current = &find_or_add(name);
-      continue;
+  }
+}
+
+void ProfileFile::parse_line(std::string_view line, std::size_t& current) {
+  line = trim(line);
+  if (line.empty() || line.front() == ';') return;
+  if (line.front() == '[') {
+    auto close = line.find(']');
+    std::string_view name =
+        trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+    current = find_or_add(name);
+    return;
+  }
+  // Keys before any section belong to none: no lookup names a section-less key.
+  if (current == kNoSection) return;
+  auto eq = line.find('=');
+  if (eq == std::string_view::npos) return;
+  std::string_view key = trim(line.substr(0, eq));
+  std::string_view value = trim(line.substr(eq + 1));
+  if (key.empty()) return;
+  Section& s = sections_[current];
+  // The first occurrence of a repeated key is the one a lookup finds; the
+  // others stay in their place for keys() and the next save.
+  add_entry(s, key, value, find_key(s, key) == kNoSection);
+}
+
+template <class Emit>
+void ProfileFile::write_pieces(Emit&& out) const {
+  for (const Section& s : sections_) {
+    out("[");
+    out(s.name);
+    out("]\n");
+    for (const Entry& e : s.entries) {
+      out(key_of(e));
+      out("=");
+      out(value_of(e));
+      out("\n");
     }
-    // Keys before any section belong to none: no lookup names a section-less key.
-    if (!current) continue;
-    auto eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    std::string_view key = trim(line.substr(0, eq));
-    std::string_view value = trim(line.substr(eq + 1));
-    if (key.empty()) continue;
-    // The first occurrence of a repeated key is the one a lookup finds; the
-    // others stay in their place for keys() and the next save.
-    current->index.emplace(to_lower(key), current->entries.size());
-    current->entries.push_back({std::string(key), std::string(value)});
   }
 }
 
 std::string ProfileFile::serialize() const {
+  std::size_t size = 0;
+  write_pieces([&](std::string_view piece) { size += piece.size(); });
   std::string out;
-  for (const Section& s : sections_) {
-    out += '[';
-    out += s.name;
-    out += "]\n";
-    for (const Entry& e : s.entries) {
-      out += e.key;
-      out += '=';
-      out += e.value;
-      out += '\n';
-    }
-  }
+  out.reserve(size);
+  write_pieces([&](std::string_view piece) { out += piece; });
   return out;
 }
 
 OutputResult ProfileFile::save(const std::string& path, const OutputPolicy& policy) const {
-  return write_output_file(path, serialize(), policy);
+  OutputFile out = OutputFile::create(path, policy);
+  if (!out.is_open()) return {false, out.message()};
+  std::string buf;
+  buf.reserve(kIoChunk);
+  bool ok = true;
+  write_pieces([&](std::string_view piece) {
+    buf += piece;
+    if (buf.size() >= kIoChunk) {
+      ok = ok && out.write(buf);
+      buf.clear();
+    }
+  });
+  if (ok && out.write(buf) && out.commit()) return {true, {}};
+  return {false, out.message()};
 }
 
-const ProfileFile::Section* ProfileFile::find(std::string_view section) const {
-  auto it = index_.find(to_lower(section));
-  return it == index_.end() ? nullptr : &sections_[it->second];
+std::size_t ProfileFile::find_section(std::string_view section) const {
+  if (section_slots_.empty()) return kNoSection;
+  std::uint32_t v = section_slots_[probe(
+      section_slots_, section, [&](std::size_t n) { return std::string_view(sections_[n].name); })];
+  return v ? v - 1 : kNoSection;
 }
 
-ProfileFile::Section& ProfileFile::find_or_add(std::string_view section) {
-  std::string ls = to_lower(section);
-  auto it = index_.find(ls);
-  if (it != index_.end()) return sections_[it->second];
-  index_.emplace(std::move(ls), sections_.size());
+std::size_t ProfileFile::find_or_add(std::string_view section) {
+  std::size_t n = find_section(section);
+  if (n != kNoSection) return n;
+  n = sections_.size();
+  checked_u32(n + 1);
   sections_.push_back(Section{std::string(section), {}, {}});
-  return sections_.back();
+  insert_slot(section_slots_, n, sections_.size(),
+              [&](std::size_t i) { return std::string_view(sections_[i].name); });
+  return n;
+}
+
+std::size_t ProfileFile::find_key(const Section& s, std::string_view key) const {
+  if (s.index.empty()) return kNoSection;
+  std::uint32_t v =
+      s.index[probe(s.index, key, [&](std::size_t n) { return key_of(s.entries[n]); })];
+  return v ? v - 1 : kNoSection;
+}
+
+const ProfileFile::Entry* ProfileFile::find_entry(std::string_view section,
+                                                  std::string_view key) const {
+  std::size_t n = find_section(section);
+  if (n == kNoSection) return nullptr;
+  const Section& s = sections_[n];
+  std::size_t e = find_key(s, key);
+  return e == kNoSection ? nullptr : &s.entries[e];
+}
+
+void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view value,
+                            bool indexed) {
+  const std::uint32_t key_len = checked_u32(key.size());
+  const std::uint32_t value_len = checked_u32(value.size());
+  checked_u32(s.entries.size() + 1);
+  const std::uint32_t ref = arena_.add(std::size_t{key_len} + value_len);
+  char* at = arena_.at(ref);
+  std::copy(key.begin(), key.end(), at);
+  std::copy(value.begin(), value.end(), at + key_len);
+  s.entries.push_back({ref, key_len, value_len, value_len});
+  live_ += std::size_t{key_len} + value_len;
+  if (indexed)
+    insert_slot(s.index, s.entries.size() - 1, s.entries.size(),
+                [&](std::size_t n) { return key_of(s.entries[n]); });
+}
+
+void ProfileFile::store_value(Entry& e, std::string_view value) {
+  const std::uint32_t len = checked_u32(value.size());
+  if (len > e.value_cap) {
+    // Too long for its place: the key and the value move to the end, and the
+    // old place is reclaimed once such leftovers outweigh what is held.
+    const std::uint32_t ref = arena_.add(std::size_t{e.key_len} + len);
+    std::copy_n(arena_.at(e.ref), e.key_len, arena_.at(ref));
+    waste_ += std::size_t{e.key_len} + e.value_cap;
+    live_ += std::size_t{len} - e.value_cap;
+    e.ref = ref;
+    e.value_cap = len;
+  }
+  std::copy(value.begin(), value.end(), arena_.at(e.ref) + e.key_len);
+  e.value_len = len;
+}
+
+void ProfileFile::compact() {
+  Arena fresh;
+  live_ = 0;
+  for (Section& s : sections_)
+    for (Entry& e : s.entries) {
+      const std::size_t size = std::size_t{e.key_len} + e.value_len;
+      const std::uint32_t ref = fresh.add(size);
+      std::copy_n(arena_.at(e.ref), size, fresh.at(ref));
+      e.ref = ref;
+      e.value_cap = e.value_len;
+      live_ += size;
+    }
+  arena_ = std::move(fresh);
+  waste_ = 0;
 }
 
 std::string ProfileFile::get(std::string_view section, std::string_view key,
                              std::string_view def) const {
-  const Section* s = find(section);
-  if (s) {
-    auto it = s->index.find(to_lower(key));
-    if (it != s->index.end()) return std::string(cut_value(s->entries[it->second].value));
-  }
-  return std::string(cut_value(def));
+  const Entry* e = find_entry(section, key);
+  return std::string(cut_value(e ? value_of(*e) : def));
 }
 
 bool ProfileFile::has(std::string_view section, std::string_view key) const {
-  const Section* s = find(section);
-  return s && s->index.count(to_lower(key));
+  return find_entry(section, key) != nullptr;
 }
 
 void ProfileFile::set(std::string_view section, std::string_view key, std::string_view value) {
-  Section& s = find_or_add(section);
-  // A value holding a line break would split into two lines on disk.
-  std::string v(value);
-  for (char& c : v)
-    if (c == '\n' || c == '\r') c = ' ';
-  std::string lk = to_lower(key);
-  auto it = s.index.find(lk);
-  if (it != s.index.end()) {
-    s.entries[it->second].value = std::move(v);
-    return;
+  Section& s = sections_[find_or_add(section)];
+  std::size_t n = find_key(s, key);
+  if (n == kNoSection) {
+    add_entry(s, key, value, true);
+    n = s.entries.size() - 1;
+  } else {
+    store_value(s.entries[n], value);
+    if (waste_ > kFirstBlock && waste_ > live_) compact();
   }
-  s.index.emplace(std::move(lk), s.entries.size());
-  s.entries.push_back({std::string(key), std::move(v)});
+  break_no_line(s.entries[n]);
+}
+
+void ProfileFile::add(std::string_view section, std::string_view key, std::string_view value) {
+  Section& s = sections_[find_or_add(section)];
+  add_entry(s, key, value, find_key(s, key) == kNoSection);
+  break_no_line(s.entries.back());
+}
+
+void ProfileFile::break_no_line(const Entry& e) {
+  // A value holding a line break would split into two lines on disk.
+  char* v = arena_.at(e.ref) + e.key_len;
+  for (std::uint32_t i = 0; i < e.value_len; ++i)
+    if (v[i] == '\n' || v[i] == '\r') v[i] = ' ';
 }
 
 void ProfileFile::clear() {
   sections_.clear();
-  index_.clear();
+  section_slots_.clear();
+  arena_.clear();
+  live_ = 0;
+  waste_ = 0;
 }
 
 std::vector<std::string> ProfileFile::section_names() const {
@@ -170,19 +378,12 @@ std::vector<std::string> ProfileFile::section_names() const {
   return out;
 }
 
-void ProfileFile::add(std::string_view section, std::string_view key, std::string_view value) {
-  Section& s = find_or_add(section);
-  std::string v(value);
-  for (char& c : v)
-    if (c == '\n' || c == '\r') c = ' ';
-  s.index.emplace(to_lower(key), s.entries.size());
-  s.entries.push_back({std::string(key), std::move(v)});
-}
-
 std::vector<std::string> ProfileFile::keys(std::string_view section) const {
   std::vector<std::string> out;
-  if (const Section* s = find(section))
-    for (const Entry& e : s->entries) out.push_back(e.key);
+  std::size_t n = find_section(section);
+  if (n == kNoSection) return out;
+  out.reserve(sections_[n].entries.size());
+  for (const Entry& e : sections_[n].entries) out.emplace_back(key_of(e));
   return out;
 }
 

@@ -4,9 +4,9 @@
 // they were first written, values cut to 255 characters. Loaded once and
 // saved once per command, so a table of many keys stays linear.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/output_file.h"
@@ -44,22 +44,68 @@ class ProfileFile {
   std::vector<std::string> section_names() const;
   // Keys of a section in file order (empty when the section does not exist).
   std::vector<std::string> keys(std::string_view section) const;
+  // Bytes of the blocks holding key and value text, space left behind by
+  // rewritten values included (bounded: that space is reclaimed).
+  std::size_t text_bytes() const { return arena_.bytes(); }
 
  private:
+  // Key and value text lives in blocks that never move once made, so a file
+  // of many keys grows without copying what it holds; a reference is a block
+  // number and a position packed into 32 bits.
+  class Arena {
+   public:
+    std::uint32_t add(std::size_t size);
+    char* at(std::uint32_t ref) { return blocks_[ref >> kPosBits].data() + (ref & kPosMask); }
+    const char* at(std::uint32_t ref) const {
+      return blocks_[ref >> kPosBits].data() + (ref & kPosMask);
+    }
+    void clear();
+    std::size_t bytes() const { return bytes_; }
+
+   private:
+    static constexpr unsigned kPosBits = 20;
+    static constexpr std::uint32_t kPosMask = (1u << kPosBits) - 1;
+    std::vector<std::vector<char>> blocks_;
+    std::size_t pos_ = 0;    // first free byte of the last block
+    std::size_t bytes_ = 0;  // of every block
+  };
+  // The key at ref, its value straight after it in value_cap reserved bytes.
   struct Entry {
-    std::string key;
-    std::string value;
+    std::uint32_t ref;
+    std::uint32_t key_len;
+    std::uint32_t value_len;
+    std::uint32_t value_cap;
   };
   struct Section {
     std::string name;
     std::vector<Entry> entries;
-    std::unordered_map<std::string, std::size_t> index;  // lower-case key -> entry
+    // Open addressing by a case-folding hash: entry number + 1, 0 for a free slot.
+    std::vector<std::uint32_t> index;
   };
-  const Section* find(std::string_view section) const;
-  Section& find_or_add(std::string_view section);
+  static constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
+
+  std::string_view key_of(const Entry& e) const { return {arena_.at(e.ref), e.key_len}; }
+  std::string_view value_of(const Entry& e) const {
+    return {arena_.at(e.ref) + e.key_len, e.value_len};
+  }
+  const Entry* find_entry(std::string_view section, std::string_view key) const;
+  std::size_t find_section(std::string_view section) const;
+  std::size_t find_or_add(std::string_view section);
+  std::size_t find_key(const Section& s, std::string_view key) const;
+  // indexed: whether lookups find this entry (false for a repeat of a key).
+  void add_entry(Section& s, std::string_view key, std::string_view value, bool indexed);
+  void break_no_line(const Entry& e);
+  void store_value(Entry& e, std::string_view value);
+  void compact();
+  void parse_line(std::string_view line, std::size_t& current);
+  template <class Emit>
+  void write_pieces(Emit&& out) const;
 
   std::vector<Section> sections_;
-  std::unordered_map<std::string, std::size_t> index_;  // lower-case name -> section
+  std::vector<std::uint32_t> section_slots_;  // as Section::index, over sections_
+  Arena arena_;
+  std::size_t live_ = 0;   // arena bytes entries hold
+  std::size_t waste_ = 0;  // arena bytes left behind by values that moved
 };
 
 std::string to_lower(std::string_view s);
