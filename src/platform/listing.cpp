@@ -33,7 +33,9 @@ void Listing::add_linef(const char* fmt, ...) {
 }
 
 void Listing::clear() {
-  lines_.clear();
+  // Give the room back: a listing of a large table would otherwise keep its
+  // size in memory through whatever the next command does.
+  std::vector<std::string>().swap(lines_);
   selected_ = -1;
   ++revision_;
 }
