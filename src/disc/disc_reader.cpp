@@ -110,6 +110,7 @@ class Section {
     return out;
   }
   std::vector<std::string> keys() const { return file_.keys(name_); }
+  bool empty() const { return file_.key_count(name_) == 0; }
 
  private:
   const ProfileFile& file_;
@@ -326,7 +327,7 @@ void read_menus(const ProfileFile& f, const std::string& domain, const std::stri
     for (long long j = 1; j <= chains; ++j) {
       std::string section = format("%s_lu%02lld_%02lld", d.c_str(), i, j);
       // Chains the unit counts but the disassembly could not write end the unit.
-      if (f.keys(section).empty()) break;
+      if (f.key_count(section) == 0) break;
       Section c(f, section);
       auto category = static_cast<std::uint32_t>(c.hex(d + "_lui_pgc_cat"));
       Pgc pgc = read_pgc(f, section, d + "_pgc_");
@@ -397,7 +398,7 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   Section pgcit(f, "vts_pgcit");
   for (long long n = 1; n <= pgcit.number("vts_pgci_srp_ns"); ++n) {
     std::string section = format("vts_pgcit%02lld", n);
-    if (f.keys(section).empty()) break;
+    if (f.key_count(section) == 0) break;
     pgcs.push_back(read_pgc(f, section, "vts_pgc_"));
   }
   for (std::size_t n = 0; n < pgcs.size(); ++n)
@@ -413,9 +414,9 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     const auto& entries = units[static_cast<std::size_t>(t.title_in_set - 1)];
     if (entries.empty()) continue;
     t.pgc = entries.front().first;
-    // A disassembly without the program chain table (not decoded by this
-    // build) says nothing about the chains: nothing to check them against.
-    if (pgcit.keys().empty()) continue;
+    // A title set without a program chain table says nothing about its
+    // chains: there is nothing to check the title against.
+    if (pgcit.empty()) continue;
     if (t.pgc < 1 || static_cast<std::size_t>(t.pgc) > pgcs.size() ||
         !pgcs[static_cast<std::size_t>(t.pgc - 1)].present) {
       m.problems.push_back(
@@ -558,7 +559,7 @@ DiscModel read_disc(const DiscFiles& files) {
   for (int vtsn = 1; vtsn <= m.title_sets && vtsn <= 99; ++vtsn) read_title_set(*folder, vtsn, m);
   check_vobu_map(
       "VMG menu",
-      Section(vmg, vmg.keys("vmgm_vobu_admap").empty() ? "vts_vobu_admap" : "vmgm_vobu_admap"),
+      Section(vmg, vmg.key_count("vmgm_vobu_admap") == 0 ? "vts_vobu_admap" : "vmgm_vobu_admap"),
       menu, m.problems);
   return m;
 }

@@ -68,7 +68,7 @@ void report_field_cut(IfoContext& c, const FieldSection& section, const TableByt
 namespace quillon {
 
 bool has_section(const IfoContext& c, std::string_view section) {
-  return !c.ifo.list_file.keys(section).empty();
+  return c.ifo.list_file.key_count(section) != 0;
 }
 
 std::optional<std::uint32_t> read_table_count(IfoContext& c, std::string_view section,

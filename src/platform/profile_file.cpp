@@ -378,6 +378,11 @@ std::vector<std::string> ProfileFile::section_names() const {
   return out;
 }
 
+std::size_t ProfileFile::key_count(std::string_view section) const {
+  std::size_t n = find_section(section);
+  return n == kNoSection ? 0 : sections_[n].entries.size();
+}
+
 std::vector<std::string> ProfileFile::keys(std::string_view section) const {
   std::vector<std::string> out;
   std::size_t n = find_section(section);

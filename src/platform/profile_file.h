@@ -44,6 +44,8 @@ class ProfileFile {
   std::vector<std::string> section_names() const;
   // Keys of a section in file order (empty when the section does not exist).
   std::vector<std::string> keys(std::string_view section) const;
+  // How many keys the section holds (0 when it does not exist), without copying them.
+  std::size_t key_count(std::string_view section) const;
   // Bytes of the blocks holding key and value text, space left behind by
   // rewritten values included (bounded: that space is reclaimed).
   std::size_t text_bytes() const { return arena_.bytes(); }

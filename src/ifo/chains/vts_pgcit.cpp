@@ -128,7 +128,7 @@ void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
     // A chain without a section of its own would report each of its keys; one
     // message says so instead, so a count far beyond the sections given stays
     // a few messages, not millions. Its record is what no key gives: a zeroed fixed part.
-    if (c.ifo.list_file.keys(section).empty()) {
+    if (c.ifo.list_file.key_count(section) == 0) {
       c.shell.message_box(format("In [%s] the section [%s] is missing; chain %zu is left empty",
                                  kSection, section.c_str(), n),
                           std::string(kPgcMissingCaption), MessageType::ok);
