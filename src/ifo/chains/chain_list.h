@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ifo/ifo_context.h"
+#include "ifo/ifo_table.h"
 #include "platform/bytes.h"
 #include "session/ifo_state.h"
 
@@ -18,6 +19,11 @@ namespace quillon {
 
 inline constexpr std::size_t kChainListHeader = 8;
 inline constexpr std::size_t kSearchPointer = 8;
+
+// The contents-page step of a chain list table: reads it whole (up to its end
+// address, never past the file) into table and adds its title line, or its
+// absent line when the management table gives it no start sector.
+void view_chain_list_header(IfoContext& c, const IfoTable& t, std::vector<std::uint8_t>& table);
 
 // How many of the count entries of size bytes each, from offset first, lie
 // inside the data; the view or disassembler then says where the data is cut.

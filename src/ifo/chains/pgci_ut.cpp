@@ -116,15 +116,7 @@ bool unit_header_inside(const UnitTable& u, std::uint32_t start) {
 // ---- The unit table ----------------------------------------------------------
 
 void view_pgci_ut_header(IfoContext& c, const IfoTable& t) {
-  PgciUnitTableState& st = state_of(c, t);
-  st.table.clear();
-  std::uint32_t sa = table_start_sector(c, t);
-  if (sa == 0) {
-    c.listing.add_line(t.absent_line);
-    return;
-  }
-  st.table = read_table_bytes(c.input, std::uint64_t{sa} * kSectorSize, kChainListHeader, 4);
-  c.listing.add_line(t.title_line);
+  view_chain_list_header(c, t, state_of(c, t).table);
 }
 
 void view_pgci_ut(IfoContext& c, const IfoTable& t) {

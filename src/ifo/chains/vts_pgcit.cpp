@@ -47,15 +47,7 @@ std::string too_many_text(const IfoTable& t, std::size_t inside, std::size_t fol
 }  // namespace
 
 void view_vts_pgcit_header(IfoContext& c, const IfoTable& t) {
-  TitlePgciState& st = c.ifo.vts_pgcit;
-  st.table.clear();
-  std::uint32_t sa = table_start_sector(c, t);
-  if (sa == 0) {
-    c.listing.add_line(t.absent_line);
-    return;
-  }
-  st.table = read_table_bytes(c.input, std::uint64_t{sa} * kSectorSize, kChainListHeader, 4);
-  c.listing.add_line(t.title_line);
+  view_chain_list_header(c, t, c.ifo.vts_pgcit.table);
 }
 
 void view_vts_pgcit(IfoContext& c, const IfoTable& t) {
