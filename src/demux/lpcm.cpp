@@ -24,43 +24,49 @@ void swap_byte_pairs(std::span<std::uint8_t> data) {
   for (; i < n; i += 2) std::swap(p[i], p[i + 1]);
 }
 
+namespace {
+
+// Frames of one group: the fewest whose samples are whole runs.
+unsigned group_frames(unsigned channels) {
+  if (channels <= 1) return 2;
+  if (channels % 4 == 0) return 1;
+  return channels % 2 == 0 ? 2 : 4;
+}
+
+unsigned run_samples(unsigned channels) {
+  return channels <= 1 ? 2 : 4;
+}
+
+}  // namespace
+
 std::size_t lpcm_group_bytes(unsigned bits, unsigned channels) {
-  if (bits == 24) return 6u * channels;
-  if (bits == 20) return 5u * channels;
-  return 2;
+  if (bits != 20 && bits != 24) return 2;
+  return std::size_t{group_frames(channels)} * channels * bits / 8;
 }
 
 std::size_t wav_group_bytes(unsigned channels) {
-  return 6u * channels;
+  return std::size_t{group_frames(channels)} * channels * 3;
 }
 
 void convert_lpcm_group(const std::uint8_t* in, std::uint8_t* out, unsigned bits,
                         unsigned channels) {
-  const unsigned samples = 2 * channels;
-  if (bits == 24 && channels > 2) {
-    // More than two channels come in runs of four consecutive samples (in
-    // channel order, across sample frames): four high words, then four low
-    // bytes, as ffmpeg writes and reads them.
-    for (unsigned k = 0; k < samples; k += 4) {
-      const std::uint8_t* quad = in + 3 * k;
-      for (unsigned j = 0; j < 4; ++j) {
-        out[3 * (k + j)] = quad[8 + j];
-        out[3 * (k + j) + 1] = quad[2 * j + 1];
-        out[3 * (k + j) + 2] = quad[2 * j];
-      }
+  const unsigned samples = group_frames(channels) * channels;
+  const unsigned run = run_samples(channels);
+  const unsigned run_bytes = run * bits / 8;
+  for (unsigned k = 0; k < samples; k += run) {
+    const std::uint8_t* high = in + std::size_t{k / run} * run_bytes;
+    const std::uint8_t* low = high + 2 * run;
+    for (unsigned j = 0; j < run; ++j) {
+      std::uint8_t lo;
+      if (bits == 24)
+        lo = low[j];
+      else
+        lo = static_cast<std::uint8_t>(j % 2 == 0 ? low[j / 2] & 0xF0 : low[j / 2] << 4);
+      std::uint8_t* o = out + 3 * std::size_t{k + j};
+      o[0] = lo;
+      o[1] = high[2 * j + 1];
+      o[2] = high[2 * j];
     }
-    return;
-  }
-  const std::uint8_t* low = in + 2 * samples;
-  for (unsigned k = 0; k < samples; ++k) {
-    std::uint8_t lo;
-    if (bits == 24)
-      lo = low[k];
-    else
-      lo = static_cast<std::uint8_t>((k % 2 == 0 ? low[k / 2] >> 4 : low[k / 2] & 0x0F) << 4);
-    out[3 * k] = lo;
-    out[3 * k + 1] = in[2 * k + 1];
-    out[3 * k + 2] = in[2 * k];
   }
 }
 

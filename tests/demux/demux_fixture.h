@@ -64,6 +64,32 @@ inline Record lpcm_pack(std::uint8_t sub, std::uint8_t format_byte, const ByteVe
   p.insert(p.end(), samples.begin(), samples.end());
   return sized_pack(PackBuilder().pes(0xBD).pts(90000).substream(sub), p, true);
 }
+// DVD LPCM of 20 or 24 bits from whole samples (channel-interleaved), in the
+// layout ffmpeg's pcm_dvd decoder reads: samples taken in channel order across frames, in runs of
+// four (two in a mono stream); each run is the high 16 bits of its samples,
+// big-endian, then their low bits: a byte each at 24 bits, a nibble each at 20
+// bits, two to a byte, the first sample in the high nibble.
+inline ByteVec lpcm_layout(const std::vector<std::int32_t>& samples, unsigned bits,
+                           unsigned channels) {
+  const std::size_t run = channels == 1 ? 2 : 4;
+  ByteVec out;
+  for (std::size_t k = 0; k + run <= samples.size(); k += run) {
+    for (std::size_t j = k; j < k + run; ++j) {
+      std::uint32_t u = static_cast<std::uint32_t>(samples[j]) << (24 - bits);  // 24-bit, left
+      out.push_back(static_cast<std::uint8_t>(u >> 16));
+      out.push_back(static_cast<std::uint8_t>(u >> 8));
+    }
+    for (std::size_t j = k; j < k + run; j += bits == 24 ? 1 : 2) {
+      std::uint32_t u = static_cast<std::uint32_t>(samples[j]);
+      if (bits == 24)
+        out.push_back(static_cast<std::uint8_t>(u));
+      else
+        out.push_back(static_cast<std::uint8_t>((u & 0xF) << 4 | (samples[j + 1] & 0xF)));
+    }
+  }
+  return out;
+}
+
 inline Record spu_pack(std::uint8_t sub, const ByteVec& unit_bytes, bool pts) {
   PackBuilder b;
   b.pes(0xBD).substream(sub);

@@ -9,37 +9,6 @@
 namespace quillon::test {
 namespace {
 
-// Builds a DVD group from whole samples (interleaved by channel), as the packs carry it.
-ByteVec dvd_group(const std::vector<std::int32_t>& samples, unsigned bits) {
-  ByteVec g;
-  if (bits == 24 && samples.size() > 4) {
-    // More than two channels: runs of four samples, high words then low bytes
-    // (the layout ffmpeg's pcm_dvd writes for a 6-channel stream).
-    for (std::size_t k = 0; k < samples.size(); k += 4) {
-      for (std::size_t j = k; j < k + 4; ++j) {
-        std::uint32_t u = static_cast<std::uint32_t>(samples[j]);
-        g.push_back(static_cast<std::uint8_t>(u >> 16));
-        g.push_back(static_cast<std::uint8_t>(u >> 8));
-      }
-      for (std::size_t j = k; j < k + 4; ++j) g.push_back(static_cast<std::uint8_t>(samples[j]));
-    }
-    return g;
-  }
-  for (std::int32_t v : samples) {
-    std::uint32_t u = static_cast<std::uint32_t>(v);
-    std::uint32_t hi = bits == 24 ? u >> 8 : u >> 4;
-    g.push_back(static_cast<std::uint8_t>(hi >> 8));
-    g.push_back(static_cast<std::uint8_t>(hi));
-  }
-  if (bits == 24) {
-    for (std::int32_t v : samples) g.push_back(static_cast<std::uint8_t>(v));
-  } else {
-    for (std::size_t k = 0; k < samples.size(); k += 2)
-      g.push_back(static_cast<std::uint8_t>((samples[k] & 0xF) << 4 | (samples[k + 1] & 0xF)));
-  }
-  return g;
-}
-
 // The WAV bytes of whole samples: 3 bytes each, little-endian, 20-bit ones shifted up.
 ByteVec wav_samples(const std::vector<std::int32_t>& samples, unsigned bits) {
   ByteVec w;
@@ -52,26 +21,27 @@ ByteVec wav_samples(const std::vector<std::int32_t>& samples, unsigned bits) {
   return w;
 }
 
+// Four frames of every depth and channel count (whole groups for any count) in
+// the layout ffmpeg reads (lpcm_layout_test checks the builder against ffmpeg).
 TEST(Lpcm, GroupConversion) {
-  struct Case {
-    unsigned bits, channels;
-    std::vector<std::int32_t> samples;  // 2 per channel, channel-interleaved
-  };
-  const Case cases[] = {
-      {24, 2, {0x123456, -0x000102, 0x7FFFFF, -0x800000}},
-      {24, 1, {0x0A0B0C, 0x010203}},
-      {20, 2, {0x12345, -0x00001, 0x7FFFF, -0x80000}},
-      {20, 1, {0x54321, 0x0000F}},
-      {24, 6, {1, 2, 3, 4, 5, 6, 0x100000, 0x200000, 0x300000, 0x400000, 0x500000, 0x600000}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::int32_t> masked;
-    for (std::int32_t v : c.samples) masked.push_back(v & (c.bits == 24 ? 0xFFFFFF : 0xFFFFF));
-    ByteVec in = dvd_group(masked, c.bits);
-    ASSERT_EQ(in.size(), lpcm_group_bytes(c.bits, c.channels));
-    ByteVec out(wav_group_bytes(c.channels));
-    convert_lpcm_group(in.data(), out.data(), c.bits, c.channels);
-    EXPECT_TRUE(same_bytes(wav_samples(masked, c.bits), out)) << c.bits << " bits " << c.channels;
+  for (unsigned bits : {20u, 24u}) {
+    for (unsigned channels = 1; channels <= 8; ++channels) {
+      std::vector<std::int32_t> samples;
+      for (unsigned f = 0; f < 4; ++f)
+        for (unsigned c = 0; c < channels; ++c) {
+          std::int32_t v = static_cast<std::int32_t>(0x12345u * (c + 1) + 0x0F0F1u * f);
+          if (c % 2) v = -v;
+          samples.push_back(v & (bits == 24 ? 0xFFFFFF : 0xFFFFF));
+        }
+      ByteVec in = lpcm_layout(samples, bits, channels);
+      const std::size_t in_group = lpcm_group_bytes(bits, channels);
+      const std::size_t out_group = wav_group_bytes(channels);
+      ASSERT_EQ(in.size() % in_group, 0u) << bits << " bits " << channels;
+      ByteVec out(in.size() / in_group * out_group);
+      for (std::size_t g = 0; g * in_group < in.size(); ++g)
+        convert_lpcm_group(in.data() + g * in_group, out.data() + g * out_group, bits, channels);
+      EXPECT_TRUE(same_bytes(wav_samples(samples, bits), out)) << bits << " bits " << channels;
+    }
   }
 }
 
@@ -87,7 +57,8 @@ TEST(Lpcm, PiecesCutMidSampleAndMidGroup) {
   struct Case {
     unsigned bits, channels;
   };
-  for (Case c : {Case{16, 2}, Case{24, 2}, Case{20, 2}, Case{24, 1}}) {
+  for (Case c : {Case{16, 2}, Case{24, 2}, Case{20, 2}, Case{24, 1}, Case{20, 6}, Case{24, 5},
+                 Case{20, 8}}) {
     ByteVec stream = pattern(lpcm_group_bytes(c.bits, c.channels) * 120, 11);
     auto run = [&](const std::vector<std::size_t>& cuts, const std::string& name) {
       ExtractOutput out;
