@@ -9,6 +9,7 @@
 #include "disc/disc_view.h"
 #include "dvd/attributes.h"
 #include "platform/profile_file.h"
+#include "support/hostile_disc.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
 
@@ -152,21 +153,11 @@ TEST(DiscOverview, CommandLineTextJsonAndExitStatus) {
 // language units point at the same chains: read in well under a second, the repetition one problem
 // line.
 TEST(DiscOverview, LanguageUnitsRepeatingEachOtherCostOneLine) {
-  std::string all =
-      test::read_text(std::string(QUILLON_TEST_DATA) + "/hostile/overlapping-language-units.disc");
-  std::vector<std::vector<std::uint8_t>> parts;
-  for (std::size_t at; parts.size() < 3 && (at = all.find("\n--\n")) != std::string::npos;) {
-    parts.emplace_back(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(at));
-    all.erase(0, at + 4);
-  }
-  parts.emplace_back(all.begin(), all.end());
-  ASSERT_GE(parts.size(), 2u);
-  const char* names[] = {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VIDEO_TS.VOB", "VTS_01_1.VOB"};
-  for (std::size_t p = 0; p < 2; ++p)
-    for (std::size_t i = 0; i < 12; ++i)
-      parts[p][i] = static_cast<std::uint8_t>((p ? "DVDVIDEO-VTS" : "DVDVIDEO-VMG")[i]);
+  auto files = test::hostile_disc_files(std::string(QUILLON_TEST_DATA) +
+                                        "/hostile/overlapping-language-units.disc");
+  ASSERT_GE(files.size(), 2u);
   DiscInMemory disc;
-  for (std::size_t p = 0; p < parts.size(); ++p) disc.add(names[p], parts[p]);
+  for (auto& [name, bytes] : files) disc.add(name, bytes);
   DiscModel d = read_disc(disc);
   EXPECT_TRUE(
       has_problem(d, "lie over chains shown before; it and the units after it are not followed"));
