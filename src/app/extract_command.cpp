@@ -1,7 +1,11 @@
 #include "app/extract_command.h"
 
+#include <cstdlib>
+
 #include "app/ifo_commands.h"
 #include "demux/extract.h"
+#include "dvd/stream_kinds.h"
+#include "platform/format.h"
 
 namespace quillon {
 
@@ -36,6 +40,38 @@ void extract_command(Session& s) {
   if (c.stills) extract_stills(s);
   if (c.subpictures) extract_subpictures(s);
   if (c.ifo_disassembly) disassemble_command(s);
+}
+
+namespace {
+
+// SDDS is classified but never written.
+bool extractable(const StreamKindRow& r) {
+  return r.kind != StreamKind::sdds;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> parse_stream_id(const std::string& text) {
+  std::string t = text;
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t = t.substr(2);
+  if (t.empty() || t.size() > 2) return std::nullopt;
+  char* end = nullptr;
+  unsigned long v = std::strtoul(t.c_str(), &end, 16);
+  if (*end != '\0') return std::nullopt;
+  const StreamKindRow* r = any_stream_kind(static_cast<std::uint8_t>(v));
+  if (!r || !extractable(*r)) return std::nullopt;
+  return static_cast<std::uint8_t>(v);
+}
+
+std::string extractable_stream_ranges() {
+  std::vector<std::string> ranges;
+  for (const StreamKindRow& r : kStreamKinds)
+    if (extractable(r))
+      ranges.push_back(format("0x%02X-0x%02X (%s)", r.first_id, r.last_id, r.label));
+  std::string out;
+  for (std::size_t i = 0; i < ranges.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == ranges.size() ? " or " : ", ") + ranges[i];
+  return out;
 }
 
 }  // namespace quillon

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/extract_command.h"
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 #include "demux/extract.h"
@@ -84,20 +85,6 @@ bool is_menu_vob(const std::string& path) {
          iequals(name.substr(6), "_0.VOB");
 }
 
-// 0xNN (or NN) of a stream the extractions write: sub-pictures, AC-3, DTS, LPCM, MPEG audio.
-std::optional<std::uint8_t> parse_stream(const std::string& text) {
-  std::string t = text;
-  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t = t.substr(2);
-  if (t.empty() || t.size() > 2) return std::nullopt;
-  char* end = nullptr;
-  unsigned long v = std::strtoul(t.c_str(), &end, 16);
-  if (*end != '\0') return std::nullopt;
-  if ((v >= 0x20 && v <= 0x3F) || (v >= 0x80 && v <= 0x8F) || (v >= 0xA0 && v <= 0xA7) ||
-      (v >= 0xC0 && v <= 0xC7))
-    return static_cast<std::uint8_t>(v);
-  return std::nullopt;
-}
-
 }  // namespace
 
 int cli_extract(CliRun& run, const CliArgs& args) {
@@ -110,13 +97,10 @@ int cli_extract(CliRun& run, const CliArgs& args) {
   s.demux.stream_filter.clear();
   for (const auto& [name, value] : args.all_values) {
     if (name != "--stream") continue;
-    auto id = parse_stream(value);
+    auto id = parse_stream_id(value);
     if (!id)
-      return usage_error(run.command,
-                         "--stream needs a stream id: 0x20-0x3F (sub-pictures), 0x80-0x87 "
-                         "(AC-3), 0x88-0x8F (DTS), 0xA0-0xA7 (LPCM) or 0xC0-0xC7 (MPEG audio), "
-                         "not '" +
-                             value + "'");
+      return usage_error(run.command, "--stream needs a stream id: " + extractable_stream_ranges() +
+                                          ", not '" + value + "'");
     s.demux.stream_filter.push_back(*id);
   }
   const std::vector<std::string>& inputs = args.positional;

@@ -22,33 +22,28 @@ struct AudioSlot {
   LpcmConverter lpcm;
 };
 
-struct AudioKindInfo {
-  std::uint32_t sector_type;
-  const char* filter;
-  const char* extension;  // of the default name, audioNN.EXT
-};
-
-const AudioKindInfo& kind_info(AudioKind k) {
-  static const AudioKindInfo kAc3{sector_ac3, "AC3 Audio (*.AC3)|*.AC3|", "AC3"};
-  static const AudioKindInfo kLpcm{sector_pcm, "PCM Audio (*.WAV)|*.WAV|", "WAV"};
-  static const AudioKindInfo kMpeg{sector_mpeg_audio, "MPEG Audio (*.MPA)|*.MPA|", "MPA"};
-  static const AudioKindInfo kDts{sector_dts, "DTS Audio (*.DTS)|*.DTS|", "DTS"};
+// The Save As filter of each audio kind; the default name is audioNN.EXT with
+// the kind's extension.
+const char* audio_filter(StreamKind k) {
   switch (k) {
-    case AudioKind::ac3:
-      return kAc3;
-    case AudioKind::lpcm:
-      return kLpcm;
-    case AudioKind::dts:
-      return kDts;
+    case StreamKind::ac3:
+      return "AC3 Audio (*.AC3)|*.AC3|";
+    case StreamKind::lpcm:
+      return "PCM Audio (*.WAV)|*.WAV|";
+    case StreamKind::dts:
+      return "DTS Audio (*.DTS)|*.DTS|";
     default:
-      return kMpeg;
+      return "MPEG Audio (*.MPA)|*.MPA|";
   }
 }
 
 constexpr std::size_t kSlots = 32;
 
-std::size_t slot_index(AudioKind k, unsigned n) {
-  unsigned kind = k == AudioKind::ac3 ? 0 : k == AudioKind::lpcm ? 1 : k == AudioKind::dts ? 2 : 3;
+std::size_t slot_index(StreamKind k, unsigned n) {
+  unsigned kind = k == StreamKind::ac3    ? 0
+                  : k == StreamKind::lpcm ? 1
+                  : k == StreamKind::dts  ? 2
+                                          : 3;
   return kind * 8 + n;
 }
 
@@ -122,15 +117,15 @@ void extract_audio(Session& s) {
     std::span<std::uint8_t> rec = scan.record();
     AudioPayload p = locate_audio_payload(rec);
     // A stream id beyond 0xC7, or a sub-stream the payload walk does not confirm: not ours.
-    if (p.kind == AudioKind::none || kind_info(p.kind).sector_type != t) continue;
+    if (!p.found || stream_kind_row(p.kind).sector_type != t) continue;
     if (!s.demux.wanted(p.stream_id)) continue;
     found = true;
     AudioSlot& slot = slots[slot_index(p.kind, p.stream_number)];
     if (slot.state == AudioSlot::State::skipped) continue;
     if (slot.state == AudioSlot::State::unseen) {
-      const AudioKindInfo& info = kind_info(p.kind);
-      auto path = choose_output_file(s, info.filter,
-                                     format("audio%02d.%s", p.stream_number, info.extension));
+      auto path = choose_output_file(
+          s, audio_filter(p.kind),
+          format("audio%02d.%s", p.stream_number, stream_kind_row(p.kind).extension));
       if (!path) {
         stopped = true;
         break;
@@ -151,7 +146,7 @@ void extract_audio(Session& s) {
         break;
       }
       slot.state = AudioSlot::State::writing;
-      if (p.kind == AudioKind::lpcm) {
+      if (p.kind == StreamKind::lpcm) {
         LpcmFormat f = read_lpcm_format(rec);
         slot.wav = true;
         slot.lpcm.set_format(f.bits_per_sample, f.channels);
@@ -162,8 +157,8 @@ void extract_audio(Session& s) {
     }
     if (p.overruns) note_overrun(s, notes, scan, p.stream_id);
     std::span<std::uint8_t> payload = rec.subspan(p.offset, p.length);
-    check(slot, p.kind == AudioKind::lpcm ? slot.lpcm.feed(payload, slot.out)
-                                          : slot.out.write_ref(payload));
+    check(slot, p.kind == StreamKind::lpcm ? slot.lpcm.feed(payload, slot.out)
+                                           : slot.out.write_ref(payload));
   }
   report_scan_end(s, scan, notes);
   if (!found && scan.at_end()) s.app.listing.add_line("End of file, no audio sectors found!");

@@ -78,7 +78,8 @@ void extract_subpictures(Session& s) {
       continue;
     }
     SubpicturePayload p = locate_subpicture_payload(scan.record());
-    if (!p.found || p.substream_id < 0x20 || p.substream_id > 0x3F) continue;
+    const StreamKindRow* kind = p.found ? substream_kind(p.substream_id) : nullptr;
+    if (!kind || kind->kind != StreamKind::subpicture) continue;
     if (!s.demux.wanted(p.substream_id)) continue;
     found = true;
     if (!chosen) {
@@ -92,7 +93,7 @@ void extract_subpictures(Session& s) {
       base = numbered_base_name(*path);
     }
     if (p.overruns) note_overrun(s, notes, scan, p.substream_id);
-    unsigned number = p.substream_id & 0x1F;
+    unsigned number = stream_number(*kind, p.substream_id);
     SubpictureStream& st = streams[number];
     auto report = [&](const char* what) {
       if (mismatches++ >= kMismatchLines) return;

@@ -73,31 +73,22 @@ AudioPayload locate_audio_payload(Bytes record) {
   PesBounds b = pes_bounds(record);
   std::uint8_t id = ByteReader(record).u8_at(first_packet_offset(record) + 3);
   std::size_t offset = 0;
-  if (id >= 0xC0 && id <= 0xC7) {
-    a.kind = AudioKind::mpeg;
-    a.stream_id = id;
-    offset = b.header_end;
-  } else if (id == 0xBD) {
+  const StreamKindRow* kind = nullptr;
+  if (id == 0xBD) {
     std::size_t pos = b.substream;
     if (pos >= b.packet_end) return a;
-    std::uint8_t s = record[pos];
-    a.stream_id = s;
-    if (s >= 0x80 && s <= 0x87) {
-      a.kind = AudioKind::ac3;
-      offset = pos + 4;  // sub-stream id, frame count, first access unit pointer
-    } else if (s >= 0x88 && s <= 0x8F) {
-      a.kind = AudioKind::dts;
-      offset = pos + 4;  // as AC-3
-    } else if (s >= 0xA0 && s <= 0xA7) {
-      a.kind = AudioKind::lpcm;
-      offset = pos + 7;  // ... and emphasis/frame, format, dynamic range
-    } else {
-      return AudioPayload{};
-    }
+    a.stream_id = record[pos];
+    kind = substream_kind(a.stream_id);
+    offset = pos + 1 + (kind ? kind->private_header : 0);
   } else {
-    return a;
+    a.stream_id = id;
+    kind = mpeg_audio_kind(id);
+    offset = b.header_end;
   }
-  a.stream_number = a.stream_id & 7;
+  if (!kind || !is_audio_kind(kind->kind) || kind->kind == StreamKind::sdds) return AudioPayload{};
+  a.kind = kind->kind;
+  a.found = true;
+  a.stream_number = static_cast<std::uint8_t>(stream_number(*kind, a.stream_id));
   a.offset = clamp_offset(offset, record);
   a.length = clamp_length(offset, b.packet_end);
   a.overruns = b.overruns;
@@ -111,8 +102,8 @@ LpcmFormat read_lpcm_format(Bytes record) {
   PesBounds b = pes_bounds(record);
   std::size_t pos = b.substream;
   if (pos >= b.packet_end) return f;
-  std::uint8_t s = record[pos];
-  if (s < 0xA0 || s > 0xA7 || !r.has(pos + 5, 1)) return f;
+  const StreamKindRow* kind = substream_kind(record[pos]);
+  if (!kind || kind->kind != StreamKind::lpcm || !r.has(pos + 5, 1)) return f;
   std::uint8_t v = r.u8_at(pos + 5);
   static constexpr std::uint16_t kBits[4] = {16, 20, 24, 2};
   static constexpr std::uint32_t kRates[4] = {48000, 96000, 2, 2};

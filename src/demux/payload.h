@@ -3,6 +3,7 @@
 // Every result stays inside the record, whatever PES_packet_length claims.
 #include <cstdint>
 
+#include "dvd/stream_kinds.h"
 #include "platform/bytes.h"
 
 namespace quillon {
@@ -14,14 +15,14 @@ struct VideoPayload {
 };
 VideoPayload locate_video_payload(Bytes record);
 
-enum class AudioKind : std::uint8_t { none, ac3, lpcm, mpeg, dts };
-
 struct AudioPayload {
   std::uint16_t offset = 0;
   std::uint16_t length = 0;
-  std::uint8_t stream_number = 0;    // 0-7
-  std::uint8_t stream_id = 0;        // the sub-stream id, or the MPEG audio stream id
-  AudioKind kind = AudioKind::none;  // none: no payload located
+  std::uint8_t stream_number = 0;  // 0-7
+  std::uint8_t stream_id = 0;      // the sub-stream id, or the MPEG audio stream id
+  // Meaningful only when found: ac3, dts, lpcm or mpeg_audio.
+  StreamKind kind = StreamKind::subpicture;
+  bool found = false;
   bool overruns = false;
 };
 AudioPayload locate_audio_payload(Bytes record);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dvd/stream_kinds.h"
+
 namespace quillon {
 
 namespace {
@@ -116,16 +118,16 @@ const char* audio_format_name(AudioFormat f) {
 int audio_stream_base(AudioFormat f) {
   switch (f) {
     case AudioFormat::ac3:
-      return 0x80;
+      return stream_kind_row(StreamKind::ac3).first_id;
     case AudioFormat::dts:
-      return 0x88;
+      return stream_kind_row(StreamKind::dts).first_id;
     case AudioFormat::sdds:
-      return 0x90;
+      return stream_kind_row(StreamKind::sdds).first_id;
     case AudioFormat::lpcm:
-      return 0xA0;
+      return stream_kind_row(StreamKind::lpcm).first_id;
     case AudioFormat::mpeg1:
     case AudioFormat::mpeg2:
-      return 0xC0;
+      return stream_kind_row(StreamKind::mpeg_audio).first_id;
     case AudioFormat::unknown:
       break;
   }

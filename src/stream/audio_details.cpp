@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dvd/stream_kinds.h"
 #include "stream/decoders.h"
 #include "stream/details.h"
 #include "stream/pes_header_forms.h"
@@ -213,11 +214,12 @@ void show_audio_details(Listing& out, Bytes record, std::uint64_t address,
   // the byte after the header is audio data, whatever its value.
   bool has_byte = at < packet.end && packet.stream_id == 0xBD;
   std::uint8_t b = has_byte ? record[at] : 0;
-  if (has_byte && b >= 0x80 && b <= 0x87)
+  const StreamKindRow* kind = has_byte ? substream_kind(b) : nullptr;
+  if (kind && kind->kind == StreamKind::ac3)
     show_ac3_lines(out, r, at, packet.end, stream_id, address);
-  else if (has_byte && b >= 0xA0 && b <= 0xA7)
+  else if (kind && kind->kind == StreamKind::lpcm)
     show_lpcm_lines(out, r, at, stream_id, address);
-  else if (stream_id >= 0xC0 && stream_id <= 0xC7)
+  else if (stream_id <= 0xFF && mpeg_audio_kind(static_cast<std::uint8_t>(stream_id)))
     show_mpeg_lines(out, r, at, std::max(packet.end, at), stream_id);
   out.add_line(" ");
 }

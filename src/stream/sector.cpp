@@ -14,15 +14,13 @@ namespace {
 
 std::uint32_t classify_substream(std::uint8_t id, StreamState& state) {
   if (id == 0x48 || id == 0xFF) return sector_illegal;
+  const StreamKindRow* kind = substream_kind(id);
+  if (!kind) {
+    state.last_stream_id = 0;
+    return sector_illegal;
+  }
   state.last_stream_id = id;
-  // Every stream number DVD-Video allows: 32 sub-picture streams, 8 of each audio kind.
-  if (id >= 0x20 && id <= 0x3F) return sector_subpicture;
-  if (id >= 0x80 && id <= 0x87) return sector_ac3;
-  if (id >= 0x88 && id <= 0x8F) return sector_dts;
-  if (id >= 0x90 && id <= 0x97) return sector_sdds;
-  if (id >= 0xA0 && id <= 0xA7) return sector_pcm;
-  state.last_stream_id = 0;
-  return sector_illegal;
+  return kind->sector_type;
 }
 
 }  // namespace

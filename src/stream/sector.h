@@ -2,23 +2,11 @@
 // Classification of a 2048-byte record by what its pack carries, and the clocks.
 #include <cstdint>
 
+#include "dvd/stream_kinds.h"
 #include "platform/bytes.h"
 #include "session/stream_state.h"
 
 namespace quillon {
-
-enum SectorType : std::uint32_t {
-  sector_illegal = 0,
-  sector_video = 1,
-  sector_navigation = 2,
-  sector_subpicture = 3,
-  sector_ac3 = 4,
-  sector_dts = 5,
-  sector_sdds = 6,
-  sector_pcm = 7,
-  sector_mpeg_audio = 8,
-  sector_padding = 9,
-};
 
 inline constexpr std::uint32_t kPackStartCode = 0x000001BA;
 inline constexpr std::uint32_t kSystemHeaderCode = 0x000001BB;

@@ -85,30 +85,31 @@ TEST(LocateAudioPayload, KindsOffsetsAndStreamNumbers) {
   struct Case {
     const char* name;
     Record r;
-    AudioKind kind;
+    StreamKind kind;
     std::uint8_t number;
     std::uint16_t offset;
     std::uint16_t length;
   };
   std::vector<Case> cases = {
       // PTS 28, sub-stream id, frame count and pointer: AC-3 frames at 32.
-      {"AC-3 0x81", ac3_pack(0x81, pattern(100, 3)), AudioKind::ac3, 1, 32, 100},
-      {"LPCM 0xA2", lpcm_pack(0xA2, 0x01, pattern(64, 5)), AudioKind::lpcm, 2, 35, 64},
-      {"MPEG 0xC3", mpeg_audio_pack(0xC3, pattern(90, 9)), AudioKind::mpeg, 3, 28, 90},
+      {"AC-3 0x81", ac3_pack(0x81, pattern(100, 3)), StreamKind::ac3, 1, 32, 100},
+      {"LPCM 0xA2", lpcm_pack(0xA2, 0x01, pattern(64, 5)), StreamKind::lpcm, 2, 35, 64},
+      {"MPEG 0xC3", mpeg_audio_pack(0xC3, pattern(90, 9)), StreamKind::mpeg_audio, 3, 28, 90},
       {"MPEG 0xC0 with extension",
        sized_pack(PackBuilder().pes(0xC0).pts(5).pes_extension(), pattern(50, 2), false),
-       AudioKind::mpeg, 0, 31, 50},
+       StreamKind::mpeg_audio, 0, 31, 50},
       // No PTS but a P-STD extension: the header is 3 bytes, not 8.
       {"MPEG 0xC1 extension without PTS",
-       sized_pack(PackBuilder().pes(0xC1).pes_extension(), pattern(50, 2), false), AudioKind::mpeg,
-       1, 26, 50},
+       sized_pack(PackBuilder().pes(0xC1).pes_extension(), pattern(50, 2), false),
+       StreamKind::mpeg_audio, 1, 26, 50},
       {"AC-3 with header stuffing",
        sized_pack(PackBuilder().pes(0xBD).pts(9).stuffing(3).substream(0x80),
                   ByteVec{1, 0, 1, 0x0B, 0x77}, true),
-       AudioKind::ac3, 0, 35, 2},
+       StreamKind::ac3, 0, 35, 2},
   };
   for (const Case& c : cases) {
     AudioPayload p = locate_audio_payload(view(c.r));
+    EXPECT_TRUE(p.found) << c.name;
     EXPECT_EQ(p.kind, c.kind) << c.name;
     EXPECT_EQ(p.stream_number, c.number) << c.name;
     EXPECT_EQ(p.offset, c.offset) << c.name;
@@ -128,14 +129,13 @@ TEST(LocateAudioPayload, MpegFrameSyncAfterStuffingIsKept) {
 }
 
 TEST(LocateAudioPayload, NotAudioOrNotOurs) {
-  EXPECT_EQ(locate_audio_payload(view(mpeg_audio_pack(0xC8, pattern(10, 1)))).kind,
-            AudioKind::none);
-  EXPECT_EQ(locate_audio_payload(view(spu_pack(0x20, pattern(10, 1), true))).kind, AudioKind::none);
-  EXPECT_EQ(locate_audio_payload(view(video_pack(pattern(10, 1)))).kind, AudioKind::none);
+  EXPECT_FALSE(locate_audio_payload(view(mpeg_audio_pack(0xC8, pattern(10, 1)))).found);
+  EXPECT_FALSE(locate_audio_payload(view(spu_pack(0x20, pattern(10, 1), true))).found);
+  EXPECT_FALSE(locate_audio_payload(view(video_pack(pattern(10, 1)))).found);
   // Nothing but stuffing after the header: no sub-stream id to find.
   Record r = PackBuilder().pes(0xBD).pts(9).build();
   for (std::size_t i = 28; i < r.size(); ++i) r[i] = 0xFF;
-  EXPECT_EQ(locate_audio_payload(view(r)).kind, AudioKind::none);
+  EXPECT_FALSE(locate_audio_payload(view(r)).found);
 }
 
 TEST(ReadLpcmFormat, FormatByteFields) {
