@@ -13,6 +13,7 @@ namespace quillon {
 
 struct DiscCell {
   int number = 0;
+  int pgc = 0;  // the chain it belongs to (a title may run through several)
   std::uint64_t length_ms = 0;
   std::uint32_t first_sector = 0;  // first VOBU, relative to the VOB space of its domain
   std::uint32_t last_vobu_sector = 0;
@@ -34,7 +35,8 @@ struct DiscChapter {
 
 struct DiscAudio {
   int number = 0;
-  int stream_id = 0;  // as it appears in the VOB packs
+  // As it appears in the VOB packs; none when the chain marks the stream unavailable.
+  std::optional<int> stream_id;
   bool available = false;
   AudioAttributes attributes;
 };
@@ -42,7 +44,8 @@ struct DiscAudio {
 struct DiscSubpicture {
   int number = 0;
   bool available = false;
-  // Stream ids (0x20 + n) for the display modes the video attributes name.
+  // Stream ids (0x20 + n) for the display modes the video attributes name;
+  // empty when the chain marks the stream unavailable.
   std::map<std::string, int> stream_ids;
   SubpictureAttributes attributes;
 };
@@ -53,7 +56,8 @@ struct DiscTitle {
   int title_in_set = 0;
   int angles = 0;
   int playback_type = 0;
-  int pgc = 0;  // the chain of its first chapter
+  int pgc = 0;            // the chain of its first chapter; 0 when there is none
+  std::vector<int> pgcs;  // every chain its chapters lie in, in the order they are named
   std::uint64_t length_ms = 0;
   double fps = 0;
   std::vector<DiscChapter> chapters;

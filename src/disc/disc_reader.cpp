@@ -1,5 +1,6 @@
 #include "disc/disc_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -75,6 +76,9 @@ bool read_ifo(const DiscFiles& files, const std::string& stem, ProfileFile& out,
   }
   // Neither is whole: the IFO as far as it goes, if it could be read at all.
   for (auto& p : ifo_problems) problems.push_back(std::move(p));
+  problems.push_back(
+      stem + ".BUP was tried too: " +
+      (bup_problems.empty() ? std::string("it reads no better") : bup_problems.front()));
   return !out.empty();
 }
 
@@ -92,6 +96,11 @@ class Section {
     char* end = nullptr;
     long long n = std::strtoll(v->c_str(), &end, 10);
     return end == v->c_str() ? def : n;
+  }
+  // A 32-bit sector field: the disassembly prints it signed, as the original's
+  // 32-bit long, so a value past 2^31 comes back negative.
+  std::uint32_t sector(const std::string& key) const {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(number(key)) & 0xFFFFFFFFu);
   }
   // Hex digits, with or without a leading "x".
   std::uint64_t hex(const std::string& key) const {
@@ -173,9 +182,9 @@ Pgc read_pgc(const ProfileFile& f, const std::string& section, const std::string
     std::string k = prefix + format("c_pbit_cell%03lld_", n);
     c.category = static_cast<std::uint32_t>(s.hex(k + "cat"));
     c.playback_time = static_cast<std::uint32_t>(s.hex(k + "pbtm"));
-    c.first_vobu = static_cast<std::uint32_t>(s.number(k + "fvobu_sa"));
-    c.last_vobu = static_cast<std::uint32_t>(s.number(k + "lvobu_sa"));
-    c.last_sector = static_cast<std::uint32_t>(s.number(k + "lvobu_ea"));
+    c.first_vobu = s.sector(k + "fvobu_sa");
+    c.last_vobu = s.sector(k + "lvobu_sa");
+    c.last_sector = s.sector(k + "lvobu_ea");
     std::string pk = prefix + format("c_posit_cell%03lld_", n);
     c.vob_id = static_cast<int>(s.number(pk + "vobid"));
     c.cell_id = static_cast<int>(s.number(pk + "cellid"));
@@ -289,8 +298,11 @@ void check_vobu_map(const std::string& where, const Section& map, const VobSpace
   for (long long n = 1;; ++n) {
     std::string k = format("vobu_sa%04lld", n);
     if (!map.has(k)) break;
-    auto sector = static_cast<std::uint64_t>(map.number(k));
-    if (sector >= vobs.sectors())
+    std::uint64_t sector = map.sector(k);
+    if (sector > 0x7FFFFFFF)
+      list.add(format("%s VOBU %lld: sector %llu is out of range", where.c_str(), n,
+                      static_cast<unsigned long long>(sector)));
+    else if (sector >= vobs.sectors())
       list.add(format("%s VOBU %lld: sector %llu lies beyond the VOB files (%llu sectors)",
                       where.c_str(), n, static_cast<unsigned long long>(sector),
                       static_cast<unsigned long long>(vobs.sectors())));
@@ -322,7 +334,7 @@ void read_menus(const ProfileFile& f, const std::string& domain, const std::stri
   Section lu(f, d + "_lu");
   long long units = ut.number(d + "_lu_ns");
   for (long long i = 1; i <= units; ++i) {
-    std::string lang = ut.text(format("%s_lu_srp%02lld_lcd", d.c_str(), i));
+    std::string lang = language_code(ut.text(format("%s_lu_srp%02lld_lcd", d.c_str(), i)));
     long long chains = lu.number(format("%s_lui%02lld_pgci_srp_ns", d.c_str(), i));
     for (long long j = 1; j <= chains; ++j) {
       std::string section = format("%s_lu%02lld_%02lld", d.c_str(), i, j);
@@ -417,49 +429,70 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     // A title set without a program chain table says nothing about its
     // chains: there is nothing to check the title against.
     if (pgcit.empty()) continue;
-    if (t.pgc < 1 || static_cast<std::size_t>(t.pgc) > pgcs.size() ||
-        !pgcs[static_cast<std::size_t>(t.pgc - 1)].present) {
-      m.problems.push_back(
-          format("Title %d: program chain %d is not in VTS %d", t.number, t.pgc, vtsn));
-      continue;
+    auto chain = [&](int n) -> const Pgc* {
+      if (n < 1 || static_cast<std::size_t>(n) > pgcs.size()) return nullptr;
+      const Pgc& p = pgcs[static_cast<std::size_t>(n - 1)];
+      return p.present ? &p : nullptr;
+    };
+    // A title is the chains its chapters name, each once, in the order named
+    // (episodic discs give each chapter a chain of its own).
+    for (const auto& [pgcn, pgn] : entries) {
+      if (std::find(t.pgcs.begin(), t.pgcs.end(), pgcn) != t.pgcs.end()) continue;
+      if (!chain(pgcn)) {
+        m.problems.push_back(
+            format("Title %d: program chain %d is not in VTS %d", t.number, pgcn, vtsn));
+        continue;
+      }
+      t.pgcs.push_back(pgcn);
     }
-    const Pgc& p = pgcs[static_cast<std::size_t>(t.pgc - 1)];
+    if (t.pgcs.empty()) continue;
+    const Pgc& p = *chain(t.pgcs.front());
     PlaybackTime pt = decode_playback_time(p.playback_time);
-    t.length_ms = pt.ms;
     t.fps = pt.fps;
-    for (std::size_t c = 0; c < p.cells.size(); ++c) {
-      const PgcCell& pc = p.cells[c];
-      DiscCell cell;
-      cell.number = static_cast<int>(c + 1);
-      cell.length_ms = cell_ms(pc);
-      cell.first_sector = pc.first_vobu;
-      cell.last_vobu_sector = pc.last_vobu;
-      cell.last_sector = pc.last_sector;
-      cell.vob_id = pc.vob_id;
-      cell.cell_id = pc.cell_id;
-      cell.seamless = (pc.category >> 24) & 0x08;
-      cell.interleaved = (pc.category >> 24) & 0x04;
-      t.cells.push_back(cell);
+    for (int pgcn : t.pgcs) {
+      const Pgc& each = *chain(pgcn);
+      t.length_ms += decode_playback_time(each.playback_time).ms;
+      for (std::size_t c = 0; c < each.cells.size(); ++c) {
+        const PgcCell& pc = each.cells[c];
+        DiscCell cell;
+        cell.number = static_cast<int>(t.cells.size() + 1);
+        cell.pgc = pgcn;
+        cell.length_ms = cell_ms(pc);
+        cell.first_sector = pc.first_vobu;
+        cell.last_vobu_sector = pc.last_vobu;
+        cell.last_sector = pc.last_sector;
+        cell.vob_id = pc.vob_id;
+        cell.cell_id = pc.cell_id;
+        cell.seamless = (pc.category >> 24) & 0x08;
+        cell.interleaved = (pc.category >> 24) & 0x04;
+        t.cells.push_back(cell);
+      }
     }
+    auto start_cell = [&](const Pgc& in, int program) {
+      return program >= 1 && static_cast<std::size_t>(program) <= in.program_cells.size()
+                 ? in.program_cells[static_cast<std::size_t>(program - 1)]
+                 : 0;
+    };
     std::uint64_t start = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
       DiscChapter ch;
       ch.number = static_cast<int>(k + 1);
       ch.pgc = entries[k].first;
       ch.program = entries[k].second;
-      if (ch.pgc == t.pgc && ch.program >= 1 &&
-          static_cast<std::size_t>(ch.program) <= p.program_cells.size())
-        ch.start_cell = p.program_cells[static_cast<std::size_t>(ch.program - 1)];
-      // A chapter runs to the next chapter's start cell, the last one to the chain's end.
-      int end_cell = static_cast<int>(p.cells.size()) + 1;
-      if (k + 1 < entries.size() && entries[k + 1].first == t.pgc) {
-        int next = entries[k + 1].second;
-        if (next >= 1 && static_cast<std::size_t>(next) <= p.program_cells.size())
-          end_cell = p.program_cells[static_cast<std::size_t>(next - 1)];
+      const Pgc* in = chain(ch.pgc);
+      if (in) {
+        ch.start_cell = start_cell(*in, ch.program);
+        // A chapter runs to the next chapter's start cell in the same chain,
+        // or to the end of its chain.
+        int end_cell = static_cast<int>(in->cells.size()) + 1;
+        if (k + 1 < entries.size() && entries[k + 1].first == ch.pgc) {
+          int next = start_cell(*in, entries[k + 1].second);
+          if (next > ch.start_cell) end_cell = next;
+        }
+        for (int c = ch.start_cell;
+             c >= 1 && c < end_cell && static_cast<std::size_t>(c) <= in->cells.size(); ++c)
+          ch.length_ms += cell_ms(in->cells[static_cast<std::size_t>(c - 1)]);
       }
-      for (int c = ch.start_cell;
-           c >= 1 && c < end_cell && static_cast<std::size_t>(c) <= p.cells.size(); ++c)
-        ch.length_ms += cell_ms(p.cells[static_cast<std::size_t>(c - 1)]);
       ch.start_ms = start;
       start += ch.length_ms;
       t.chapters.push_back(ch);
@@ -470,8 +503,7 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
       a.attributes = audio[n];
       AudioControl ctl = decode_audio_control(p.audio_control[n < 8 ? n : 7]);
       a.available = n < 8 && ctl.available;
-      a.stream_id =
-          audio_stream_base(audio[n].format) + (a.available ? ctl.stream : static_cast<int>(n));
+      if (a.available) a.stream_id = audio_stream_base(audio[n].format) + ctl.stream;
       t.audio.push_back(a);
     }
     for (std::size_t n = 0; n < subs.size() && n < 32; ++n) {
@@ -480,9 +512,9 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
       sp.attributes = subs[n];
       SubpictureControl ctl = decode_subpicture_control(p.subpicture_control[n]);
       sp.available = ctl.available;
-      if (!video.wide) {
+      if (sp.available && !video.wide) {
         sp.stream_ids["4:3"] = 0x20 + ctl.four_three;
-      } else {
+      } else if (sp.available) {
         sp.stream_ids["wide"] = 0x20 + ctl.wide;
         if (video.letterbox) sp.stream_ids["letterbox"] = 0x20 + ctl.letterbox;
         if (video.pan_scan) sp.stream_ids["pan_scan"] = 0x20 + ctl.pan_scan;
@@ -503,7 +535,7 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     for (long long j = 1; j <= entries; ++j) {
       std::string k = format("vts_tmap%02lld_entry%02lld_address", i, j);
       if (!tmap.has(k)) break;
-      auto sector = static_cast<std::uint32_t>(tmap.number(k));
+      std::uint32_t sector = tmap.sector(k);
       bool inside = false;
       for (const PgcCell& c : p.cells)
         inside = inside || (sector >= c.first_vobu && sector <= c.last_sector);
@@ -546,13 +578,23 @@ DiscModel read_disc(const DiscFiles& files) {
     check_vob_size("VIDEO_TS.VOB", menu, vmg_ea + 1 - (vmgi_ea + 1) - vobs_sa, m.problems);
 
   Section tt(vmg, "vmg_ptt_srpt");
-  for (long long n = 1; n <= tt.number("vts_ttu_ns"); ++n) {
+  long long declared = tt.number("vts_ttu_ns");
+  for (long long n = 1; n <= declared; ++n) {
+    // Only the titles the table holds: its count may say far more.
+    if (!tt.has(format("vtsn%02lld", n))) {
+      m.problems.push_back(
+          format("VMG_PTT_SRPT: %lld titles declared, the table holds %lld", declared, n - 1));
+      break;
+    }
     DiscTitle t;
     t.number = static_cast<int>(n);
     t.playback_type = static_cast<int>(tt.hex(format("tt_pb_ty%02lld", n)));
     t.angles = static_cast<int>(tt.number(format("tt_agl_ns%02lld", n)));
     t.title_set = static_cast<int>(tt.number(format("vtsn%02lld", n)));
     t.title_in_set = static_cast<int>(tt.number(format("vts_ttn%02lld", n)));
+    if (t.title_set < 1 || t.title_set > m.title_sets || t.title_set > 99)
+      m.problems.push_back(format("Title %d: title set %d does not exist (the disc has %d)",
+                                  t.number, t.title_set, m.title_sets));
     m.titles.push_back(t);
   }
   read_menus(vmg, "VMG", "vmgm", menu, m);

@@ -14,13 +14,18 @@ std::string language_text(const std::string& code) {
   return name.empty() ? code : code + " (" + name + ")";
 }
 
+std::string hex_id(int id) {
+  return format("0x%02x", id);
+}
+
 std::string palette_entry(std::uint32_t v) {
   return format("%06x", v & 0xFFFFFF);
 }
 
 std::string audio_line(const DiscAudio& a) {
   const AudioAttributes& at = a.attributes;
-  std::string s = format("    Audio %d: stream 0x%02x, %s, %d ch, %d Hz", a.number, a.stream_id,
+  std::string id = a.stream_id ? format("stream 0x%02x", *a.stream_id) : "no stream";
+  std::string s = format("    Audio %d: %s, %s, %d ch, %d Hz", a.number, id.c_str(),
                          audio_format_name(at.format), at.channels, at.sample_rate);
   if (at.bits) s += format(", %d bit", at.bits);
   s += ", " + language_text(at.language);
@@ -39,10 +44,19 @@ std::string subpicture_line(const DiscSubpicture& sp) {
     s += format("%s %s 0x%02x", first ? "" : ",", mode, it->second);
     first = false;
   }
+  if (first) s += " no stream";
   s += ", " + language_text(sp.attributes.language);
   std::string ext = subpicture_extension_name(sp.attributes.extension);
   if (!ext.empty()) s += ", " + ext;
   if (!sp.available) s += ", not available in the PGC";
+  return s;
+}
+
+// "PGC 1", or "PGCs 1, 2, 3" for a title whose chapters lie in several chains.
+std::string chains_text(const DiscTitle& t) {
+  if (t.pgcs.size() <= 1) return t.pgc ? format("PGC %d", t.pgc) : std::string("no PGC");
+  std::string s = "PGCs";
+  for (std::size_t i = 0; i < t.pgcs.size(); ++i) s += format("%s %d", i ? "," : "", t.pgcs[i]);
   return s;
 }
 
@@ -60,9 +74,9 @@ void list_disc(const DiscModel& d, Listing& out) {
   for (const std::string& c : d.first_play) out.add_linef("First play: %s", c.c_str());
   for (const DiscTitle& t : d.titles) {
     out.add_linef(
-        "Title %d: title set %d, title %d in the set, PGC %d, %d angle(s), playback type %02x, "
+        "Title %d: title set %d, title %d in the set, %s, %d angle(s), playback type %02x, "
         "length %s",
-        t.number, t.title_set, t.title_in_set, t.pgc, t.angles, t.playback_type,
+        t.number, t.title_set, t.title_in_set, chains_text(t).c_str(), t.angles, t.playback_type,
         format_milliseconds(t.length_ms).c_str());
     for (const DiscChapter& c : t.chapters)
       out.add_linef("  Chapter %d: PGC %d program %d, start cell %d, length %s, starts at %s",
@@ -70,7 +84,8 @@ void list_disc(const DiscModel& d, Listing& out) {
                     format_milliseconds(c.length_ms).c_str(),
                     format_milliseconds(c.start_ms).c_str());
     for (const DiscCell& c : t.cells)
-      out.add_linef("  Cell %d: length %s, sectors %u-%u, VOB %d cell %d%s%s", c.number,
+      out.add_linef("  Cell %d: %slength %s, sectors %u-%u, VOB %d cell %d%s%s", c.number,
+                    t.pgcs.size() > 1 ? format("PGC %d, ", c.pgc).c_str() : "",
                     format_milliseconds(c.length_ms).c_str(), c.first_sector, c.last_sector,
                     c.vob_id, c.cell_id, c.seamless ? ", seamless" : "",
                     c.interleaved ? ", interleaved" : "");
@@ -115,6 +130,7 @@ std::string disc_json(const DiscModel& d) {
                           {"start_ms", c.start_ms}});
     for (const DiscCell& c : t.cells)
       cells.push_back({{"number", c.number},
+                       {"pgc", c.pgc},
                        {"length_ms", c.length_ms},
                        {"first_sector", c.first_sector},
                        {"last_sector", c.last_sector},
@@ -124,7 +140,8 @@ std::string disc_json(const DiscModel& d) {
                        {"interleaved", c.interleaved}});
     for (const DiscAudio& a : t.audio)
       audio.push_back({{"number", a.number},
-                       {"stream_id", a.stream_id},
+                       {"stream_id", a.stream_id ? json(*a.stream_id) : json(nullptr)},
+                       {"stream_id_hex", a.stream_id ? json(hex_id(*a.stream_id)) : json(nullptr)},
                        {"format", audio_format_name(a.attributes.format)},
                        {"channels", a.attributes.channels},
                        {"sample_rate", a.attributes.sample_rate},
@@ -133,10 +150,14 @@ std::string disc_json(const DiscModel& d) {
                        {"extension", audio_extension_name(a.attributes.extension)},
                        {"available", a.available}});
     for (const DiscSubpicture& sp : t.subpictures) {
-      json ids = json::object();
-      for (const auto& [mode, id] : sp.stream_ids) ids[mode] = id;
+      json ids = sp.available ? json::object() : json(nullptr), hex = ids;
+      for (const auto& [mode, id] : sp.stream_ids) {
+        ids[mode] = id;
+        hex[mode] = hex_id(id);
+      }
       subs.push_back({{"number", sp.number},
                       {"stream_ids", ids},
+                      {"stream_ids_hex", hex},
                       {"language", sp.attributes.language},
                       {"extension", subpicture_extension_name(sp.attributes.extension)},
                       {"available", sp.available}});
@@ -145,7 +166,8 @@ std::string disc_json(const DiscModel& d) {
     titles.push_back({{"number", t.number},
                       {"title_set", t.title_set},
                       {"title_in_set", t.title_in_set},
-                      {"pgc", t.pgc},
+                      {"pgc", t.pgc ? json(t.pgc) : json(nullptr)},
+                      {"pgcs", t.pgcs},
                       {"angles", t.angles},
                       {"playback_type", t.playback_type},
                       {"length_ms", t.length_ms},

@@ -176,6 +176,11 @@ std::string subpicture_extension_name(int e) {
   }
 }
 
+std::string language_code(std::string_view field) {
+  if (field.size() != 2) return std::string();
+  return two_letters(static_cast<std::uint8_t>(field[0]), static_cast<std::uint8_t>(field[1]));
+}
+
 std::string language_name(const std::string& code) {
   static const struct {
     const char* code;

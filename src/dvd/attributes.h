@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace quillon {
 
@@ -43,6 +44,9 @@ int audio_stream_base(AudioFormat f);
 // "Director's comments" and the like; empty for 0 and unknown values.
 std::string audio_extension_name(int extension);
 std::string subpicture_extension_name(int extension);
+// A language code field as two lower-case letters; empty when it holds anything
+// else (0xFFFF and zeros stand for "no language" on real discs).
+std::string language_code(std::string_view field);
 // English name of an ISO 639-1 code ("en" -> "English"); empty when not known.
 std::string language_name(const std::string& code);
 

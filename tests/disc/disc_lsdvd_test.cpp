@@ -117,7 +117,8 @@ TEST_P(DiscAgainstPeers, StreamIdsAreThoseInTheTitleVobPacks) {
     std::set<int> muxed, ours;
     for (const auto& a : set->audio) muxed.insert(a.stream_id);
     for (const auto& s : set->subpictures) muxed.insert(s.stream_id);
-    for (const DiscAudio& a : t.audio) ours.insert(a.stream_id);
+    for (const DiscAudio& a : t.audio)
+      if (a.stream_id) ours.insert(*a.stream_id);
     for (const DiscSubpicture& s : t.subpictures)
       for (const auto& [mode, id] : s.stream_ids) ours.insert(id);
     EXPECT_EQ(ours, muxed) << "title " << t.number;
