@@ -28,7 +28,8 @@ void show_pack_header(Listing& out, Bytes record) {
   ByteReader r(record);
   out.add_linef("pack_start_code %lx", static_cast<unsigned long>(r.u32_at(0)));
   Bytes scr = r.bytes_at(4, 6);
-  out.add_linef("   SCR = %08ld.%03ld", as_long(scr_base(scr)), as_long(scr_extension(scr)));
+  out.add_linef("   SCR = %08llu.%03ld", static_cast<unsigned long long>(scr_base(scr)),
+                as_long(scr_extension(scr)));
   std::uint32_t m = r.u32_at(10) >> 10;
   out.add_linef("    program_mux_rate = %ld, %ld BPS %ld bps", as_long(m), as_long(m * 50),
                 as_long(m * 400));

@@ -32,17 +32,15 @@ PesPacket show_pes_header_form(Listing& out, Bytes record, PesForm form) {
 
   std::size_t o = p + 9;
   if (pts_dts == 2 || pts_dts == 3) {
-    out.add_linef(
-        "    PTS %ld",
-        static_cast<long>(static_cast<std::int32_t>(decode_timestamp(r.bytes_at(p + 9, 5)))));
+    out.add_linef("    PTS %llu",
+                  static_cast<unsigned long long>(decode_timestamp(r.bytes_at(p + 9, 5))));
     o = p + 14;
   }
   if (pts_dts == 3) {
     // Audio packs do not show a DTS, but the extension still follows it.
     if (form != PesForm::audio)
-      out.add_linef(
-          "    DTS %ld",
-          static_cast<long>(static_cast<std::int32_t>(decode_timestamp(r.bytes_at(p + 14, 5)))));
+      out.add_linef("    DTS %llu",
+                    static_cast<unsigned long long>(decode_timestamp(r.bytes_at(p + 14, 5))));
     o = p + 19;
   }
   if (extension) {

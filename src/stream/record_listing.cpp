@@ -68,7 +68,7 @@ const char* kind_name(std::uint32_t t) {
 namespace {
 
 // The listing formats hundreds of thousands of lines a second, so its numbers
-// are written by hand; they print exactly as "%06d" and "%ld" of a 32-bit value.
+// are written by hand; they print exactly as "%06llu" and "%llu".
 class LineBuffer {
  public:
   void text(std::string_view t) {
@@ -95,21 +95,6 @@ class LineBuffer {
     } while (u);
     while (k) put(digits[--k]);
   }
-  void signed32(std::uint32_t n) {
-    std::int64_t v = static_cast<std::int32_t>(n);
-    if (v < 0) {
-      put('-');
-      v = -v;
-    }
-    char digits[12];
-    int k = 0;
-    std::uint64_t u = static_cast<std::uint64_t>(v);
-    do {
-      digits[k++] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u);
-    while (k) put(digits[--k]);
-  }
   void three_digits(std::uint32_t n) {  // "%03ld" of 0..511
     put(static_cast<char>('0' + n / 100 % 10));
     put(static_cast<char>('0' + n / 10 % 10));
@@ -121,7 +106,8 @@ class LineBuffer {
   void put(char c) {
     if (len_ < sizeof buf_) buf_[len_++] = c;
   }
-  char buf_[160];
+  // A JSON line of a record made of picture start codes lists some 500 of them.
+  char buf_[16384];
   std::size_t len_ = 0;
 };
 
@@ -162,22 +148,24 @@ void list_one_record(Listing& out, StreamState& state, std::uint64_t n, Bytes re
   }
   if (f.type == sector_mpeg_audio) {
     line.text(" MPEG Audio channel ");
-    line.signed32(f.stream_id & 0x1F);
+    line.unsigned64(f.stream_id & 0x1F);
     line.text(" Pack");
   } else {
     line.text(kind_word(f.type));
   }
   if (f.scr_extension > 300) out.add_view("****** SCR Clock Error on next, SCR remainder error!");
+  // Clocks print whole and unsigned: a 33-bit value of 2^31 or more is no negative number.
+  // A PTS of 0 shows as none, as it always has in this line; the JSON form tells them apart.
   line.text(" SCR ");
-  line.signed32(f.scr_base);
+  line.unsigned64(f.scr_base);
   line.text(".");
   line.three_digits(f.scr_extension);
-  if (f.pts != 0) {
+  if (f.pts.value_or(0) != 0) {
     line.text(" PTS ");
-    line.signed32(f.pts);
-    if (f.dts != 0) {
+    line.unsigned64(*f.pts);
+    if (f.dts.value_or(0) != 0) {
       line.text(" DTS ");
-      line.signed32(f.dts);
+      line.unsigned64(*f.dts);
     }
   }
   out.add_view(line.view());
@@ -213,26 +201,35 @@ void list_one_record_json(Listing& out, StreamState& state, std::uint64_t n, Byt
   } else {
     line.text("null,\"scr_ext\":null");
   }
+  // null only where the header has no time stamp: a PTS of 0 is a time like any other.
   line.text(",\"pts\":");
   if (f.pts)
-    line.unsigned64(f.pts);
+    line.unsigned64(*f.pts);
   else
     line.text("null");
   line.text(",\"dts\":");
   if (f.dts)
-    line.unsigned64(f.dts);
+    line.unsigned64(*f.dts);
   else
     line.text("null");
+  // Every picture the record starts (a record of a low-rate stream starts
+  // several), and whether a GOP header is anywhere in it.
   line.text(",\"pictures\":[");
-  if (f.picture.frame_number != -1) {
-    line.text("{\"frame\":");
-    line.unsigned64(static_cast<std::uint64_t>(f.picture.frame_number));
-    line.text(",\"type\":");
-    line.unsigned64(static_cast<std::uint64_t>(f.picture.frame_type));
-    line.text("}");
+  bool gop = false;
+  if (f.type == sector_video) {
+    const char* comma = "";
+    gop = find_pictures(rec_and_next, [&](const PictureInfo& p) {
+      line.text(comma);
+      line.text("{\"frame\":");
+      line.unsigned64(static_cast<std::uint64_t>(p.frame_number));
+      line.text(",\"type\":");
+      line.unsigned64(static_cast<std::uint64_t>(p.frame_type));
+      line.text("}");
+      comma = ",";
+    });
   }
   line.text("],\"gop\":");
-  line.text(f.picture.gop != -1 ? "true" : "false");
+  line.text(gop ? "true" : "false");
   line.text("}");
   out.add_view(line.view());
 }

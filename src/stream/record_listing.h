@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "platform/bytes.h"
 #include "session/session.h"
@@ -13,10 +14,10 @@ struct RecordFacts {
   std::uint32_t start_code = 0;
   std::uint32_t type = 0;       // SectorType
   std::uint32_t stream_id = 0;  // stream or sub-stream id (0xBF navigation, 0xBE padding)
-  std::uint32_t scr_base = 0;
+  std::uint64_t scr_base = 0;   // 33 bits, 90 kHz
   std::uint32_t scr_extension = 0;
-  std::uint32_t pts = 0;  // 0 when the packet has none
-  std::uint32_t dts = 0;
+  std::optional<std::uint64_t> pts;  // as the packet header has them (33 bits)
+  std::optional<std::uint64_t> dts;
   PictureInfo picture;
 };
 RecordFacts examine_record(StreamState& state, Bytes rec_and_next);

@@ -1,6 +1,7 @@
 #include "stream/sector.h"
 
 #include <cstring>
+#include <functional>
 
 #include "stream/pes_packet.h"
 
@@ -58,12 +59,12 @@ std::uint32_t get_sector_type(Bytes record, StreamState& state) {
   return sector_illegal;
 }
 
-std::uint32_t scr_base(Bytes scr) {
+std::uint64_t scr_base(Bytes scr) {
   ByteReader f(scr);
   std::uint64_t b0 = f.u8_at(0), b1 = f.u8_at(1), b2 = f.u8_at(2), b3 = f.u8_at(3), b4 = f.u8_at(4);
   std::uint64_t v = ((b0 >> 3) & 0x07) << 30 | (b0 & 0x03) << 28 | b1 << 20 |
                     ((b2 >> 3) & 0x1F) << 15 | (b2 & 0x03) << 13 | b3 << 5 | ((b4 >> 3) & 0x1F);
-  return static_cast<std::uint32_t>(v);
+  return v;
 }
 
 std::uint32_t scr_extension(Bytes scr) {
@@ -71,23 +72,23 @@ std::uint32_t scr_extension(Bytes scr) {
   return (std::uint32_t{f.u8_at(4)} & 0x03) << 7 | (std::uint32_t{f.u8_at(5)} >> 1);
 }
 
-std::uint32_t decode_timestamp(Bytes field) {
+std::uint64_t decode_timestamp(Bytes field) {
   ByteReader t(field);
   std::uint64_t v = (std::uint64_t{t.u8_at(0)} >> 1 & 0x07) << 30 |
                     std::uint64_t{t.u8_at(1)} << 22 | (std::uint64_t{t.u8_at(2)} >> 1) << 15 |
                     std::uint64_t{t.u8_at(3)} << 7 | (std::uint64_t{t.u8_at(4)} >> 1);
-  return static_cast<std::uint32_t>(v);
+  return v;
 }
 
-std::uint32_t record_pts(Bytes record) {
+std::optional<std::uint64_t> record_pts(Bytes record) {
   PesPacket p = first_pes_packet(record);
-  if ((p.pts_dts_flags & 2u) == 0) return 0;
+  if ((p.pts_dts_flags & 2u) == 0) return std::nullopt;
   return decode_timestamp(ByteReader(record).bytes_at(p.start + 9, 5));
 }
 
-std::uint32_t record_dts(Bytes record) {
+std::optional<std::uint64_t> record_dts(Bytes record) {
   PesPacket p = first_pes_packet(record);
-  if (p.pts_dts_flags != 3) return 0;
+  if (p.pts_dts_flags != 3) return std::nullopt;
   return decode_timestamp(ByteReader(record).bytes_at(p.start + 14, 5));
 }
 
@@ -113,28 +114,51 @@ std::size_t next_zero_pair(const std::uint8_t* data, std::size_t i, std::size_t 
   return limit;
 }
 
+// Calls at(position, code) for each start code that begins at 0 to 2044 (the
+// record and a little of the next one) until it returns false.
+template <typename At>
+void scan_start_codes(Bytes b, At at) {
+  std::size_t limit = b.size() >= 2048 ? 2045 : (b.size() >= 4 ? b.size() - 3 : 0);
+  const std::uint8_t* data = b.data();
+  for (std::size_t i = next_zero_pair(data, 0, limit, b.size()); i < limit;
+       i = next_zero_pair(data, i + 1, limit, b.size())) {
+    if (data[i + 2] == 0x01 && !at(i, data[i + 3])) return;
+  }
+}
+
+PictureInfo picture_at(const ByteReader& r, std::size_t i) {
+  PictureInfo p;
+  std::uint8_t b4 = r.u8_at(i + 4), b5 = r.u8_at(i + 5);
+  p.frame_number = b4 * 4 + (b5 >> 6);
+  p.frame_type = (b5 >> 3) & 0x07;
+  return p;
+}
+
 }  // namespace
 
 PictureInfo find_picture_header(Bytes b) {
   PictureInfo info;
-  // Start codes may begin at 0 to 2044 (the record and a little of the next one).
-  std::size_t limit = b.size() >= 2048 ? 2045 : (b.size() >= 4 ? b.size() - 3 : 0);
-  const std::uint8_t* data = b.data();
   ByteReader r(b);
-  for (std::size_t at = next_zero_pair(data, 0, limit, b.size()); at < limit;
-       at = next_zero_pair(data, at + 1, limit, b.size())) {
-    if (data[at + 2] != 0x01) continue;
-    std::uint8_t code = data[at + 3];
-    if (code == 0xB8) {
-      info.gop = 1;
-    } else if (code == 0x00) {
-      std::uint8_t b4 = r.u8_at(at + 4), b5 = r.u8_at(at + 5);
-      info.frame_number = b4 * 4 + (b5 >> 6);
-      info.frame_type = (b5 >> 3) & 0x07;
-      break;
-    }
-  }
+  scan_start_codes(b, [&](std::size_t i, std::uint8_t code) {
+    if (code == 0xB8) info.gop = 1;
+    if (code != 0x00) return true;
+    PictureInfo p = picture_at(r, i);
+    info.frame_number = p.frame_number;
+    info.frame_type = p.frame_type;
+    return false;
+  });
   return info;
+}
+
+bool find_pictures(Bytes b, const std::function<void(const PictureInfo&)>& each) {
+  bool gop = false;
+  ByteReader r(b);
+  scan_start_codes(b, [&](std::size_t i, std::uint8_t code) {
+    if (code == 0xB8) gop = true;
+    if (code == 0x00) each(picture_at(r, i));
+    return true;
+  });
+  return gop;
 }
 
 }  // namespace quillon

@@ -1,10 +1,13 @@
 // list --json: one JSON object a record, agreeing with the text listing and with ffprobe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "support/pack_builder.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
 
@@ -86,6 +89,106 @@ TEST(ListJson, StreamIdsAreThoseFfprobeFinds) {
       found.insert(o["stream_id"].get<int>());
   }
   EXPECT_EQ(found, expected);
+}
+
+bool have_ffmpeg() {
+  return test::run_command("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null")
+             .status == 0;
+}
+
+// A program stream (-f vob) made by ffmpeg from the arguments; "" when it failed.
+std::string ffmpeg_stream(const test::TempDir& dir, const std::string& name,
+                          const std::string& args) {
+  std::string path = dir.file(name);
+  auto made = test::run_command("ffmpeg -nostdin -loglevel fatal -y " + args +
+                                " -threads 1 -f vob '" + path + "'");
+  EXPECT_EQ(made.status, 0) << made.err;
+  return made.status == 0 ? path : "";
+}
+
+std::vector<nlohmann::json> json_records(const std::string& path) {
+  auto r = test::run_command(q("list '" + path + "' --all --json"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<nlohmann::json> out;
+  for (const std::string& line : lines_of(r.out)) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+// Time stamps of 2^31 and beyond (here beyond 2^32) as ffprobe reads them, in
+// the JSON and in the text listing alike.
+TEST(ListJson, ClocksAreTheThirtyThreeBitValuesFfprobeReads) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed (tools/bootstrap)";
+  test::TempDir dir;
+  std::string mpg = ffmpeg_stream(dir, "late.MPG",
+                                  "-f lavfi -i testsrc=size=64x64:rate=25 -f lavfi -i "
+                                  "sine=sample_rate=48000 -t 1 -output_ts_offset 50000 "
+                                  "-c:v mpeg2video -c:a mp2");
+  ASSERT_FALSE(mpg.empty());
+  auto probe =
+      test::run_command("ffprobe -v error -show_entries packet=pts,pos -of csv=p=0 '" + mpg + "'");
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  std::vector<nlohmann::json> records = json_records(mpg);
+  std::vector<std::string> text = lines_of(test::run_command(q("list '" + mpg + "' --all")).out);
+  int compared = 0;
+  for (const std::string& line : lines_of(probe.out)) {
+    auto comma = line.find(',');
+    if (comma == std::string::npos || line.find("N/A") != std::string::npos)
+      continue;  // none, or a packet the parser cut out of a PES packet
+    std::uint64_t pts = std::stoull(line.substr(0, comma));
+    std::size_t record = std::stoull(line.substr(comma + 1)) / 2048;
+    ASSERT_LT(record, records.size());
+    EXPECT_EQ(records[record]["pts"], pts) << line;
+    std::string tag = " PTS " + std::to_string(pts);
+    char number[24];
+    std::snprintf(number, sizeof number, "%06zu", record);
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [&](const std::string& l) {
+      return l.rfind(number, 0) == 0 && l.find(tag) != std::string::npos;
+    })) << tag;
+    EXPECT_GT(pts, 1ull << 32);
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
+}
+
+// A record starts every picture whose header begins in it; a small picture
+// takes a few hundred bytes, so most records of this stream start several.
+TEST(ListJson, PicturesAreEveryPictureFfprobeCounts) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed (tools/bootstrap)";
+  test::TempDir dir;
+  std::string mpg = ffmpeg_stream(dir, "small.MPG",
+                                  "-f lavfi -i testsrc=size=64x64:rate=25 -t 4 -fflags +bitexact "
+                                  "-flags:v +bitexact -c:v mpeg2video -g 12 -bf 2");
+  ASSERT_FALSE(mpg.empty());
+  auto probe = test::run_command(
+      "ffprobe -v error -select_streams v -show_entries packet=flags -of csv=p=0 '" + mpg + "'");
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  std::string keys;  // K for an I picture, in decoding order
+  for (const std::string& line : lines_of(probe.out)) keys += line[0] == 'K' ? 'K' : '_';
+  std::string ours;
+  int gops = 0;
+  for (const nlohmann::json& o : json_records(mpg)) {
+    for (const auto& p : o["pictures"]) ours += p["type"] == 1 ? 'K' : '_';
+    gops += o["gop"] == true;
+  }
+  EXPECT_EQ(ours, keys);
+  EXPECT_EQ(gops, std::count(keys.begin(), keys.end(), 'K'));
+}
+
+// null only where the header has no time stamp; a PTS of 0 is 0.
+TEST(ListJson, ATimeStampOfZeroIsNoNull) {
+  test::TempDir dir;
+  std::string vob = dir.file("zero.VOB");
+  test::write_records(vob, {test::PackBuilder().pes(0xE0).pts(0).build(),
+                            test::PackBuilder().pes(0xE0).pts(0).dts(0).build(),
+                            test::PackBuilder().pes(0xE0).build()});
+  std::vector<nlohmann::json> r = json_records(vob);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0]["pts"], 0);
+  EXPECT_TRUE(r[0]["dts"].is_null());
+  EXPECT_EQ(r[1]["pts"], 0);
+  EXPECT_EQ(r[1]["dts"], 0);
+  EXPECT_TRUE(r[2]["pts"].is_null());
+  EXPECT_TRUE(r[2]["dts"].is_null());
 }
 
 TEST(ListJson, PagesLikeTheTextListingAndRefusesOtherFiles) {

@@ -167,9 +167,9 @@ TEST(Clocks, DecodeScrAndTimestamps) {
     std::uint8_t scr[6], ts[5];
     test::put_scr(scr, v, 299);
     test::put_timestamp(ts, 2, v);
-    EXPECT_EQ(scr_base(Bytes(scr, 6)), static_cast<std::uint32_t>(v)) << v;
+    EXPECT_EQ(scr_base(Bytes(scr, 6)), v) << v;
     EXPECT_EQ(scr_extension(Bytes(scr, 6)), 299u);
-    EXPECT_EQ(decode_timestamp(Bytes(ts, 5)), static_cast<std::uint32_t>(v)) << v;
+    EXPECT_EQ(decode_timestamp(Bytes(ts, 5)), v) << v;
   }
   std::uint8_t scr[6];
   test::put_scr(scr, 0, 511);
@@ -180,14 +180,14 @@ TEST(Clocks, RecordPtsAndDtsFollowTheFlags) {
   Record both = PackBuilder().pes(0xE0).pts(29183).dts(26180).build();
   EXPECT_EQ(record_pts(both), 29183u);
   EXPECT_EQ(record_dts(both), 26180u);
-  Record pts_only = PackBuilder().pes(0xE0).pts(77).build();
-  EXPECT_EQ(record_pts(pts_only), 77u);
-  EXPECT_EQ(record_dts(pts_only), 0u);
+  Record pts_only = PackBuilder().pes(0xE0).pts(0).build();
+  EXPECT_EQ(record_pts(pts_only), 0u);  // a PTS of 0 is there
+  EXPECT_EQ(record_dts(pts_only), std::nullopt);
   Record none = PackBuilder().pes(0xE0).build();
-  EXPECT_EQ(record_pts(none), 0u);
+  EXPECT_EQ(record_pts(none), std::nullopt);
   // Flags 01 (forbidden) carry no PTS.
   none[21] = 0x40;
-  EXPECT_EQ(record_pts(none), 0u);
+  EXPECT_EQ(record_pts(none), std::nullopt);
 }
 
 TEST(PictureHeader, FindsGopAndFirstPicture) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/file_commands.h"
+#include "stream/decoder_fixtures.h"
 #include "stream/details.h"
 #include "stream/hex_display.h"
 #include "stream/record_listing.h"
@@ -55,9 +56,16 @@ TEST(RecordListing, ClockErrorLineComesFirst) {
   EXPECT_EQ(at301[1], "000000 SCR 1.301");
 }
 
-TEST(RecordListing, ValuesAbove31BitsPrintAsSignedNumbers) {
+TEST(RecordListing, ClocksPrintWholeAndUnsigned) {
   auto l = lines_of(PackBuilder().scr((1ull << 32) - 2, 0).pes(0xE0).pts((1ull << 31) + 1).build());
-  EXPECT_EQ(l[0], "000000 Video  SCR -2.000 PTS -2147483647");
+  EXPECT_EQ(l[0], "000000 Video  SCR 4294967294.000 PTS 2147483649");
+  l = lines_of(PackBuilder()
+                   .scr((1ull << 33) - 1, 7)
+                   .pes(0xE0)
+                   .pts((1ull << 32) + 5)
+                   .dts(4252112010)
+                   .build());
+  EXPECT_EQ(l[0], "000000 Video  SCR 8589934591.007 PTS 4294967301 DTS 4252112010");
 }
 
 TEST(RecordListing, VideoLineLooksIntoTheNextRecord) {
@@ -281,6 +289,22 @@ TEST_F(FileViews, PesHeaderBlockAndPayloadOffset) {
   Record past = test::move_packet(PackBuilder().pes(0xE0).build(), 2000);
   past[2008] = 0xFF;
   EXPECT_EQ(show_pes_header(out3, past), 2048u);
+}
+
+TEST(HeaderBlocks, ClocksPrintWholeAndUnsigned) {
+  Record v = PackBuilder()
+                 .scr((1ull << 33) - 1, 7)
+                 .pes(0xE0)
+                 .pts((1ull << 32) + 5)
+                 .dts(4252112010)
+                 .build();
+  Listing out;
+  show_pack_header(out, v);
+  show_pes_header(out, v);
+  const auto& l = out.lines();
+  EXPECT_EQ(l[1], "   SCR = 8589934591.007");
+  EXPECT_GE(test::index_of(l, "    PTS 4294967301"), 0);
+  EXPECT_GE(test::index_of(l, "    DTS 4252112010"), 0);
 }
 
 TEST_F(FileViews, DetailsTitlesByKind) {
