@@ -171,7 +171,7 @@ Figures run(const Shape& shape, const std::string& dir) {
   r.rss_loaded = rss_now();
   ByteWriter image;
   t0 = Clock::now();
-  bool assembled = assemble_ifo(c, IfoSide::vts, out, image);
+  bool assembled = assemble_ifo(c, IfoSide::vts, out, image).done;
   r.assemble = ms_since(t0);
   // The object file written whole and renamed into place.
   t0 = Clock::now();

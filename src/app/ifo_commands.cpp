@@ -49,6 +49,32 @@ bool list_file_readable(Session& s, const std::string& path) {
   return false;
 }
 
+std::string plural(int n, const char* word) {
+  return format("%d %s%s", n, word, n == 1 ? "" : "s");
+}
+
+// After an assembly that reported problems: whether the object is written
+// anyway. The window asks (No keeps the old file); the command line writes only
+// when forced, and says so either way as its last line.
+bool write_despite_problems(Session& s, int problems, const std::string& list_path,
+                            const std::string& object_path) {
+  const std::string found = plural(problems, "problem") + " found in " + path_file_name(list_path);
+  const std::string object = path_file_name(object_path);
+  switch (s.ifo.assembly.doubt) {
+    case AssemblyDoubt::ask:
+      return s.shell.message_box(found + "; replace " + object + " anyway?", "Assembly problems",
+                                 MessageType::yes_no) == Answer::yes;
+    case AssemblyDoubt::force:
+      s.shell.status(found + "; " + object + " written anyway, as forced");
+      return true;
+    case AssemblyDoubt::refuse:
+      break;
+  }
+  s.shell.message_box(found + ": nothing was written (" + object + " is as it was)",
+                      "Assembly not written", MessageType::ok);
+  return false;
+}
+
 }  // namespace
 
 int show_ifo_contents(Session& s) {
@@ -165,11 +191,16 @@ AssemblyResult assemble_object_file(Session& s) {
   }
 
   ByteWriter image;
-  if (!assemble_ifo(c, *side, object_path, image)) return AssemblyResult::stopped;
+  IfoAssembly assembled = assemble_ifo(c, *side, object_path, image);
+  if (!assembled.done) return AssemblyResult::stopped;
+  if (assembled.problems > 0 &&
+      !write_despite_problems(s, assembled.problems, list_path, object_path))
+    return AssemblyResult::stopped;
   if (!out.write(Bytes(image.data())) || !out.commit()) {
     file_error(s, out.message());
     return AssemblyResult::stopped;
   }
+  for (const std::string& line : assembled.left_out) s.app.listing.add_line(line);
   return AssemblyResult::written;
 }
 

@@ -99,6 +99,8 @@ int cli_disassemble(CliRun& run, const CliArgs& args) {
 int cli_assemble(CliRun& run, const CliArgs& args) {
   const std::string& list = args.positional[0];
   run.shell.assume_yes = args.has("--yes");
+  run.session.ifo.assembly.doubt =
+      args.has("--force") ? AssemblyDoubt::force : AssemblyDoubt::refuse;
   // The object file the save dialog proposes: the list file's path ending in IFO.
   std::string object = list.size() >= 3 ? list.substr(0, list.size() - 3) + "IFO" : list;
   run.shell.file_answers.push_back(args.value("-o").value_or(object));
@@ -111,7 +113,7 @@ int cli_assemble(CliRun& run, const CliArgs& args) {
 
 int cli_batch_options(int argc, char** argv, bool window_available) {
   int count = 0;
-  bool yes = false;
+  bool yes = false, force = false;
   std::string list, object, stray;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "-asm=", 5) == 0) {
@@ -122,6 +124,8 @@ int cli_batch_options(int argc, char** argv, bool window_available) {
       ++count;
     } else if (std::strcmp(argv[i], "--yes") == 0) {
       yes = true;
+    } else if (std::strcmp(argv[i], "--force") == 0) {
+      force = true;
     } else if (stray.empty()) {
       stray = argv[i];
     }
@@ -137,6 +141,7 @@ int cli_batch_options(int argc, char** argv, bool window_available) {
   CliRun run;
   run.command = "-asm=";
   run.shell.assume_yes = yes;
+  run.session.ifo.assembly.doubt = force ? AssemblyDoubt::force : AssemblyDoubt::refuse;
   run.session.ifo.list_file_path = list;
   run.session.ifo.object_file_path = object;
   AssemblyResult r = batch_assembly(run.session);

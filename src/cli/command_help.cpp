@@ -86,8 +86,14 @@ std::span<const CommandHelp> command_help() {
        {{"-o", "OBJECT.IFO", "the IFO file to write; without it, LIST's path ending in .IFO"},
         {"--yes", "",
          "answer Yes to the questions about VOB sizes and go on (without it they are answered "
-         "No and the assembly stops)"}},
-       {"OBJECT.IFO, replaced only when the assembly is complete; a stop leaves it as it was"}},
+         "No and the assembly stops)"},
+        {"--force", "",
+         "write OBJECT.IFO even though the assembly reported problems (a missing key, a value "
+         "that is not of its notation or does not fit its field, a table the IFO needs); "
+         "without it nothing is written, the last message counts the problems and the exit "
+         "status is 1"}},
+       {"OBJECT.IFO, replaced only when the assembly is complete and reported no problem; a "
+        "stop leaves it as it was"}},
       {"extract",
        "Demultiplexes program streams into elementary-stream files in DIR. Several files are "
        "read as one stream in the order given (a title over VTS_nn_1.VOB, VTS_nn_2.VOB, ...).",
@@ -130,7 +136,7 @@ const CommandHelp* help_for(const std::string& name) {
 void print_usage(std::FILE* out) {
   std::fprintf(out,
                "usage: quillon [FILE]\n"
-               "       quillon -asm=LIST.INI -obj=OBJECT.IFO [--yes]\n");
+               "       quillon -asm=LIST.INI -obj=OBJECT.IFO [--yes] [--force]\n");
   for (const CliCommand& c : cli_commands())
     std::fprintf(out, "       quillon %s %s\n", c.name, c.usage);
   std::fprintf(out, "       quillon help [COMMAND]\n");
@@ -225,7 +231,8 @@ void print_man_page(std::FILE* out) {
                QUILLON_VERSION);
   std::fprintf(out, "\\fBquillon\\fR [\\fIFILE\\fR]\n");
   std::fprintf(out,
-               "\\fBquillon\\fR \\-asm=\\fILIST.INI\\fR \\-obj=\\fIOBJECT.IFO\\fR [\\-\\-yes]\n");
+               "\\fBquillon\\fR \\-asm=\\fILIST.INI\\fR \\-obj=\\fIOBJECT.IFO\\fR [\\-\\-yes] "
+               "[\\-\\-force]\n");
   for (const CliCommand& c : cli_commands())
     std::fprintf(out, "\\fBquillon %s\\fR %s\n", c.name, roff(c.usage).c_str());
   std::fprintf(out, "\\fBquillon help\\fR [\\fICOMMAND\\fR]\n.fi\n");
@@ -241,7 +248,7 @@ void print_man_page(std::FILE* out) {
       ".PP\n"
       "\\fB\\-asm=\\fR\\fILIST.INI\\fR \\fB\\-obj=\\fR\\fIOBJECT.IFO\\fR assembles the list file "
       "into the IFO file without a window, as \\fBassemble\\fR does; \\fB\\-\\-yes\\fR answers "
-      "its questions Yes.\n"
+      "its questions Yes and \\fB\\-\\-force\\fR writes it despite reported problems.\n"
       ".SH COMMANDS\n");
   for (const CliCommand& c : cli_commands()) {
     const CommandHelp* h = help_for(c.name);

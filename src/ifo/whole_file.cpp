@@ -1,6 +1,9 @@
 #include "ifo/whole_file.h"
 
+#include "ifo/assembly_report.h"
+#include "ifo/list_file.h"
 #include "ifo/registry.h"
+#include "ifo/values.h"
 #include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
 #include "platform/file.h"
@@ -22,6 +25,26 @@ void run_table_readers(IfoContext& c, IfoSide side) {
     if (it->side == side && it->assemble) it->assemble(c, *it);
 }
 
+void report_required_tables(IfoContext& c, IfoSide side) {
+  const bool vts = side == IfoSide::vts;
+  const char* mat_section = vts ? "vtsi_mat" : "vmgi_mat";
+  std::span<const FieldRow> mat_rows = vts ? vtsi_mat_fields() : vmgi_mat_fields();
+  for (const IfoTable& t : ifo_tables()) {
+    if (t.side != side || t.placement != Placement::own_sectors || !t.size || !t.sa_offset)
+      continue;
+    if (t.size(c, t).sectors != 0) continue;
+    for (const FieldRow& row : mat_rows) {
+      if (row.offset != t.sa_offset) continue;
+      auto sa = lookup_value(c, mat_section, row.key);
+      if (!sa || !value_is_well_formed(FieldForm::decimal, *sa) || read_decimal(*sa) <= 0) break;
+      c.shell.message_box(format("The list file has no %s, though [%s] %s=%s says the IFO has one",
+                                 t.prefix, mat_section, row.key, sa->c_str()),
+                          "Table missing", MessageType::ok);
+      break;
+    }
+  }
+}
+
 std::vector<std::string> tables_left_out(IfoContext& c, IfoSide side) {
   std::vector<std::string> out;
   for (const IfoTable& t : ifo_tables()) {
@@ -40,18 +63,24 @@ std::vector<std::string> tables_left_out(IfoContext& c, IfoSide side) {
   return out;
 }
 
-bool assemble_ifo(IfoContext& c, IfoSide side, const std::string& object_path, ByteWriter& out) {
+IfoAssembly assemble_ifo(IfoContext& outer, IfoSide side, const std::string& object_path,
+                         ByteWriter& out) {
+  ReportingShell reporting(outer.shell);
+  IfoContext c{reporting, outer.listing, outer.input, outer.ifo};
+  IfoAssembly result;
   run_table_readers(c, side);
   // Asked before the writers empty the stores.
   std::vector<std::string> left_out = tables_left_out(c, side);
-  bool done = side == IfoSide::vts ? assemble_vts_ifo(c, out, object_path)
-                                   : assemble_vmg_ifo(c, out, object_path);
-  if (!done) return false;
+  report_required_tables(c, side);
+  result.done = side == IfoSide::vts ? assemble_vts_ifo(c, out, object_path)
+                                     : assemble_vmg_ifo(c, out, object_path);
+  reporting.show_counts();
+  result.problems = reporting.problems();
   // A round trip never drops a table silently: each one not written gets its line.
   const std::string name = path_file_name(object_path);
   for (const std::string& table : left_out)
-    c.listing.add_linef("Left out of %s: %s", name.c_str(), table.c_str());
-  return true;
+    result.left_out.push_back(format("Left out of %s: %s", name.c_str(), table.c_str()));
+  return result;
 }
 
 }  // namespace quillon

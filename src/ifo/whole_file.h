@@ -20,9 +20,25 @@ void run_table_readers(IfoContext& c, IfoSide side);
 // After the readers: each own_sectors table of the side that will not be
 // written, and each one never assembled, as "PREFIX (why)".
 std::vector<std::string> tables_left_out(IfoContext& c, IfoSide side);
-// The readers, then the whole-file assembly into out; each table left out
-// then gets the listing line "Left out of NAME.IFO: PREFIX (why)"; the video object files
-// are looked for beside object_path. False when it stopped (after its message).
-bool assemble_ifo(IfoContext& c, IfoSide side, const std::string& object_path, ByteWriter& out);
+struct IfoAssembly {
+  bool done = false;  // out holds the whole image; false when it stopped (after its message)
+  // Reported on the way (missing keys, bad values, counts beyond their fields,
+  // tables the file needs and the list file lacks). The image is then not what
+  // the list file meant: the commands write it only when forced.
+  int problems = 0;
+  // "Left out of NAME.IFO: PREFIX (why)" for each table not written.
+  std::vector<std::string> left_out;
+};
+
+// After the readers: a message for each table the list file lacks although
+// its management section names a start sector for it (a section deleted in
+// an edit), since the IFO it came from had the table and a player needs it.
+void report_required_tables(IfoContext& c, IfoSide side);
+
+// The readers, then the whole-file assembly into out; the video object files
+// are looked for beside object_path. A few messages of each kind are shown,
+// the rest counted (ifo/assembly_report.h).
+IfoAssembly assemble_ifo(IfoContext& c, IfoSide side, const std::string& object_path,
+                         ByteWriter& out);
 
 }  // namespace quillon

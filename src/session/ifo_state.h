@@ -88,12 +88,21 @@ struct TitlePgciState {
   std::vector<AssembledChain> chains;
 };
 
+// How the assemble commands settle what they would otherwise ask: the window
+// asks the user, the command line goes by its options (refuse, or --force).
+enum class AssemblyDoubt : std::uint8_t { ask, refuse, force };
+struct AssemblyOptions {
+  // An assembly that reported problems, an object of another title set.
+  AssemblyDoubt doubt = AssemblyDoubt::ask;
+};
+
 struct IfoState {
   // The management tables: VMGI_MAT with the first-play chain behind it, and one VTSI_MAT sector.
   std::array<std::uint8_t, 2292> vmgi_mat{};
   std::array<std::uint8_t, 2048> vtsi_mat{};
   std::string list_file_path;
   std::string object_file_path;
+  AssemblyOptions assembly;
   // The list file of the command in hand, in memory (ifo/list_file.h).
   ProfileFile list_file;
   // The program chain under assembly (ifo/chains/pgc.h).

@@ -80,8 +80,11 @@ inline std::string vmg_list_text(const std::string& extra = "",
   return text + extra;
 }
 
-// Assembles list into object as the command line's -asm= -obj= does.
-inline AssemblyResult assemble(TestSession& t, const std::string& list, const std::string& object) {
+// Assembles list into object as the command line's -asm= -obj= does: after a
+// reported problem nothing is written unless doubt is force.
+inline AssemblyResult assemble(TestSession& t, const std::string& list, const std::string& object,
+                               AssemblyDoubt doubt = AssemblyDoubt::refuse) {
+  t.session().ifo.assembly.doubt = doubt;
   t.session().ifo.list_file_path = list;
   t.session().ifo.object_file_path = object;
   return assemble_object_file(t.session());

@@ -99,7 +99,8 @@ inline std::vector<std::uint8_t> table_in(const std::vector<std::uint8_t>& ifo,
           ifo.begin() + static_cast<std::ptrdiff_t>(start + size)};
 }
 
-// The list text assembled as NAME.INI into NAME.IFO in the test's directory.
+// The list text assembled as NAME.INI into NAME.IFO in the test's directory,
+// forced: the readers' messages and what they leave in the fields are the tests' matter.
 struct Assembled {
   AssemblyResult result;
   std::vector<std::uint8_t> ifo;
@@ -109,7 +110,7 @@ inline Assembled assemble_text(TestSession& t, const std::string& name, const st
   const std::string object = t.dir.file(name + ".IFO");
   write_text(list, text);
   t.shell.messages.clear();
-  AssemblyResult r = assemble(t, list, object);
+  AssemblyResult r = assemble(t, list, object, AssemblyDoubt::force);
   return {r, read_file_bytes(object)};
 }
 

@@ -37,7 +37,8 @@ struct VmgAssembly : ::testing::Test {
 
   AssemblyResult run(const std::string& text) {
     write_text(list, text);
-    return assemble(t, list, object);
+    // Forced: the fields a reported key leaves 0 are the matter here.
+    return assemble(t, list, object, AssemblyDoubt::force);
   }
   std::vector<std::uint8_t> out() { return read_file_bytes(object); }
 };

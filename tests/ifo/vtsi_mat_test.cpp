@@ -23,7 +23,8 @@ struct VtsAssembly : ::testing::Test {
 
   AssemblyResult run(const std::string& text) {
     write_text(list, text);
-    return assemble(t, list, object);
+    // Forced: the fields a reported key leaves 0 are the matter here.
+    return assemble(t, list, object, AssemblyDoubt::force);
   }
   std::vector<std::uint8_t> out() { return read_file_bytes(object); }
   void expect_old_file_kept() { EXPECT_EQ(read_text(object), kOld); }

@@ -66,12 +66,15 @@ struct AddressTables {
     return p;
   }
   // Assembles the management table's keys plus extra; the object file's bytes.
+  // Forced: a title set without a chain table reports its missing count, and
+  // the tables under test are written whatever their own messages.
   std::vector<std::uint8_t> assemble(const std::string& extra) {
     const std::string list = t.dir.file("asm/" + name() + ".INI");
     const std::string object = t.dir.file("asm/" + name() + ".IFO");
     std::filesystem::create_directories(t.dir.file("asm"));
     write_text(list, vts ? vts_list_text(extra) : vmg_list_text(extra));
-    EXPECT_EQ(quillon::test::assemble(t, list, object), AssemblyResult::written)
+    EXPECT_EQ(quillon::test::assemble(t, list, object, AssemblyDoubt::force),
+              AssemblyResult::written)
         << ::testing::PrintToString(captions(t.shell));
     return read_file_bytes(object);
   }
@@ -80,7 +83,8 @@ struct AddressTables {
     disassemble();
     const std::string list = t.dir.file("out/" + name() + ".INI");
     const std::string object = t.dir.file("out/" + name() + ".IFO");
-    EXPECT_EQ(quillon::test::assemble(t, list, object), AssemblyResult::written)
+    EXPECT_EQ(quillon::test::assemble(t, list, object, AssemblyDoubt::force),
+              AssemblyResult::written)
         << ::testing::PrintToString(captions(t.shell));
     return read_file_bytes(object);
   }

@@ -58,7 +58,8 @@ struct ChainTables : ::testing::Test {
   std::vector<std::uint8_t> assemble_to(const std::string& list, const std::string& object) {
     t.shell.messages.clear();
     t.listing().clear();
-    EXPECT_EQ(assemble(t, list, object), AssemblyResult::written);
+    // Forced: what the readers write after their messages is the matter here.
+    EXPECT_EQ(assemble(t, list, object, AssemblyDoubt::force), AssemblyResult::written);
     return read_file_bytes(object);
   }
   std::vector<std::uint8_t> assemble_text(const std::string& text, const std::string& name) {
@@ -155,10 +156,12 @@ TEST_F(ChainTables, TitleTableReaderMessagesAndWhatIsWritten) {
     SCOPED_TRACE(c.pgcit);
     auto ifo = assemble_text(vts_text_without_pgcit() + c.pgcit, "VTS_01_0");
     Lines got = captions(t.shell);
-    // The chain's own keys are reported by the chain reader; only the table's count here.
+    // The chain's own keys are reported by the chain reader (a few, then their
+    // count); only the table's count here.
     got.erase(std::remove_if(got.begin(), got.end(),
                              [](const std::string& m) {
-                               return m.rfind("Statement missing in vts_pgcit: vts_pgc_", 0) == 0;
+                               return m.rfind("Statement missing in vts_pgcit: vts_pgc_", 0) == 0 ||
+                                      m.rfind("Statement missing in vts_pgcit: ... and ", 0) == 0;
                              }),
               got.end());
     EXPECT_EQ(got, c.messages);
