@@ -4,7 +4,6 @@
 
 #include "ifo/field_rows.h"
 #include "ifo/list_file.h"
-#include "ifo/registry.h"
 #include "ifo/table_bytes.h"
 #include "platform/format.h"
 

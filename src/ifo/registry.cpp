@@ -8,6 +8,7 @@
 #include "ifo/chains/vobu_admap.h"
 #include "ifo/chains/vts_pgcit.h"
 #include "ifo/ptl_mait.h"
+#include "ifo/table_bytes.h"
 #include "ifo/tt_srpt.h"
 #include "ifo/txtdt_mg.h"
 #include "ifo/vmgi_mat.h"
@@ -296,16 +297,6 @@ const IfoTable* table_of_line(const std::string& line) {
   return nullptr;
 }
 
-Bytes management_buffer(const IfoContext& c, IfoSide side) {
-  if (side == IfoSide::vts) return c.ifo.vtsi_mat;
-  return c.ifo.vmgi_mat;
-}
-
-std::uint32_t table_start_sector(const IfoContext& c, const IfoTable& t) {
-  if (!t.sa_offset) return 0;
-  return get_be32(management_buffer(c, t.side), t.sa_offset);
-}
-
 void show_table_header(IfoContext& c, const IfoTable& t) {
   if (t.view_header) {
     t.view_header(c, t);
@@ -317,10 +308,6 @@ void show_table_header(IfoContext& c, const IfoTable& t) {
     c.listing.add_line(t.absent_line);
   else
     c.listing.add_linef("%s: at sector %" PRIu32 ", not decoded yet", t.title_line, sa);
-}
-
-void view_table_line(IfoContext& c, const IfoTable& t) {
-  c.listing.add_line(table_start_sector(c, t) ? t.title_line : t.absent_line);
 }
 
 }  // namespace quillon

@@ -50,13 +50,6 @@ const IfoTable* table_of_line(const std::string& line);
 // True when the line begins with the row's prefix.
 bool line_names_table(const std::string& line, const IfoTable& t);
 
-// The management table buffer of a side and a start sector kept in it.
-Bytes management_buffer(const IfoContext& c, IfoSide side);
-std::uint32_t table_start_sector(const IfoContext& c, const IfoTable& t);
-// The contents-page line of a table that needs nothing read for it: its title
-// when the management table gives it a start sector, its absent line when not.
-void view_table_line(IfoContext& c, const IfoTable& t);
-
 // One contents-page line for the table (its own header step when it has one).
 void show_table_header(IfoContext& c, const IfoTable& t);
 

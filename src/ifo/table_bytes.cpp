@@ -12,19 +12,39 @@ namespace {
 constexpr const char* kCutCaption = "IFO disassembler error!";
 }
 
+Bytes management_buffer(const IfoContext& c, IfoSide side) {
+  if (side == IfoSide::vts) return c.ifo.vtsi_mat;
+  return c.ifo.vmgi_mat;
+}
+
+std::uint32_t table_start_sector(const IfoContext& c, const IfoTable& t) {
+  if (!t.sa_offset) return 0;
+  return ByteReader(management_buffer(c, t.side)).u32_at(t.sa_offset);
+}
+
+void view_table_line(IfoContext& c, const IfoTable& t) {
+  c.listing.add_line(table_start_sector(c, t) ? t.title_line : t.absent_line);
+}
+
 TableBytes read_table(const IfoContext& c, std::uint32_t start_sector, std::size_t header_size,
                       std::size_t ea_offset) {
+  return read_table_at(c, std::uint64_t{start_sector} * kSectorSize, header_size, ea_offset);
+}
+
+TableBytes read_table_at(const IfoContext& c, std::uint64_t start, std::size_t header_size,
+                         std::size_t ea_offset) {
   TableBytes t;
-  t.start_sector = start_sector;
+  t.offset = start;
   t.file_length = c.input.length();
-  const std::uint64_t start = std::uint64_t{start_sector} * kSectorSize;
+  // The end address may lie beyond a short header (the VOBU address map's is its first field).
+  header_size = std::max(header_size, ea_offset + 4);
   const std::uint64_t in_file = start < t.file_length ? t.file_length - start : 0;
 
   std::vector<std::uint8_t> header(header_size);
   long long got = in_file ? c.input.read_at(start, header) : 0;
   std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
   t.declared = header_size;
-  if (have >= ea_offset + 4) t.declared = std::uint64_t{get_be32(header, ea_offset)} + 1;
+  if (have >= ea_offset + 4) t.declared = std::uint64_t{ByteReader(header).u32_at(ea_offset)} + 1;
   // The table holds at least its header, whatever its end address says.
   t.declared = std::max<std::uint64_t>(t.declared, header_size);
 
@@ -46,9 +66,22 @@ std::string table_cut_text(const TableBytes& t, std::string_view what, std::size
                 w, what.data(), offset);
 }
 
+std::string table_cut_text(std::string_view name, const TableBytes& t, std::string_view what,
+                           std::size_t offset) {
+  return std::string(name) + ": " + table_cut_text(t, what, offset);
+}
+
 void view_table_cut(IfoContext& c, const TableBytes& t, std::string_view what, std::size_t offset) {
-  c.listing.add_line("  " + table_cut_text(t, what, offset));
+  view_cut_line(c, "  " + table_cut_text(t, what, offset));
+}
+
+void view_cut_line(IfoContext& c, const std::string& text) {
+  c.listing.add_line(text);
   c.ifo.table_cut = true;
+}
+
+void report_cut_table(IfoContext& c, const std::string& text) {
+  c.shell.message_box(text, kCutCaption, MessageType::ok);
 }
 
 void report_table_cut(IfoContext& c, std::string_view section, const TableBytes& t,

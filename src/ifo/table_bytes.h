@@ -1,8 +1,10 @@
 #pragma once
-// A table of the IFO file shown, read whole from its start sector up to its
-// end address, as far as the file holds it. The views and disassemblers walk
-// these bytes only: a count or offset that points past them shows what lies
-// inside and then says where the table is cut, never bytes from beyond.
+// The one reader of the tables of the IFO file shown: each is read whole from
+// its start up to its end address, as far as the file holds it (TableBytes,
+// session/ifo_state.h). The views and disassemblers walk these bytes only: a
+// count or offset that points past them shows what lies inside and then says
+// where the table is cut (by its end address or by the file), never bytes from
+// beyond; a view that says so makes the command line exit 1.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,36 +15,40 @@
 
 #include "ifo/field_rows.h"
 #include "ifo/ifo_context.h"
+#include "ifo/ifo_table.h"
 #include "platform/bytes.h"
 
 namespace quillon {
 
-struct TableBytes {
-  std::uint32_t start_sector = 0;
-  // What the table says it holds: end address + 1, or the header alone while
-  // the end address itself cannot be read.
-  std::uint64_t declared = 0;
-  std::uint64_t file_length = 0;
-  // The bytes inside both the table and the file.
-  std::vector<std::uint8_t> bytes;
-
-  Bytes data() const { return bytes; }
-  bool fits(std::size_t offset, std::size_t n) const {
-    return offset <= bytes.size() && n <= bytes.size() - offset;
-  }
-};
+// The management table buffer of a side and a start sector kept in it.
+Bytes management_buffer(const IfoContext& c, IfoSide side);
+std::uint32_t table_start_sector(const IfoContext& c, const IfoTable& t);
+// The contents-page line of a table that needs nothing read for it: its title
+// when the management table gives it a start sector, its absent line when not.
+void view_table_line(IfoContext& c, const IfoTable& t);
 
 // Reads the table at the start sector whose header is header_size bytes and
 // keeps its end address (32 bits) at ea_offset.
 TableBytes read_table(const IfoContext& c, std::uint32_t start_sector, std::size_t header_size,
                       std::size_t ea_offset);
+// The same for a table at a byte offset in the file.
+TableBytes read_table_at(const IfoContext& c, std::uint64_t offset, std::size_t header_size,
+                         std::size_t ea_offset);
 
 // Where the table is cut before what (n bytes at offset): at its end address,
 // or where the file ends.
 std::string table_cut_text(const TableBytes& t, std::string_view what, std::size_t offset);
 
+// The same after the table's name: "NAME: The table ends after ...".
+std::string table_cut_text(std::string_view name, const TableBytes& t, std::string_view what,
+                           std::size_t offset);
+
 // The view's line for a cut table, indented; the command line then exits 1.
 void view_table_cut(IfoContext& c, const TableBytes& t, std::string_view what, std::size_t offset);
+// A view's line saying where the table is cut, as given; the command line then exits 1.
+void view_cut_line(IfoContext& c, const std::string& text);
+// The disassemblers' message box for a cut table, as given ("IFO disassembler error!").
+void report_cut_table(IfoContext& c, const std::string& text);
 // The disassembler's message box for a cut table ("IFO disassembler error!").
 void report_table_cut(IfoContext& c, std::string_view section, const TableBytes& t,
                       std::string_view what, std::size_t offset);

@@ -1,7 +1,6 @@
 #include "ifo/txtdt_mg.h"
 
 #include "ifo/field_rows.h"
-#include "ifo/registry.h"
 #include "ifo/table_bytes.h"
 
 namespace quillon {

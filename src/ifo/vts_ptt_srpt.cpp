@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "ifo/list_file.h"
-#include "ifo/registry.h"
 #include "ifo/table_bytes.h"
 #include "ifo/table_writer.h"
 #include "platform/format.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/profile_file.h"
 #include "session/pgc_assembly.h"
 
@@ -20,6 +21,26 @@ inline constexpr std::size_t kDomains = 3;
 constexpr std::size_t domain_index(Domain d) {
   return static_cast<std::size_t>(d);
 }
+
+// A table of the IFO file shown, read whole from its start up to its end address, as far
+// as the file holds it (ifo/table_bytes.h reads it and reports where it is cut).
+struct TableBytes {
+  std::uint64_t offset = 0;
+  // What the table says it holds: end address + 1, or the header alone while
+  // the end address itself cannot be read.
+  std::uint64_t declared = 0;
+  std::uint64_t file_length = 0;
+  // The bytes inside both the table and the file.
+  std::vector<std::uint8_t> bytes;
+
+  Bytes data() const { return bytes; }
+  std::size_t size() const { return bytes.size(); }
+  bool fits(std::size_t at, std::size_t n) const {
+    return at <= bytes.size() && n <= bytes.size() - at;
+  }
+  // True when the file ends before the table does.
+  bool cut_by_file() const { return bytes.size() < declared; }
+};
 
 // The view state and assembly store of each table kind, one struct per kind,
 // filled in by the kind's module (ifo/registry.h tells how a module plugs in).
@@ -57,7 +78,7 @@ struct CellAddressState {
 // VMGM_VOBU_ADMAP, VTSM_VOBU_ADMAP, VTS_VOBU_ADMAP (ifo/chains/vobu_admap.h).
 struct VobuAddressMapState {
   std::uint64_t offset = 0;           // of the map in the file shown, set by the header step
-  std::vector<std::uint8_t> kept;     // the map as the header step read it (title set menus)
+  TableBytes kept;                    // the map as the header step read it (title set menus)
   bool assembled = false;             // the list file has the map (with entries or without)
   std::vector<std::uint8_t> entries;  // assembled start sectors, big-endian, until written
 };
@@ -77,14 +98,14 @@ struct AssembledLanguageUnit {
 // VMGM_PGCI_UT, VTSM_PGCI_UT and their language units (ifo/chains/pgci_ut.h).
 struct PgciUnitTableState {
   // The table of the file shown, read whole by the header step; empty when absent.
-  std::vector<std::uint8_t> table;
+  TableBytes table;
   // Assembled from the list file; no unit means no table.
   std::vector<AssembledLanguageUnit> units;
 };
 // VTS_PGCIT (ifo/chains/vts_pgcit.h).
 struct TitlePgciState {
-  std::vector<std::uint8_t> table;  // as for the unit tables
-  bool assembled = false;           // written even without a chain, once assembled
+  TableBytes table;        // as for the unit tables
+  bool assembled = false;  // written even without a chain, once assembled
   std::vector<AssembledChain> chains;
 };
 

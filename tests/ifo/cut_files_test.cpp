@@ -6,6 +6,9 @@
 
 #include <filesystem>
 
+#include "ifo/registry.h"
+#include "ifo/vmgi_mat.h"
+#include "support/built_disc.h"
 #include "tables_fixture.h"
 
 namespace quillon::test {
@@ -67,6 +70,47 @@ TEST(CutFiles, CommandLineExitsOneWhereItSaysTheFileIsCut) {
   }
   auto whole = run_command(q + "table '" + sample_path("VTS_01_0.IFO") + "' PTT_SRPTI");
   EXPECT_EQ(whole.status, 0) << whole.err;
+}
+
+// Every table of the registry in a file that ends a few bytes into it: the Details of the
+// table and the disassembly of the file say so and exit 1, whichever module reads it.
+TEST(CutFiles, EveryTableCutByTheFileExitsOneInTableAndDisassemble) {
+  test::BuiltDisc disc = test::built_disc("--sets --menus");
+  if (!disc.error.empty()) GTEST_SKIP() << disc.error;
+  auto vts = read_file_bytes(disc.video_ts() + "/VTS_01_0.IFO");
+  // The video manager with the two tables the generator does not write.
+  auto vmg = vmg_with_tables(read_file_bytes(disc.video_ts() + "/VIDEO_TS.IFO"),
+                             {{vmgi::kPtlMaitSa, ptl_mait_bytes({"de", "us"}, 2)},
+                              {vmgi::kTxtdtMgSa, txtdt_mg_bytes("DVD")}});
+  TempDir dir;
+  const std::string q = std::string(QUILLON_BINARY) + " ";
+  std::size_t checked = 0;
+  for (const IfoTable& t : ifo_tables()) {
+    if (!t.view) continue;
+    SCOPED_TRACE(t.prefix);
+    std::vector<std::uint8_t> ifo = t.side == IfoSide::vts ? vts : vmg;
+    // A language unit table lies inside its unit table, at the start sector the unit table has.
+    std::uint16_t sa_offset = t.sa_offset;
+    if (t.placement == Placement::inside_unit_table)
+      for (const IfoTable& u : ifo_tables())
+        if (u.kind == TableKind::pgci_ut && u.domain == t.domain) sa_offset = u.sa_offset;
+    std::size_t start = sa_offset ? std::size_t{get_be32(ifo, sa_offset)} * 2048 : 0;
+    ASSERT_TRUE(sa_offset == 0 || start > 0) << "the test disc has no such table";
+    std::size_t cut = start ? start + 12 : 300;
+    // A language unit table is cut inside its first unit (its header, part of a pointer).
+    if (t.placement == Placement::inside_unit_table) cut = start + get_be32(ifo, start + 12) + 12;
+    ifo.resize(cut);
+    const std::string path = dir.file(t.side == IfoSide::vts ? "VTS_01_0.IFO" : "VIDEO_TS.IFO");
+    write_bytes(path, ifo);
+    auto table = run_command(q + "table '" + path + "' " + t.prefix);
+    EXPECT_EQ(table.status, 1) << table.out << table.err;
+    EXPECT_NE(table.out.find("The file ends after"), std::string::npos) << table.out;
+    auto list = run_command(q + "disassemble '" + path + "' -o -");
+    EXPECT_EQ(list.status, 1) << list.err;
+    EXPECT_NE(list.err.find("The file ends after"), std::string::npos) << list.err;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10u);
 }
 
 // A title set assembly beside video object names that are no readable files.

@@ -2,10 +2,9 @@
 
 #include <cinttypes>
 
-#include "ifo/chains/table_bytes.h"
 #include "ifo/field_rows.h"
 #include "ifo/list_file.h"
-#include "ifo/registry.h"
+#include "ifo/table_bytes.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -71,13 +70,15 @@ std::size_t entry_count(std::uint32_t end_address) {
 }
 
 struct ReadTable {
-  std::vector<std::uint8_t> bytes;
+  TableBytes read;
+  Bytes bytes;
   std::uint32_t end_address = 0;
   std::size_t entries = 0;
 };
 ReadTable read_table(IfoContext& c, const IfoTable& t) {
   ReadTable r;
-  r.bytes = read_table_bytes(c.input, state_of(c, t).offset, kHeaderSize, kEndAddress);
+  r.read = read_table_at(c, state_of(c, t).offset, kHeaderSize, kEndAddress);
+  r.bytes = r.read.data();
   r.end_address = get_be32(r.bytes, kEndAddress);
   r.entries = entry_count(r.end_address);
   return r;
@@ -89,8 +90,8 @@ bool entry_fits(const ReadTable& r, std::size_t entry) {
   return entry_offset(entry) + kEntrySize <= r.bytes.size();
 }
 std::string cut_text(const IfoTable& t, const ReadTable& r, std::size_t entry) {
-  if (entry == 0) return table_cut_text(t.prefix, r.bytes.size(), "the table header", 0);
-  return table_cut_text(t.prefix, r.bytes.size(), format("entry %zu", entry), entry_offset(entry));
+  if (entry == 0) return table_cut_text(t.prefix, r.read, "the table header", 0);
+  return table_cut_text(t.prefix, r.read, format("entry %zu", entry), entry_offset(entry));
 }
 
 // A value that is not a number is reported and leaves its field 0.
@@ -120,7 +121,7 @@ void view_c_adt(IfoContext& c, const IfoTable& t) {
   Listing& l = c.listing;
   l.clear();
   if (r.bytes.size() < kHeaderSize) {
-    l.add_line(cut_text(t, r, 0));
+    view_cut_line(c, cut_text(t, r, 0));
     return;
   }
   l.add_linef("%s%d", n.vob_count_text, get_be16(r.bytes, 0));
@@ -128,10 +129,10 @@ void view_c_adt(IfoContext& c, const IfoTable& t) {
               static_cast<std::int32_t>(r.end_address));
   for (std::size_t i = 1; i <= r.entries; ++i) {
     if (!entry_fits(r, i)) {
-      l.add_line(cut_text(t, r, i));
+      view_cut_line(c, cut_text(t, r, i));
       return;
     }
-    Bytes e = Bytes(r.bytes).subspan(entry_offset(i), kEntrySize);
+    Bytes e = r.bytes.subspan(entry_offset(i), kEntrySize);
     l.add_linef("  For table entry %zu VOB ID %" PRIu32 " Cell ID %" PRIu32 ".", i,
                 field_number(e, kVobId), field_number(e, kCellId));
     l.add_linef("    Start sector address is %d and end sector addres is %d.",
@@ -154,7 +155,7 @@ void disassemble_c_adt(IfoContext& c, const IfoTable& t) {
       report_cut_table(c, cut_text(t, r, i));
       return;
     }
-    Bytes e = Bytes(r.bytes).subspan(entry_offset(i), kEntrySize);
+    Bytes e = r.bytes.subspan(entry_offset(i), kEntrySize);
     std::string prefix = entry_prefix(field_number(e, kCellId), field_number(e, kVobId));
     disassemble_fields(
         c, {.name = n.section, .missing_caption = kMissingCaption, .key_prefix = prefix},

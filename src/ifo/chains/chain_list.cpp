@@ -4,21 +4,20 @@
 #include <limits>
 
 #include "ifo/chains/pgc.h"
-#include "ifo/chains/table_bytes.h"
-#include "ifo/registry.h"
+#include "ifo/table_bytes.h"
 #include "ifo/values.h"
 #include "platform/format.h"
 
 namespace quillon {
 
-void view_chain_list_header(IfoContext& c, const IfoTable& t, std::vector<std::uint8_t>& table) {
-  table.clear();
+void view_chain_list_header(IfoContext& c, const IfoTable& t, TableBytes& table) {
+  table = TableBytes{};
   std::uint32_t sa = table_start_sector(c, t);
   if (sa == 0) {
     c.listing.add_line(t.absent_line);
     return;
   }
-  table = read_table_bytes(c.input, std::uint64_t{sa} * kSectorSize, kChainListHeader, 4);
+  table = read_table(c, sa, kChainListHeader, 4);
   c.listing.add_line(t.title_line);
 }
 

@@ -3,7 +3,7 @@
 // chain list (a count, a reserved word, an end address, one 8-byte search
 // pointer per chain, then the chain records back to back), assembled chain by
 // chain and written with offsets laid out afresh. The tables themselves are
-// read whole with ifo/chains/table_bytes.h.
+// read whole with ifo/table_bytes.h.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +23,7 @@ inline constexpr std::size_t kSearchPointer = 8;
 // The contents-page step of a chain list table: reads it whole (up to its end
 // address, never past the file) into table and adds its title line, or its
 // absent line when the management table gives it no start sector.
-void view_chain_list_header(IfoContext& c, const IfoTable& t, std::vector<std::uint8_t>& table);
+void view_chain_list_header(IfoContext& c, const IfoTable& t, TableBytes& table);
 
 // How many of the count entries of size bytes each, from offset first, lie
 // inside the data; the view or disassembler then says where the data is cut.

@@ -2,9 +2,8 @@
 
 #include "ifo/chains/chain_list.h"
 #include "ifo/chains/pgc.h"
-#include "ifo/chains/table_bytes.h"
 #include "ifo/list_file.h"
-#include "ifo/registry.h"
+#include "ifo/table_bytes.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -39,16 +38,13 @@ PgciUnitTableState& state_of(IfoContext& c, const IfoTable& t) {
   return c.ifo.pgci_ut[side_of(t)];
 }
 
-std::int32_t signed32(std::uint32_t v) {
-  return static_cast<std::int32_t>(v);
-}
-
 std::size_t pointer_at(std::size_t n) {
   return kChainListHeader + kSearchPointer * (n - 1);
 }
 
 // The unit table as read, its unit count and the search pointers inside it.
 struct UnitTable {
+  const TableBytes* read = nullptr;
   Bytes bytes;
   std::size_t count = 0;
   std::size_t inside = 0;
@@ -59,7 +55,8 @@ struct UnitTable {
 
 UnitTable unit_table(IfoContext& c, const IfoTable& t) {
   UnitTable u;
-  u.bytes = state_of(c, t).table;
+  u.read = &state_of(c, t).table;
+  u.bytes = u.read->data();
   u.count = ByteReader(u.bytes).u16_at(0);
   u.inside = entries_inside(u.bytes, kChainListHeader, u.count, kSearchPointer);
   return u;
@@ -125,7 +122,7 @@ void view_pgci_ut(IfoContext& c, const IfoTable& t) {
   Listing& l = c.listing;
   l.clear();
   if (u.bytes.size() < kChainListHeader) {
-    l.add_line(table_cut_text(t.prefix, u.bytes.size(), "the table header", 0));
+    view_cut_line(c, table_cut_text(t.prefix, *u.read, "the table header", 0));
     return;
   }
   ByteReader r(u.bytes);
@@ -138,9 +135,9 @@ void view_pgci_ut(IfoContext& c, const IfoTable& t) {
     l.add_linef("  %s Language Start Address %zu: %d", n.menus, i, signed32(r.u32_at(at + 4)));
   }
   if (u.inside < u.count)
-    l.add_line(table_cut_text(t.prefix, u.bytes.size(),
-                              format("language unit search pointer %zu", u.inside + 1),
-                              pointer_at(u.inside + 1)));
+    view_cut_line(c, table_cut_text(t.prefix, *u.read,
+                                    format("language unit search pointer %zu", u.inside + 1),
+                                    pointer_at(u.inside + 1)));
 }
 
 void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
@@ -148,7 +145,7 @@ void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
   UnitTable u = unit_table(c, t);
   const std::string section = format("%s_pgci_ut", n.lower);
   if (u.bytes.size() < kChainListHeader) {
-    report_cut_table(c, table_cut_text(t.prefix, u.bytes.size(), "the table header", 0));
+    report_cut_table(c, table_cut_text(t.prefix, *u.read, "the table header", 0));
     return;
   }
   ByteReader r(u.bytes);
@@ -162,7 +159,7 @@ void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
     put_valuef(c, section, key + "lu_sa", "%d", signed32(r.u32_at(at + 4)));
   }
   if (u.inside < u.count)
-    report_cut_table(c, table_cut_text(t.prefix, u.bytes.size(),
+    report_cut_table(c, table_cut_text(t.prefix, *u.read,
                                        format("language unit search pointer %zu", u.inside + 1),
                                        pointer_at(u.inside + 1)));
 }
@@ -282,7 +279,7 @@ void view_pgci_lu(IfoContext& c, const IfoTable& t) {
       continue;
     }
     if (!unit_header_inside(u, start)) {
-      l.add_line(table_cut_text(t.prefix, u.bytes.size(), format("language unit %zu", i), start));
+      view_cut_line(c, table_cut_text(t.prefix, *u.read, format("language unit %zu", i), start));
       continue;
     }
     LanguageUnit lu = language_unit(u, start);
@@ -301,15 +298,15 @@ void view_pgci_lu(IfoContext& c, const IfoTable& t) {
       view_pgc(c, kIndent, lu.bytes, offset);
     }
     if (lu.inside < lu.chains)
-      l.add_line(
-          table_cut_text(t.prefix, u.bytes.size(),
-                         format("chain search pointer %zu of language unit %zu", lu.inside + 1, i),
-                         start + pointer_at(lu.inside + 1)));
+      view_cut_line(c, table_cut_text(t.prefix, *u.read,
+                                      format("chain search pointer %zu of language unit %zu",
+                                             lu.inside + 1, i),
+                                      start + pointer_at(lu.inside + 1)));
   }
   if (u.inside < u.count)
-    l.add_line(table_cut_text(t.prefix, u.bytes.size(),
-                              format("language unit search pointer %zu", u.inside + 1),
-                              pointer_at(u.inside + 1)));
+    view_cut_line(c, table_cut_text(t.prefix, *u.read,
+                                    format("language unit search pointer %zu", u.inside + 1),
+                                    pointer_at(u.inside + 1)));
 }
 
 void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
@@ -323,8 +320,7 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
     std::uint32_t start = u.unit_start(i);
     if (start == 0) continue;
     if (!unit_header_inside(u, start)) {
-      report_cut_table(
-          c, table_cut_text(t.prefix, u.bytes.size(), format("language unit %zu", i), start));
+      report_cut_table(c, table_cut_text(t.prefix, *u.read, format("language unit %zu", i), start));
       continue;
     }
     LanguageUnit lu = language_unit(u, start);
@@ -344,7 +340,7 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
       disassemble_pgc(c, lu.bytes, offset, prefix, chain);
     }
     if (lu.inside < lu.chains)
-      report_cut_table(c, table_cut_text(t.prefix, u.bytes.size(),
+      report_cut_table(c, table_cut_text(t.prefix, *u.read,
                                          format("chain search pointer %zu of language unit %zu",
                                                 lu.inside + 1, i),
                                          start + pointer_at(lu.inside + 1)));

@@ -2,9 +2,8 @@
 
 #include <cinttypes>
 
-#include "ifo/chains/table_bytes.h"
 #include "ifo/list_file.h"
-#include "ifo/registry.h"
+#include "ifo/table_bytes.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -29,7 +28,8 @@ class TableWalk {
  public:
   TableWalk(IfoContext& c, const IfoTable& t)
       : prefix_(t.prefix),
-        bytes_(read_table_bytes(c.input, c.ifo.vts_tmapt.offset, kHeaderSize, kEndAddress)) {}
+        table_(read_table_at(c, c.ifo.vts_tmapt.offset, kHeaderSize, kEndAddress)),
+        bytes_(table_.data()) {}
 
   Bytes bytes() const { return bytes_; }
   std::uint32_t u16(std::size_t at) const { return get_be16(bytes_, at); }
@@ -38,7 +38,7 @@ class TableWalk {
     return at <= bytes_.size() && n <= bytes_.size() - at;
   }
   std::string cut(const std::string& what, std::size_t at) const {
-    return table_cut_text(prefix_, bytes_.size(), what, at);
+    return table_cut_text(prefix_, table_, what, at);
   }
   std::string overlap(std::uint32_t map, std::size_t at, std::size_t before) const {
     return format("%s: Time map %" PRIu32
@@ -49,7 +49,8 @@ class TableWalk {
 
  private:
   const char* prefix_;
-  std::vector<std::uint8_t> bytes_;
+  TableBytes table_;
+  Bytes bytes_;
 };
 
 // What the view and the disassembler each do with the parts of the table.
@@ -89,7 +90,7 @@ void walk_table(const TableWalk& w, TableVisitor& v) {
 }
 
 struct ViewLines final : TableVisitor {
-  explicit ViewLines(Listing& l) : out(l) {}
+  explicit ViewLines(IfoContext& ctx) : c(ctx), out(ctx.listing) {}
   void header(std::uint32_t maps, std::uint32_t end_address) override {
     out.add_linef("Number of VTS_TMAPS: %" PRIu32, maps);
     out.add_linef("End byte address of VTS_TMAPT_EA table: %d",
@@ -111,7 +112,8 @@ struct ViewLines final : TableVisitor {
       out.add_linef("    Entry %" PRIu32 " at sector address %d", j,
                     static_cast<std::int32_t>(value));
   }
-  void cut(const std::string& text) override { out.add_line(text); }
+  void cut(const std::string& text) override { view_cut_line(c, text); }
+  IfoContext& c;
   Listing& out;
 };
 
@@ -172,7 +174,7 @@ void view_vts_tmapt_header(IfoContext& c, const IfoTable& t) {
 void view_vts_tmapt(IfoContext& c, const IfoTable& t) {
   TableWalk w(c, t);
   c.listing.clear();
-  ViewLines v(c.listing);
+  ViewLines v(c);
   walk_table(w, v);
 }
 

@@ -1,8 +1,7 @@
 #include "ifo/chains/vobu_admap.h"
 
-#include "ifo/chains/table_bytes.h"
 #include "ifo/list_file.h"
-#include "ifo/registry.h"
+#include "ifo/table_bytes.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -34,8 +33,8 @@ VobuAddressMapState& state_of(IfoContext& c, const IfoTable& t) {
   return c.ifo.vobu_admap[domain_index(t.domain)];
 }
 
-std::vector<std::uint8_t> read_map(IfoContext& c, const IfoTable& t) {
-  return read_table_bytes(c.input, state_of(c, t).offset, kHeaderSize, 0);
+TableBytes read_map(IfoContext& c, const IfoTable& t) {
+  return read_table_at(c, state_of(c, t).offset, kHeaderSize, 0);
 }
 
 std::size_t entry_count(Bytes map) {
@@ -48,16 +47,16 @@ std::size_t entry_offset(std::size_t entry) {
 bool entry_fits(Bytes map, std::size_t entry) {
   return entry_offset(entry) + kEntrySize <= map.size();
 }
-std::string cut_text(const IfoTable& t, Bytes map, std::size_t entry) {
-  if (entry == 0) return table_cut_text(t.prefix, map.size(), "the end address", 0);
-  return table_cut_text(t.prefix, map.size(), format("VOBU %zu", entry), entry_offset(entry));
+std::string cut_text(const IfoTable& t, const TableBytes& map, std::size_t entry) {
+  if (entry == 0) return table_cut_text(t.prefix, map, "the end address", 0);
+  return table_cut_text(t.prefix, map, format("VOBU %zu", entry), entry_offset(entry));
 }
 
 }  // namespace
 
 void view_vobu_admap_header(IfoContext& c, const IfoTable& t) {
   VobuAddressMapState& st = state_of(c, t);
-  st.kept.clear();
+  st.kept = TableBytes{};
   std::uint32_t sa = table_start_sector(c, t);
   if (sa == 0) {
     c.listing.add_line(t.absent_line);
@@ -70,20 +69,21 @@ void view_vobu_admap_header(IfoContext& c, const IfoTable& t) {
 
 void view_vobu_admap(IfoContext& c, const IfoTable& t) {
   const VobuMapNames& n = names_of(t);
-  std::vector<std::uint8_t> read;
+  TableBytes read;
   if (!n.read_by_header) read = read_map(c, t);
-  Bytes map = n.read_by_header ? Bytes(state_of(c, t).kept) : Bytes(read);
+  const TableBytes& table = n.read_by_header ? state_of(c, t).kept : read;
+  Bytes map = table.data();
   Listing& l = c.listing;
   l.clear();
   if (map.size() < kHeaderSize) {
-    l.add_line(cut_text(t, map, 0));
+    view_cut_line(c, cut_text(t, table, 0));
     return;
   }
   const std::size_t entries = entry_count(map);
   if (n.heading) l.add_linef("%s%zu entries", n.heading, entries);
   for (std::size_t i = 1; i <= entries; ++i) {
     if (!entry_fits(map, i)) {
-      l.add_line(cut_text(t, map, i));
+      view_cut_line(c, cut_text(t, table, i));
       return;
     }
     l.add_linef("  VOBU %zu starts at sector %d", i,
@@ -94,16 +94,17 @@ void view_vobu_admap(IfoContext& c, const IfoTable& t) {
 void disassemble_vobu_admap(IfoContext& c, const IfoTable& t) {
   const VobuMapNames& n = names_of(t);
   const char* section = n.section;
-  std::vector<std::uint8_t> map = read_map(c, t);
+  TableBytes table = read_map(c, t);
+  Bytes map = table.data();
   if (map.size() < kHeaderSize) {
-    report_cut_table(c, cut_text(t, map, 0));
+    report_cut_table(c, cut_text(t, table, 0));
     return;
   }
   put_valuef(c, section, n.end_key, "%d", static_cast<std::int32_t>(get_be32(map, 0)));
   const std::size_t entries = entry_count(map);
   for (std::size_t i = 1; i <= entries; ++i) {
     if (!entry_fits(map, i)) {
-      report_cut_table(c, cut_text(t, map, i));
+      report_cut_table(c, cut_text(t, table, i));
       return;
     }
     put_valuef(c, section, format("vobu_sa%04zu", i), "%d",

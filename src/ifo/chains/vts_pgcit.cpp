@@ -4,9 +4,8 @@
 
 #include "ifo/chains/chain_list.h"
 #include "ifo/chains/pgc.h"
-#include "ifo/chains/table_bytes.h"
 #include "ifo/list_file.h"
-#include "ifo/registry.h"
+#include "ifo/table_bytes.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -20,10 +19,6 @@ constexpr const char* kSection = "vts_pgcit";
 constexpr const char* kCaption = "Statement missing in vts_pgciti";
 constexpr const char* kKeyPrefix = "vts_pgc_";
 constexpr std::uint16_t kIndent = 5;
-
-std::int32_t signed32(std::uint32_t v) {
-  return static_cast<std::int32_t>(v);
-}
 
 std::size_t pointer_at(std::size_t n) {
   return kChainListHeader + kSearchPointer * (n - 1);
@@ -51,11 +46,12 @@ void view_vts_pgcit_header(IfoContext& c, const IfoTable& t) {
 }
 
 void view_vts_pgcit(IfoContext& c, const IfoTable& t) {
-  Bytes table = c.ifo.vts_pgcit.table;
+  const TableBytes& read = c.ifo.vts_pgcit.table;
+  Bytes table = read.data();
   Listing& l = c.listing;
   l.clear();
   if (table.size() < kChainListHeader) {
-    l.add_line(table_cut_text(t.prefix, table.size(), "the table header", 0));
+    view_cut_line(c, table_cut_text(t.prefix, read, "the table header", 0));
     return;
   }
   ByteReader r(table);
@@ -74,14 +70,15 @@ void view_vts_pgcit(IfoContext& c, const IfoTable& t) {
   }
   if (followed < inside) l.add_line(too_many_text(t, inside, followed));
   if (inside < count)
-    l.add_line(table_cut_text(t.prefix, table.size(), format("search pointer %zu", inside + 1),
-                              pointer_at(inside + 1)));
+    view_cut_line(c, table_cut_text(t.prefix, read, format("search pointer %zu", inside + 1),
+                                    pointer_at(inside + 1)));
 }
 
 void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t) {
-  Bytes table = c.ifo.vts_pgcit.table;
+  const TableBytes& read = c.ifo.vts_pgcit.table;
+  Bytes table = read.data();
   if (table.size() < kChainListHeader) {
-    report_cut_table(c, table_cut_text(t.prefix, table.size(), "the table header", 0));
+    report_cut_table(c, table_cut_text(t.prefix, read, "the table header", 0));
     return;
   }
   ByteReader r(table);
@@ -99,9 +96,8 @@ void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t) {
   }
   if (followed < inside) report_cut_table(c, too_many_text(t, inside, followed));
   if (inside < count)
-    report_cut_table(
-        c, table_cut_text(t.prefix, table.size(), format("search pointer %zu", inside + 1),
-                          pointer_at(inside + 1)));
+    report_cut_table(c, table_cut_text(t.prefix, read, format("search pointer %zu", inside + 1),
+                                       pointer_at(inside + 1)));
 }
 
 void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {

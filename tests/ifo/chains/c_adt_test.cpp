@@ -179,7 +179,8 @@ TEST(CellAddressTable, ACutTableShowsWhatLiesInsideAndSaysWhereItEnds) {
     std::vector<std::string> lines = a.details("VTS_C_ADT");
     ASSERT_EQ(lines.size(), 2u + 2 * 170 + 1);
     EXPECT_EQ(lines.back(),
-              "VTS_C_ADT: The table ends after 2048 bytes; entry 171 at byte 2048 lies beyond it");
+              "VTS_C_ADT: The file ends after 4096 bytes, 2048 bytes into the table; entry 171 at "
+              "byte 2048 lies beyond it");
     ProfileFile p = a.disassemble();
     EXPECT_EQ(p.keys("vts_c_adt").size(), 2u + 4 * 170);
     EXPECT_EQ(captions(a.t.shell),

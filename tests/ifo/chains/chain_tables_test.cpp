@@ -219,8 +219,8 @@ TEST_F(ChainTables, TitleTableCutByItsEndAddressOrTheFileSaysWhere) {
   ifo.resize(2048 + 5);
   open(ifo, "short.IFO");
   EXPECT_EQ(details("VTS_PGCITI"),
-            (Lines{"VTS_PGCITI: The table ends after 5 bytes; the table header at byte 0 lies "
-                   "beyond it"}));
+            (Lines{"VTS_PGCITI: The file ends after 2053 bytes, 5 bytes into the table; the "
+                   "table header at byte 0 lies beyond it"}));
 }
 
 // ---- VMGM_PGCI_UT and VTSM_PGCI_UT -----------------------------------------------

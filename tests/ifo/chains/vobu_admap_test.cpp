@@ -107,9 +107,10 @@ TEST(VobuAddressMap, ACutMapShowsWhatLiesInsideAndSaysWhereItEnds) {
     std::vector<std::string> lines = a.details("VMGM_VOBU_ADMAP");
     ASSERT_EQ(lines.size(), 1u + 511 + 1);
     EXPECT_EQ(lines[0], format("VMGM VOBU Address Map Information: %u entries", (end - 3) / 4));
-    EXPECT_EQ(lines.back(),
-              "VMGM_VOBU_ADMAP: The table ends after 2048 bytes; VOBU 512 at byte 2048 lies beyond "
-              "it");
+    EXPECT_EQ(
+        lines.back(),
+        "VMGM_VOBU_ADMAP: The file ends after 6144 bytes, 2048 bytes into the table; VOBU 512 "
+        "at byte 2048 lies beyond it");
     ProfileFile p = a.disassemble();
     EXPECT_EQ(p.keys("vts_vobu_admap").size(), 1u + 511);
     EXPECT_EQ(captions(a.t.shell),
