@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "cli/cli.h"
@@ -49,9 +50,7 @@ int open_window(int argc, char** argv) {
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   // An interrupt removes the temporary files of outputs not yet complete.
   quillon::install_output_interrupt_handlers();
   // Lets scripts ask whether a window can really be shown here.
@@ -80,4 +79,16 @@ int main(int argc, char** argv) {
   }
   // Anything else is a mistyped command, not a window to open.
   return quillon::run_cli(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Unwinding has closed every output and removed the temporary files of those not complete.
+    std::fprintf(stderr, "quillon: Out of memory: there is not enough memory for this command\n");
+    return quillon::kExitError;
+  }
 }

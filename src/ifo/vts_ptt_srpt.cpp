@@ -41,6 +41,14 @@ UnitRange unit_range(const TableBytes& tab, int units, int n) {
   return {begin, end > begin ? end : begin};
 }
 
+// Units lie one after the other behind the start addresses, as the time maps do; one that
+// begins inside what comes before it ends the walk, so a hostile table of units that all
+// span the same entries costs no more than its own size.
+std::string overlap_text(int n, std::size_t at, std::size_t before) {
+  return format("Title unit %d at byte %zu overlaps what comes before it, which ends at byte %zu",
+                n, at, before);
+}
+
 // A run of decimal digits at pos, moved past them; nullopt without digits.
 std::optional<long long> digits_at(std::string_view s, std::size_t& pos) {
   std::size_t start = pos;
@@ -117,10 +125,14 @@ void view_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
       return view_table_cut(c, tab, format("the start address of title unit %d", n), at);
     l.add_linef("  Starting memory address of TTU %d: %d", n, signed32(get_be32(b, at)));
   }
+  std::size_t previous_end = kHeader + 4 * static_cast<std::size_t>(units);
   for (int n = 1; n <= units; ++n) {
     UnitRange r = unit_range(tab, units, n);
     if (r.begin > tab.declared)
       return view_table_cut(c, tab, format("the first entry of title unit %d", n), r.begin);
+    if (r.begin < previous_end)
+      return view_cut_line(c, "  " + overlap_text(n, r.begin, previous_end));
+    previous_end = r.end;
     for (std::size_t at = r.begin; at + kEntry <= r.end; at += kEntry) {
       if (!tab.fits(at, kEntry))
         return view_table_cut(c, tab, format("an entry of title unit %d", n), at);
@@ -137,6 +149,7 @@ void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
   const int units = get_be16(b, 0);
   put_valuef(c, kSection, "vts_ttu_ns", "%d", units);
   put_valuef(c, kSection, "vts_ptt_srpt_ea", "%d", signed32(get_be32(b, 4)));
+  std::size_t previous_end = kHeader + 4 * static_cast<std::size_t>(units);
   for (int n = 1; n <= units; ++n) {
     const std::size_t at = kHeader + 4 * static_cast<std::size_t>(n - 1);
     const std::string unit_key = format("ttu_sa%02d", n);
@@ -146,6 +159,10 @@ void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
     if (r.begin > tab.declared)
       return report_table_cut(c, kSection, tab, format("the first entry of title unit %d", n),
                               r.begin);
+    if (r.begin < previous_end)
+      return report_cut_table(
+          c, format("In [%s]: ", kSection) + overlap_text(n, r.begin, previous_end));
+    previous_end = r.end;
     for (std::size_t e = r.begin; e + kEntry <= r.end; e += kEntry) {
       if (!tab.fits(e, kEntry))
         return report_table_cut(c, kSection, tab, format("an entry of title unit %d", n), e);

@@ -4,6 +4,8 @@
 // the views and disassembly of real and cut tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
 #include "platform/format.h"
@@ -328,6 +330,40 @@ TEST(PartOfTitleView, SampleTableAndCutTables) {
   EXPECT_EQ(lines[3],
             "  The table ends after 24 bytes; the first entry of title unit 1 at byte 40 "
             "lies beyond it");
+}
+
+// Units whose start addresses take turns between the first entry and the end, so that every
+// other unit would span all the entries again: the walk stops at the first unit that begins
+// inside what came before, as the time map's does, in the view and the disassembly alike.
+TEST(PartOfTitleView, UnitsSpanningTheSameEntriesStopAtTheFirstOverlap) {
+  constexpr std::uint32_t kUnits = 1000, kEntries = 2000;
+  const std::uint32_t first = 8 + 4 * kUnits, end = first + 4 * kEntries;
+  std::vector<std::uint8_t> table;
+  push_be16(table, kUnits);
+  push_be16(table, 0);
+  push_be32(table, end - 1);
+  for (std::uint32_t n = 0; n < kUnits; ++n) push_be32(table, n % 2 ? end : first);
+  for (std::uint32_t e = 0; e < kEntries; ++e) push_be32(table, 0x00010001);
+  auto ifo = read_file_bytes(sample_path("VTS_01_0.IFO"));
+  put_be32(ifo, vtsi::kPttSrptSa, static_cast<std::uint32_t>(ifo.size() / 2048));
+  ifo.insert(ifo.end(), table.begin(), table.end());
+
+  TestSession t;
+  auto lines = table_view(t, ifo, "PTT_SRPTI");
+  ASSERT_EQ(lines.size(), 2u + kUnits + kEntries + 1);
+  EXPECT_EQ(lines.back(), "  Title unit 3 at byte " + std::to_string(first) +
+                              " overlaps what comes before it, which ends at byte " +
+                              std::to_string(end));
+  EXPECT_TRUE(t.session().ifo.table_cut);
+
+  ProfileFile p = disassembly(t, ifo, "VTS_01_0");
+  // The count, the end address, three unit starts and unit 1's entries, all one key.
+  EXPECT_EQ(p.keys("vts_ptt_srpt").size(), 2u + 3 + kEntries);
+  std::vector<std::string> texts;
+  for (const auto& m : t.shell.messages) texts.push_back(m.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "In [vts_ptt_srpt]: " + lines.back().substr(2)),
+            texts.end())
+      << ::testing::PrintToString(texts);
 }
 
 }  // namespace
