@@ -1,21 +1,137 @@
 #include "app/extract_command.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 
 #include "app/ifo_commands.h"
 #include "demux/extract.h"
 #include "dvd/stream_kinds.h"
 #include "platform/format.h"
+#include "session/settings.h"
 
 namespace quillon {
+
+namespace {
+
+bool any_stream(const ExtractChoices& c) {
+  return c.audio || c.video || c.stills || c.subpictures;
+}
+
+// The names a kind writes in a folder: audioNN.AC3/.DTS/.MPA/.WAV, video.M2V,
+// stillsNNNN.m2v, subpictureSSNNNN.SUP (.sup after the first).
+bool is_output_name(const ExtractChoices& c, const std::string& name) {
+  static const std::regex audio("audio[0-9]{2}\\.(AC3|DTS|MPA|WAV)");
+  static const std::regex stills("stills[0-9]{4,}\\.m2v");
+  static const std::regex subpicture("subpicture[0-9]{6,}\\.(SUP|sup)");
+  return (c.audio && std::regex_match(name, audio)) || (c.video && name == "video.M2V") ||
+         (c.stills && std::regex_match(name, stills)) ||
+         (c.subpictures && std::regex_match(name, subpicture));
+}
+
+std::string size_text(std::uint64_t bytes) {
+  if (bytes < 10 * 1024) return format("%llu bytes", static_cast<unsigned long long>(bytes));
+  if (bytes < 10 * 1024 * 1024)
+    return format("%llu KiB", static_cast<unsigned long long>((bytes + 512) / 1024));
+  return format("%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+}
+
+// What the run wrote, for the status line: how many files, their size, where.
+void say_what_was_written(Session& s, const std::string& folder) {
+  std::uint64_t total = 0;
+  std::size_t files = 0;
+  std::string first;
+  for (const std::string& path : s.demux.run_outputs) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    ++files;
+    total += static_cast<std::uint64_t>(st.st_size);
+    if (first.empty()) first = path_file_name(path);
+  }
+  if (files == 0) {
+    s.shell.status(s.demux.stopped ? "Extract was cancelled: nothing was written"
+                                   : "Extract wrote nothing: the file holds none of the "
+                                     "streams chosen");
+    return;
+  }
+  const std::string what = files == 1 ? first : format("%zu files (%s, ...)", files, first.c_str());
+  s.shell.status(format("Extract %s %s, %s, into %s", s.demux.stopped ? "stopped; wrote" : "wrote",
+                        what.c_str(), size_text(total).c_str(), folder.c_str()));
+}
+
+}  // namespace
 
 std::vector<std::string> extract_choice_labels() {
   return {"Audio to *.M2A, *.MPA, *.AC3 or *.WAV", "Video to *.M2V or *.MPV", "MPEG Stills",
           "Sub-Pictures", "Disassemble *.IFO file to *.INI file"};
 }
 
+std::vector<std::string> planned_output_names(const ExtractChoices& c) {
+  std::vector<std::string> out;
+  if (c.audio)
+    out.push_back("audioNN.AC3, .DTS, .MPA or .WAV: one file per audio stream (NN its number)");
+  if (c.video) out.push_back("video.M2V: the video");
+  if (c.stills) out.push_back("stillsNNNN.m2v: one file per MPEG still, from stills0001.m2v on");
+  if (c.subpictures)
+    out.push_back(
+        "subpictureSSNNNN.SUP: one file per sub-picture unit (SS its stream, NNNN the unit)");
+  return out;
+}
+
+std::vector<std::string> existing_outputs(const ExtractChoices& c, const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (is_output_name(c, name)) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void extract_into_folder(Session& s, const ExtractChoices& c, const std::string& folder_in) {
+  std::string folder = folder_in;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  using Extraction = void (*)(Session&);
+  std::vector<Extraction> run;
+  // The order of the Extract command.
+  if (c.audio) run.push_back(extract_audio);
+  if (c.video) run.push_back(extract_video);
+  if (c.stills) run.push_back(extract_stills);
+  if (c.subpictures) run.push_back(extract_subpictures);
+  if (run.empty()) return;
+
+  std::uint64_t bytes = s.app.file.is_open() ? s.app.file.handle.length() : 0;
+  for (const JoinedInput& j : s.demux.joined_inputs) bytes += j.file.length();
+  if (s.demux.in_memory) bytes = s.demux.memory_input.size();
+  const std::uint64_t records = (bytes + kRecordSize - 1) / kRecordSize;
+
+  s.demux.output_folder = folder;
+  s.demux.progress_passes = static_cast<std::uint32_t>(run.size());
+  s.demux.progress_pass = 0;
+  s.shell.progress_begin("Extracting", records * run.size());
+  // Each extraction starts its report on an empty listing; the run keeps them all.
+  std::vector<std::string> report;
+  for (Extraction extraction : run) {
+    if (s.demux.stopped || (s.demux.stop_request && *s.demux.stop_request)) break;
+    extraction(s);
+    const auto& lines = s.app.listing.lines();
+    report.insert(report.end(), lines.begin(), lines.end());
+    ++s.demux.progress_pass;
+  }
+  s.shell.progress_end();
+  s.demux.progress_passes = 0;
+  s.demux.progress_pass = 0;
+  s.demux.output_folder.clear();
+  s.app.listing.clear();
+  for (const std::string& line : report) s.app.listing.add_line(line);
+}
+
 void extract_command(Session& s) {
-  if (!s.app.file.is_open()) {
+  FileContext& f = s.app.file;
+  if (!f.is_open()) {
     s.shell.status(
         "Extract works on an open file: open a .VOB file (or an .IFO file to "
         "disassemble) first");
@@ -34,11 +150,30 @@ void extract_command(Session& s) {
   c.subpictures = checked[3];
   c.ifo_disassembly = checked[4];
   s.demux.start_run();
-  // Each runs to its own end; a stop inside one does not keep the next from running.
-  if (c.audio) extract_audio(s);
-  if (c.video) extract_video(s);
-  if (c.stills) extract_stills(s);
-  if (c.subpictures) extract_subpictures(s);
+  if (any_stream(c)) {
+    // Every question comes before the scan: the folder, then the names it gets.
+    std::string folder = f.directory;
+    read_setting(s, kExtractFolderKey, folder);
+    if (s.shell.choose_folder("Extract into folder", folder)) {
+      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+      std::string plan = "Extract into " + folder + ":\n";
+      for (const std::string& line : planned_output_names(c)) plan += "    " + line + "\n";
+      const std::vector<std::string> existing = existing_outputs(c, folder);
+      if (!existing.empty()) {
+        plan += format("\n%zu file(s) there may be replaced:", existing.size());
+        for (std::size_t i = 0; i < existing.size() && i < 8; ++i) plan += " " + existing[i];
+        if (existing.size() > 8) plan += " ...";
+        plan += "\n";
+      }
+      plan += "\nGo on?";
+      if (s.shell.message_box(plan, "Extract", MessageType::yes_no) == Answer::yes) {
+        write_setting(s, folder + "/", kExtractFolderKey);
+        s.demux.keep_existing_files = false;
+        extract_into_folder(s, c, folder);
+        say_what_was_written(s, folder);
+      }
+    }
+  }
   if (c.ifo_disassembly) disassemble_command(s);
 }
 

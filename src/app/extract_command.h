@@ -1,5 +1,6 @@
 #pragma once
-// The Extract button: the selection dialog, then each chosen extraction in order.
+// The Extract button and the command line's extract: the chosen kinds written
+// into one folder under their default names, in one run with one progress.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,21 @@ namespace quillon {
 inline constexpr const char* kExtractDialogTitle = "Select what to extract (demux)";
 std::vector<std::string> extract_choice_labels();
 
+// The settings key of the folder the window last extracted into.
+inline constexpr const char* kExtractFolderKey = "qlln_extract_path";
+
+// The names the chosen kinds are written under in a folder, one line per kind
+// (numbered names with their pattern).
+std::vector<std::string> planned_output_names(const ExtractChoices& kinds);
+// The files in folder that a run of these kinds may replace.
+std::vector<std::string> existing_outputs(const ExtractChoices& kinds, const std::string& folder);
+
+// Audio, video, stills and sub-pictures as chosen (the disassembly choice is
+// not looked at), each in turn into folder, under one progress that Cancel
+// stops. The listing holds the reports of all of them afterwards.
+void extract_into_folder(Session& s, const ExtractChoices& kinds, const std::string& folder);
+
+// The window's Extract: the selection, one folder, the planned names, one run.
 void extract_command(Session& s);
 
 // A stream the extractions write, as --stream names it: 0xNN or NN, a

@@ -11,7 +11,6 @@
 #include "app/extract_command.h"
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
-#include "demux/extract.h"
 #include "platform/file.h"
 #include "platform/output_file.h"
 #include "platform/profile_file.h"
@@ -143,25 +142,16 @@ int cli_extract(CliRun& run, const CliArgs& args) {
   g_stop_signal = 0;
   s.demux.stop_request = &g_stop_signal;
   InterruptsStopTheRun interrupts;
-  run.shell.save_directory = dir;
-  // A dialog with a default name is answered with it inside DIR; the others get these.
-  // What each extraction writes in the listing is a report (an illegal record, a
+  // What the extractions write in the listing is a report (an illegal record, a
   // record passed over): it goes to standard error with the messages.
-  auto run_one = [&](void (*extraction)(Session&), const char* name) {
-    if (g_stop_signal) return;
-    run.shell.file_answers.clear();
-    if (name) run.shell.file_answers.push_back(dir + "/" + name);
-    extraction(s);
-    run.shell.file_answers.clear();
-    for (const std::string& line : s.app.listing.lines())
-      std::fprintf(stderr, "%s\n", line.c_str());
-    s.app.listing.clear();
-  };
-  // The order of the Extract command.
-  if (audio) run_one(extract_audio, nullptr);
-  if (video) run_one(extract_video, "video.M2V");
-  if (stills) run_one(extract_stills, "stills.M2V");
-  if (subpictures) run_one(extract_subpictures, "subpicture.SUP");
+  ExtractChoices kinds;
+  kinds.audio = audio;
+  kinds.video = video;
+  kinds.stills = stills;
+  kinds.subpictures = subpictures;
+  extract_into_folder(s, kinds, dir);
+  for (const std::string& line : s.app.listing.lines()) std::fprintf(stderr, "%s\n", line.c_str());
+  s.app.listing.clear();
   s.demux.stop_request = nullptr;
   if (s.demux.existing_file_kept)
     std::fprintf(stderr, "quillon %s: existing files are kept; --force replaces them\n",

@@ -123,9 +123,9 @@ void extract_audio(Session& s) {
     AudioSlot& slot = slots[slot_index(p.kind, p.stream_number)];
     if (slot.state == AudioSlot::State::skipped) continue;
     if (slot.state == AudioSlot::State::unseen) {
-      auto path = choose_output_file(
-          s, audio_filter(p.kind),
-          format("audio%02d.%s", p.stream_number, stream_kind_row(p.kind).extension));
+      const std::string name =
+          format("audio%02d.%s", p.stream_number, stream_kind_row(p.kind).extension);
+      auto path = choose_output_file(s, audio_filter(p.kind), name, name);
       if (!path) {
         stopped = true;
         break;

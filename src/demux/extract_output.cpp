@@ -296,11 +296,17 @@ RecordScan::RecordScan(Session& s, const std::string& title) : s_(s) {
     }
   }
   total_records_ = (at + kRecordSize - 1) / kRecordSize;
-  s.shell.progress_begin(title, total_records_);
+  if (s.demux.progress_passes == 0) s.shell.progress_begin(title, total_records_);
 }
 
 RecordScan::~RecordScan() {
-  s_.shell.progress_end();
+  if (s_.demux.progress_passes == 0) s_.shell.progress_end();
+}
+
+bool RecordScan::report_progress() {
+  // Within a run of several scans, this one is its share of the run's bar.
+  return s_.shell.progress_step(std::uint64_t{s_.demux.progress_pass} * total_records_ +
+                                records_done_);
 }
 
 const std::string& RecordScan::part_name() const {
@@ -416,14 +422,14 @@ bool RecordScan::next() {
   }
   if (records_done_ >= next_step_) {
     next_step_ += kProgressStepRecords;
-    if (!s_.shell.progress_step(records_done_)) {
+    if (!report_progress()) {
       cancelled_ = true;
       if (on_refill_) on_refill_();
       return false;
     }
   }
   if (block_pos_ >= block_size_ && !fill()) {
-    if (at_end_) s_.shell.progress_step(records_done_);
+    if (at_end_) report_progress();
     return false;
   }
   std::size_t n = std::min<std::size_t>(kRecordSize, block_size_ - block_pos_);
@@ -500,7 +506,9 @@ void report_illegal_record(Session& s, std::uint64_t address, std::uint32_t type
 }
 
 std::optional<std::string> choose_output_file(Session& s, const std::string& filter,
-                                              const std::string& default_name) {
+                                              const std::string& default_name,
+                                              const std::string& folder_name) {
+  if (!s.demux.output_folder.empty()) return s.demux.output_folder + "/" + folder_name;
   FileDialogRecord rec;
   rec.flags = dialog_flags::hide_read_only | dialog_flags::file_must_exist;
   rec.filter = filter;

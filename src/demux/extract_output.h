@@ -135,6 +135,7 @@ class RecordScan {
   bool plan(Read& r);
   void read_now(Read& r);
   bool fill();
+  bool report_progress();
   Session& s_;
   std::vector<Part> parts_;
   std::size_t part_ = 0;
@@ -177,9 +178,11 @@ void report_scan_end(Session& s, const RecordScan& scan, const ScanNotes& notes)
 
 // The lines for a record that classified illegal; makes it the current record.
 void report_illegal_record(Session& s, std::uint64_t address, std::uint32_t type, Bytes record);
-// The Save As dialog for an output; nothing when the user cancelled.
+// The Save As dialog for an output; nothing when the user cancelled. With an
+// output folder, no dialog: folder_name in that folder.
 std::optional<std::string> choose_output_file(Session& s, const std::string& filter,
-                                              const std::string& default_name);
+                                              const std::string& default_name,
+                                              const std::string& folder_name);
 
 enum class Created { ok, kept, failed };
 // Creates path as output (refusing the input files, a file this run wrote already

@@ -83,7 +83,7 @@ void extract_subpictures(Session& s) {
     if (!s.demux.wanted(p.substream_id)) continue;
     found = true;
     if (!chosen) {
-      auto path = choose_output_file(s, "SubPicture(*.SUP)|*.SUP|", "");
+      auto path = choose_output_file(s, "SubPicture(*.SUP)|*.SUP|", "", "subpicture.SUP");
       if (!path) {
         stopped = true;
         break;

@@ -91,7 +91,8 @@ void run_video(Session& s, bool stills) {
     }
     found = true;
     if (!chosen) {
-      auto chosen_path = choose_output_file(s, kVideoFilter, "");
+      auto chosen_path =
+          choose_output_file(s, kVideoFilter, "", stills ? "stills.M2V" : "video.M2V");
       if (!chosen_path) {
         stopped = true;
         break;

@@ -58,8 +58,15 @@ WindowShell::~WindowShell() {
 }
 
 int WindowShell::run(QDialog& dialog) {
-  if (seam_) return seam_->run(dialog);
-  return dialog.exec();
+  // A question during long work (a file that can not be written) is answered
+  // with the progress out of the way; the progress comes back after it.
+  const bool hide_progress = progress_ && progress_->isVisible();
+  if (hide_progress) progress_->hide();
+  ++dialogs_open_;
+  const int result = seam_ ? seam_->run(dialog) : dialog.exec();
+  --dialogs_open_;
+  if (hide_progress && progress_) progress_->show();
+  return result;
 }
 
 Answer WindowShell::message_box(const std::string& text, const std::string& caption,
@@ -194,10 +201,20 @@ void WindowShell::progress_begin(const std::string& title, std::uint64_t total) 
   progress_->setWindowModality(Qt::ApplicationModal);
   progress_->setAutoClose(false);
   progress_->setAutoReset(false);
-  progress_->setMinimumDuration(300);
+  // The dialog never shows itself (its own timer would put it over any dialog
+  // open at the time); show_progress_if_due decides.
+  progress_->setMinimumDuration(INT_MAX);
   progress_->setValue(0);
+  progress_->hide();
+  progress_clock_.start();
   progress_total_ = total;
   apply_cursor();
+}
+
+void WindowShell::show_progress_if_due() {
+  if (!progress_ || progress_->isVisible() || dialogs_open_ > 0) return;
+  if (progress_clock_.elapsed() < 300) return;
+  progress_->show();
 }
 
 bool WindowShell::progress_step(std::uint64_t done) {
@@ -206,6 +223,7 @@ bool WindowShell::progress_step(std::uint64_t done) {
   if (progress_total_ > 0 && done < progress_total_)
     value = static_cast<int>(done * kProgressSteps / progress_total_);
   if (value != progress_->value()) progress_->setValue(value);
+  show_progress_if_due();
   // Keeps the window drawn and lets Cancel be pressed.
   QCoreApplication::processEvents();
   if (seam_) seam_->progress(*progress_);

@@ -1,6 +1,7 @@
 #pragma once
 // The window's Shell: Qt message boxes, file dialogs, the check-box selection,
 // the number question, the wait cursor and a progress dialog with Cancel.
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -58,8 +59,13 @@ class WindowShell : public Shell {
 
   DialogSeam* seam_;
   QWidget* parent_ = nullptr;
+  // Shown only after a moment of work and never while another dialog is open:
+  // over a file dialog or a question it would take the input meant for them.
+  void show_progress_if_due();
   std::unique_ptr<QProgressDialog> progress_;
+  QElapsedTimer progress_clock_;
   std::uint64_t progress_total_ = 0;
+  int dialogs_open_ = 0;
   bool cursor_overridden_ = false;
   std::function<void(const QString&)> status_sink_;
 };

@@ -37,6 +37,13 @@ struct DemuxState {
   // Audio and sub-picture streams to extract (sub-stream ids 0x20-0xA7, MPEG
   // audio 0xC0-0xC7); empty: every stream.
   std::vector<std::uint8_t> stream_filter;
+  // Where the outputs go under their default names, with no Save As dialog;
+  // empty: each output is asked for.
+  std::string output_folder;
+  // A run of several extractions shows one progress: how many scans it makes
+  // and how many are done (0 passes: each scan shows its own).
+  std::uint32_t progress_passes = 0;
+  std::uint32_t progress_pass = 0;
   // Set by a front end's signal handler: the running extraction stops as a Cancel does.
   const volatile std::sig_atomic_t* stop_request = nullptr;
 

@@ -109,42 +109,97 @@ TEST_F(ExtractTest, CancelOrNothingCheckedRunsNothing) {
   EXPECT_FALSE(s().demux.choices.audio);
 }
 
-TEST_F(ExtractTest, ChosenExtractionsRunInTheFixedOrder) {
+TEST_F(ExtractTest, OneFolderThePlannedNamesThenOneRun) {
   open({nav_pack(), video_pack(pattern(200, 1)), ac3_pack(0x80, pattern(100, 2)),
         spu_pack(0x20, unit(60, 3), true)});
+  write_bytes(out("video.M2V"), pattern(10, 9));
   shell().answer_choices(std::vector<bool>{true, true, true, true, false});
-  answer("a.AC3");
-  answer("v.M2V");
-  answer("s.M2V");
-  answer("u.SUP");
+  shell().answer_file(out(""));  // the folder
+  shell().answer(Answer::yes);   // the plan
   extract_command(s());
-  ASSERT_EQ(shell().dialogs.size(), 4u);
-  EXPECT_EQ(shell().dialogs[0].filter, "AC3 Audio (*.AC3)|*.AC3|");
-  EXPECT_EQ(shell().dialogs[1].filter, "MPEG Video(*.M2V)|*.M2V|");
-  EXPECT_EQ(shell().dialogs[2].filter, "MPEG Video(*.M2V)|*.M2V|");
-  EXPECT_EQ(shell().dialogs[3].filter, "SubPicture(*.SUP)|*.SUP|");
-  EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("a.AC3"))));
-  EXPECT_TRUE(same_bytes(pattern(200, 1), read_bytes(out("v.M2V"))));
-  EXPECT_TRUE(same_bytes(pattern(200, 1), read_bytes(out("s0001.m2v"))));
-  EXPECT_TRUE(same_bytes(unit(60, 3), read_bytes(out("u000001.SUP"))));
-  for (const auto& m : shell().messages) ADD_FAILURE() << m.caption << ": " << m.text;
-  // Each extraction clears the listing; the last one wrote nothing.
-  EXPECT_TRUE(ts.lines().empty());
+  // One folder question, proposed in the input's folder; no Save As dialog.
+  ASSERT_EQ(shell().dialogs.size(), 1u);
+  EXPECT_EQ(shell().dialogs[0].initial_dir, ts.dir.path());
+  // One question before any work, naming every kind in the fixed order and the file it replaces.
+  ASSERT_EQ(shell().messages.size(), 1u);
+  const Message& plan = shell().messages[0];
+  EXPECT_EQ(plan.type, MessageType::yes_no);
+  EXPECT_EQ(plan.caption, "Extract");
+  const std::size_t a = plan.text.find("audioNN.AC3"), v = plan.text.find("video.M2V"),
+                    st = plan.text.find("stillsNNNN.m2v"), u = plan.text.find("subpictureSSNNNN");
+  ASSERT_NE(u, std::string::npos) << plan.text;
+  EXPECT_TRUE(a < v && v < st && st < u) << plan.text;
+  EXPECT_NE(plan.text.find("1 file(s) there may be replaced: video.M2V"), std::string::npos)
+      << plan.text;
+  // Then one progress over the four scans, reaching its end.
+  ASSERT_EQ(shell().progress_titles.size(), 1u);
+  EXPECT_EQ(shell().progress_totals[0], 4u * 4u);
+  EXPECT_EQ(shell().last_progress, 16u);
+  EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("audio00.AC3"))));
+  EXPECT_TRUE(same_bytes(pattern(200, 1), read_bytes(out("video.M2V"))));
+  EXPECT_TRUE(same_bytes(pattern(200, 1), read_bytes(out("stills0001.m2v"))));
+  EXPECT_TRUE(same_bytes(unit(60, 3), read_bytes(out("subpicture000001.SUP"))));
   EXPECT_EQ(shell().cursor(), Cursor::normal);
+  // Success is said, with what and where.
+  ASSERT_FALSE(shell().status_lines.empty());
+  EXPECT_EQ(shell().status_lines.back(),
+            "Extract wrote 4 files (audio00.AC3, ...), 560 bytes, into " + ts.dir.file("out"));
+}
+
+TEST_F(ExtractTest, NoToThePlanOrCancelInTheFolderWritesNothing) {
+  open({video_pack(pattern(200, 1))});
+  for (bool cancel_folder : {true, false}) {
+    SCOPED_TRACE(cancel_folder);
+    shell().messages.clear();
+    shell().answer_choices(std::vector<bool>{false, true, false, false, false});
+    if (cancel_folder) {
+      shell().answer_file(std::nullopt);
+    } else {
+      shell().answer_file(out(""));
+      shell().answer(Answer::no);
+    }
+    extract_command(s());
+    EXPECT_EQ(shell().messages.size(), cancel_folder ? 0u : 1u);
+    EXPECT_TRUE(shell().progress_titles.empty());
+    EXPECT_FALSE(file_exists(out("video.M2V")));
+  }
+}
+
+TEST_F(ExtractTest, CancelStopsTheRunAndLaterKinds) {
+  std::vector<Record> records;
+  for (int i = 0; i < 600; ++i) records.push_back(ac3_pack(0x80, pattern(100, 2)));
+  records.push_back(video_pack(pattern(200, 1)));
+  open(records);
+  shell().answer_choices(std::vector<bool>{true, true, false, false, false});
+  shell().answer_file(out(""));
+  shell().answer(Answer::yes);
+  shell().cancel_after_steps = 1;
+  extract_command(s());
+  EXPECT_TRUE(s().demux.stopped);
+  // The audio file is kept as far as it was written and named partial; the video never began.
+  EXPECT_FALSE(file_exists(out("video.M2V")));
+  EXPECT_TRUE(file_exists(out("audio00.AC3")));
+  bool partial_named = false;
+  for (const auto& m : shell().messages)
+    partial_named =
+        partial_named || m.text.find("Partial: " + out("audio00.AC3")) != std::string::npos;
+  EXPECT_TRUE(partial_named);
+  EXPECT_EQ(shell().status_lines.back().rfind("Extract stopped; wrote audio00", 0), 0u)
+      << shell().status_lines.back();
 }
 
 TEST_F(ExtractTest, BadRecordInAudioStillLetsVideoRun) {
   open({video_pack(pattern(150, 1)), ac3_pack(0x80, pattern(100, 2)), illegal_pack(),
         video_pack(pattern(150, 4))});
-  shell().answer_choices(std::vector<bool>{true, true, false, false, false});
-  answer("a.AC3");
-  answer("v.M2V");
-  extract_command(s());
-  EXPECT_EQ(shell().dialogs.size(), 2u);
-  EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("a.AC3"))));
+  extract_into_folder(s(), ExtractChoices{.audio = true, .video = true}, out(""));
+  EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("audio00.AC3"))));
   // The video extraction stops at the same record with what came before it.
-  EXPECT_TRUE(same_bytes(pattern(150, 1), read_bytes(out("v.M2V"))));
-  EXPECT_TRUE(has_line("Illegal sector type, aborting extract operation!"));
+  EXPECT_TRUE(same_bytes(pattern(150, 1), read_bytes(out("video.M2V"))));
+  // Both reports stay in the listing.
+  std::size_t reports = 0;
+  for (const auto& l : ts.lines())
+    reports += l == "Illegal sector type, aborting extract operation!";
+  EXPECT_EQ(reports, 2u);
   EXPECT_TRUE(s().demux.illegal_record_reported);
 }
 

@@ -452,25 +452,28 @@ void WindowTest::extract_writes_chosen_streams() {
   Window t;
   t.open("VTS_01_1.VOB");
   t.seam.boxes({true, false, false, false, false});
-  t.seam.save_directory = t.dir.path();
+  t.seam.file(t.dir.path());        // one folder
+  t.seam.button(QMessageBox::Yes);  // the planned names
   t.button(MainDialog::Button::extract)->click();
-  QCOMPARE(t.seam.seen.front().title, QStringLiteral("Select what to extract (demux)"));
-  QVERIFY(t.seam.messages().empty());
+  QCOMPARE(t.seam.seen.size(), std::size_t{3});
+  QCOMPARE(t.seam.seen[0].title, QStringLiteral("Select what to extract (demux)"));
+  QCOMPARE(t.seam.seen[1].file_mode, int(QFileDialog::Directory));
+  QCOMPARE(t.seam.seen[2].kind, QStringLiteral("message"));
+  QVERIFY2(t.seam.seen[2].text.contains("audioNN.AC3"), qPrintable(t.seam.seen[2].text));
   QVERIFY(t.seam.progress_calls > 0);  // a progress dialog, not a frozen window
-  // The sample's AC-3 and MPEG audio streams, each in its own file.
-  bool ac3 = false, mpa = false;
-  for (const QFileInfo& f : QDir(t.dir.path()).entryInfoList(QDir::Files)) {
-    const QByteArray head = read_all(f.filePath()).left(2);
-    if (f.suffix().compare("AC3", Qt::CaseInsensitive) == 0)
-      ac3 = head == QByteArray("\x0B\x77", 2);
-    if (f.suffix().compare("MPA", Qt::CaseInsensitive) == 0)
-      mpa = head.size() == 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0;
-  }
-  QVERIFY(ac3);
-  QVERIFY(mpa);
+  // The sample's AC-3 and MPEG audio streams, each in its own file, as the command line names them.
+  const QByteArray ac3 = read_all(t.dir.filePath("audio00.AC3"));
+  const QByteArray mpa = read_all(t.dir.filePath("audio00.MPA"));
+  QVERIFY(ac3.startsWith(QByteArray("\x0B\x77", 2)));
+  QVERIFY(mpa.size() > 2 && quint8(mpa[0]) == 0xFF && (quint8(mpa[1]) & 0xE0) == 0xE0);
   // No video was asked for.
   QVERIFY(QDir(t.dir.path()).entryList({"*.M2V", "*.m2v"}, QDir::Files).isEmpty());
   QVERIFY(QApplication::overrideCursor() == nullptr);
+  // The status line says what was written, and where.
+  const QString status = t.w->statusBar()->currentMessage();
+  QVERIFY2(status.startsWith("Extract wrote 2 files (audio00.AC3, ...)") &&
+               status.endsWith("into " + t.dir.path()),
+           qPrintable(status));
 }
 
 void WindowTest::assemble_from_list_file() {
@@ -662,7 +665,8 @@ void WindowTest::extract_cancelled_from_progress() {
   Window t;
   t.open("VTS_01_1.VOB");
   t.seam.boxes({false, true, false, false, false});
-  t.seam.save_directory = t.dir.path();
+  t.seam.file(t.dir.path());
+  t.seam.button(QMessageBox::Yes);
   t.seam.cancel_at_progress = 1;
   t.button(MainDialog::Button::extract)->click();
   QVERIFY(t.seam.progress_calls >= 1);
@@ -754,6 +758,37 @@ void WindowTest::wait_cursor_and_progress() {
   shell.progress_begin("Big", 1ULL << 40);
   QVERIFY(shell.progress_step(1ULL << 39));
   shell.progress_end();
+
+  // No progress shows over a dialog that is open, however long the work has run
+  // (it would take the input meant for that dialog); once none is, it does.
+  auto progress_shown = [&] {
+    for (const QProgressDialog* p : t.w->findChildren<QProgressDialog*>())
+      if (p->isVisible()) return true;
+    return false;
+  };
+  shell.progress_begin("Extracting", 10);
+  bool shown_over_dialog = true;
+  t.seam.script.push_back([&](QDialog&) {
+    QTest::qWait(350);
+    shell.progress_step(1);
+    shown_over_dialog = progress_shown();
+    return int(QMessageBox::Ok);
+  });
+  shell.message_box("A question", "Extract", MessageType::ok);
+  QVERIFY(!shown_over_dialog);
+  shell.progress_step(2);
+  QVERIFY(progress_shown());
+  // A message during the work puts the progress out of the way and brings it back after.
+  bool hidden_under_message = false;
+  t.seam.script.push_back([&](QDialog&) {
+    hidden_under_message = !progress_shown();
+    return int(QMessageBox::Ok);
+  });
+  shell.message_box("Can not write", "File system error!", MessageType::ok);
+  QVERIFY(hidden_under_message);
+  QVERIFY(progress_shown());
+  shell.progress_end();
+  QVERIFY(!progress_shown());
 }
 
 void WindowTest::large_listing_and_selection_sync() {

@@ -69,8 +69,9 @@ bool ScriptedShell::ask_number(const std::string&, const std::string&, long long
   return true;
 }
 
-bool ScriptedShell::progress_step(std::uint64_t) {
+bool ScriptedShell::progress_step(std::uint64_t done) {
   ++progress_steps;
+  last_progress = done;
   return cancel_after_steps == 0 || progress_steps < cancel_after_steps;
 }
 

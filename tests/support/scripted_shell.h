@@ -27,6 +27,10 @@ class ScriptedShell : public Shell {
   bool ask_number(const std::string& title, const std::string& prompt, long long& value,
                   long long min, long long max) override;
   void status(const std::string& text) override { status_lines.push_back(text); }
+  void progress_begin(const std::string& title, std::uint64_t total) override {
+    progress_titles.push_back(title);
+    progress_totals.push_back(total);
+  }
   bool progress_step(std::uint64_t done) override;
 
   // Script.
@@ -51,6 +55,9 @@ class ScriptedShell : public Shell {
   std::vector<std::pair<long long, long long>> number_ranges;
   std::vector<std::string> status_lines;
   std::uint64_t progress_steps = 0;
+  std::uint64_t last_progress = 0;           // the last step's count of work done
+  std::vector<std::string> progress_titles;  // one per progress begun
+  std::vector<std::uint64_t> progress_totals;
 };
 
 }  // namespace quillon
