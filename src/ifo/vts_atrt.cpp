@@ -98,6 +98,21 @@ Bytes record_bytes(const TableBytes& tab, std::size_t at) {
   return b.subspan(at, std::min(kRecord, b.size() - at));
 }
 
+// Records lie apart, so a table holds no more records than its bytes allow; more start
+// addresses point at the same records again (a hostile table, which would cost the product of
+// the two to show) and only as many as the table can hold are followed.
+int records_followed(const TableBytes& tab, int sets) {
+  return static_cast<int>(
+      std::min<std::size_t>(static_cast<std::size_t>(sets), tab.size() / kRecord + 1));
+}
+
+std::string too_many_text(const IfoTable& t, int sets, int followed) {
+  return format(
+      "%s: %d start addresses, more than the %d records the table can hold; title sets from %d on "
+      "are not followed",
+      t.prefix, sets, followed, followed + 1);
+}
+
 // One line of a count beyond its table's room.
 void room_line(Listing& l, int count, int room, const char* what) {
   if (count > room) l.add_linef("      VTS_ATRT has attributes for %d %s only", room, what);
@@ -155,7 +170,8 @@ void view_vts_atrt(IfoContext& c, const IfoTable& t) {
   const int sets = get_be16(b, 0);
   l.add_linef("Number of Video Title Sets: %d", sets);
   l.add_linef("End byte address of VTS_ATR table: %d", signed32(get_be32(b, 4)));
-  for (int n = 1; n <= sets; ++n) {
+  const int followed = records_followed(tab, sets);
+  for (int n = 1; n <= followed; ++n) {
     const std::size_t sp = kHeader + 4 * static_cast<std::size_t>(n - 1);
     if (!tab.fits(sp, 4))
       return view_table_cut(c, tab, format("the start address of title set %d", n), sp);
@@ -163,6 +179,7 @@ void view_vts_atrt(IfoContext& c, const IfoTable& t) {
     l.add_linef("  VTS %d Attribute start byte address %d", n, signed32(at));
     if (!view_record(c, tab, n, at)) return;
   }
+  if (followed < sets) view_cut_line(c, too_many_text(t, sets, followed));
 }
 
 void disassemble_vts_atrt(IfoContext& c, const IfoTable& t) {
@@ -172,7 +189,8 @@ void disassemble_vts_atrt(IfoContext& c, const IfoTable& t) {
   const int sets = get_be16(b, 0);
   put_valuef(c, kSection, "vts_ns", "%d", sets);
   put_valuef(c, kSection, "vts_atrt_ea", "%d", signed32(get_be32(b, 4)));
-  for (int n = 1; n <= sets; ++n) {
+  const int followed = records_followed(tab, sets);
+  for (int n = 1; n <= followed; ++n) {
     const std::size_t sp = kHeader + 4 * static_cast<std::size_t>(n - 1);
     const FieldSection sec = record_section(n);
     const std::string sa_key = format("vts_atrt_srp%03d_vts_atr_sa", n);
@@ -185,6 +203,7 @@ void disassemble_vts_atrt(IfoContext& c, const IfoTable& t) {
     if (auto cut = disassemble_fields(c, sec, kAttrRows, r))
       return report_field_cut(c, sec, tab, *cut, at);
   }
+  if (followed < sets) report_cut_table(c, too_many_text(t, sets, followed));
 }
 
 void assemble_vts_atrt(IfoContext& c, const IfoTable&) {

@@ -177,5 +177,36 @@ TEST(TitleSetAttributeView, CountsBeyondTheRecordsRoomAndCutRecords) {
   EXPECT_TRUE(t.session().ifo.table_cut);
 }
 
+// Thousands of start addresses that all name the one record: no more title sets are followed
+// than the table has room for records, and the view and the disassembly say so.
+TEST(TitleSetAttributeView, StartAddressesNamingOneRecordAreFollowedOnlyAsFarAsTheTableHolds) {
+  auto ifo = read_file_bytes(sample_path("VIDEO_TS.IFO"));
+  const std::size_t at = 2048 * std::size_t{get_be32(ifo, vmgi::kVtsAtrtSa)};
+  const std::vector<std::uint8_t> record(ifo.begin() + static_cast<std::ptrdiff_t>(at + 12),
+                                         ifo.begin() + static_cast<std::ptrdiff_t>(at + 12 + 776));
+  constexpr std::uint16_t kSets = 2000;
+  std::vector<std::uint8_t> table;
+  push_be16(table, kSets);
+  push_be16(table, 0);
+  push_be32(table, 8 + 4 * kSets + 776 - 1);
+  for (int n = 0; n < kSets; ++n) push_be32(table, 8 + 4 * kSets);
+  table.insert(table.end(), record.begin(), record.end());
+  auto many = vmg_with_tables(ifo, {{vmgi::kVtsAtrtSa, table}});
+
+  TestSession t;
+  auto lines = table_view(t, many, "VMG_ATRT");
+  const std::size_t followed = table.size() / 776 + 1;  // 12
+  EXPECT_EQ(lines.size(), 2 + followed * 12 + 1);
+  EXPECT_EQ(lines.back(),
+            "VMG_ATRT: 2000 start addresses, more than the 12 records the table can hold; title "
+            "sets from 13 on are not followed");
+  EXPECT_TRUE(t.session().ifo.table_cut);
+  ProfileFile p = disassembly(t, many, "VIDEO_TS");
+  EXPECT_TRUE(p.has("vts_atrt", "vts_atrt_srp012_vts_cat"));
+  EXPECT_FALSE(p.has("vts_atrt", "vts_atrt_srp013_vts_atr_sa"));
+  ASSERT_FALSE(t.shell.messages.empty());
+  EXPECT_EQ(t.shell.messages.back().text, lines.back());
+}
+
 }  // namespace
 }  // namespace quillon::test
