@@ -69,7 +69,7 @@ TEST(DiscOverview, FirstPlayCommandsInTheNavigationText) {
   ASSERT_TRUE(d) << error;
   // disc-facts: "first_play jump menu 1;"
   ASSERT_EQ(d->first_play.size(), 1u);
-  EXPECT_EQ(d->first_play[0], "pre 1: 3006000100c00000 JmpInSystemSpace To VMGM PGC number 1");
+  EXPECT_EQ(d->first_play[0], "pre 1: 3006000100c00000 JumpSS VMGM PGC 1");
   EXPECT_EQ(d->regions, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
