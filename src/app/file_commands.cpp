@@ -125,9 +125,11 @@ void load_file(Session& s) {
                  "File selection error!");
     return;
   }
-  f.handle = File::open_read(f.path);
+  std::string why;
+  f.handle = InputFile::open(f.path, why);
   if (!f.is_open()) {
-    show_message(s, format("Can not open %s", f.path.c_str()), "File selection error!");
+    show_message(s, why.empty() ? format("Can not open %s", f.path.c_str()) : why,
+                 "File selection error!");
     return;
   }
   switch (f.kind) {
@@ -173,7 +175,6 @@ void load_file(Session& s) {
 
 void list_page(Session& s, std::uint64_t first, std::uint64_t last) {
   if (s.app.file.kind == FileKind::ifo) {
-    s.app.file.handle.seek(0);
     s.app.listing.clear();
     if (last > first) show_ifo_contents(s);
     return;

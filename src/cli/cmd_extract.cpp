@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <tuple>
 
 #include "app/extract_command.h"
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 #include "platform/file.h"
+#include "platform/input_file.h"
 #include "platform/output_file.h"
 #include "platform/profile_file.h"
 
@@ -76,6 +79,17 @@ std::string not_a_file(const std::string& path) {
   return path + " is not a regular file";
 }
 
+// Which bytes a part is: its file, or for a file inside a disc image the image
+// and where in it the file lies.
+std::optional<std::tuple<dev_t, ino_t, std::uint64_t>> part_identity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return std::tuple{st.st_dev, st.st_ino, std::uint64_t{0}};
+  std::string why;
+  InputFile f = InputFile::open(path, why);
+  if (!f.is_open() || f.length() == 0 || ::fstat(f.container().fd(), &st) != 0) return std::nullopt;
+  return std::tuple{st.st_dev, st.st_ino, f.container_offset()};
+}
+
 // VIDEO_TS.VOB and VTS_nn_0.VOB hold menus: never part of a title's stream.
 bool is_menu_vob(const std::string& path) {
   std::string name = path_file_name(path);
@@ -103,7 +117,7 @@ int cli_extract(CliRun& run, const CliArgs& args) {
     s.demux.stream_filter.push_back(*id);
   }
   const std::vector<std::string>& inputs = args.positional;
-  std::vector<std::pair<dev_t, ino_t>> seen;
+  std::vector<std::tuple<dev_t, ino_t, std::uint64_t>> seen;
   for (const std::string& in : inputs) {
     std::string why = not_a_file(in);
     if (!why.empty()) return error(run, why);
@@ -111,12 +125,11 @@ int cli_extract(CliRun& run, const CliArgs& args) {
       return error(run, in + " holds menus, not part of a title: it is never read as one stream "
                              "with other VOB files");
     // A part named twice (or through a link) would put its streams twice into every output.
-    struct stat part {};
-    if (::stat(in.c_str(), &part) != 0) continue;
-    std::pair<dev_t, ino_t> id{part.st_dev, part.st_ino};
+    auto id = part_identity(in);
+    if (!id) continue;
     if (std::find(seen.begin(), seen.end(), id) != seen.end())
       return error(run, in + " is named twice: each part of a title is read once");
-    seen.push_back(id);
+    seen.push_back(*id);
   }
 
   std::string dir = args.value("-d").value_or(".");
@@ -132,8 +145,11 @@ int cli_extract(CliRun& run, const CliArgs& args) {
   if (!open_input(run, inputs[0])) return kExitError;
   s.demux.joined_inputs.clear();
   for (std::size_t i = 1; i < inputs.size(); ++i) {
-    File f = File::open_read(inputs[i]);
-    if (!f.is_open()) return error(run, "can not open " + inputs[i] + ": " + std::strerror(errno));
+    std::string why;
+    InputFile f = InputFile::open(inputs[i], why);
+    if (!f.is_open())
+      return error(run,
+                   why.empty() ? "can not open " + inputs[i] + ": " + std::strerror(errno) : why);
     s.demux.joined_inputs.push_back(JoinedInput{inputs[i], std::move(f)});
   }
   s.demux.start_run();

@@ -32,7 +32,6 @@ bool open_ifo(CliRun& run, const std::string& path) {
 // The contents page again, for the result the Open command does not keep.
 bool contents_page(CliRun& run) {
   Session& s = run.session;
-  s.app.file.handle.seek(0);
   s.app.listing.clear();
   return show_ifo_contents(s) == 1;
 }

@@ -13,6 +13,14 @@ const char* const kExitStatus =
     "(nothing written, a stop, a record not in the file, an unreadable input, standard output "
     "not writable), 2 for a usage error.";
 
+const char* const kDiscImages =
+    "A FILE may be a file inside a disc image: the image's path, then the path inside it, as "
+    "if the image were a folder: movie.iso/VIDEO_TS/VTS_01_1.VOB (names in any case; a bare name "
+    "such as movie.iso/VTS_01_1.VOB is looked for in VIDEO_TS). The shell completes the "
+    "image's part. A block device holding a disc reads the same way: "
+    "/dev/sr0/VIDEO_TS/VTS_01_1.VOB is a file of the disc in the drive. Nothing is ever written "
+    "into an image.";
+
 const char* const kNumbers =
     "SCR is printed as base.extension: the base in 90 kHz ticks, the extension the 27 MHz "
     "remainder (0 to 299). PTS and DTS are in 90 kHz ticks.";
@@ -120,7 +128,9 @@ std::span<const CommandHelp> command_help() {
       {"disc",
        "The whole disc at a glance: titles, chapters, cells, streams, menus, and the problems "
        "found when the IFO files are checked against the VOB files. PATH is a VIDEO_TS folder, "
-       "its parent, or any IFO file in it; names are found regardless of case.",
+       "its parent, or any IFO file in it; a disc image (movie.iso), a block device holding a disc "
+       "(/dev/sr0), or a folder or file inside an image (movie.iso/VIDEO_TS). Names are found "
+       "regardless of case.",
        {{"--json", "", "the same as one JSON document, for scripts"}},
        {}},
   };
@@ -142,6 +152,11 @@ void print_usage(std::FILE* out) {
   std::fprintf(out, "       quillon help [COMMAND]\n");
 }
 
+namespace {
+// Wraps text at about 78 columns with the given indent.
+void print_wrapped(std::FILE* out, const char* text, int indent, int first_used = 0);
+}  // namespace
+
 void print_help(std::FILE* out) {
   print_usage(out);
   std::fprintf(out, "\n");
@@ -153,12 +168,13 @@ void print_help(std::FILE* out) {
                "'--' ends the options.\nMessages go to standard error as 'Caption: text'.\n\n"
                "Exit status: %s\n",
                kExitStatus);
+  std::fprintf(out, "\n");
+  print_wrapped(out, kDiscImages, 0);
 }
 
 namespace {
 
-// Wraps text at about 78 columns with the given indent.
-void print_wrapped(std::FILE* out, const char* text, int indent, int first_used = 0) {
+void print_wrapped(std::FILE* out, const char* text, int indent, int first_used) {
   int col = first_used;
   if (col < indent) {
     std::fprintf(out, "%*s", indent - col, "");
@@ -262,6 +278,7 @@ void print_man_page(std::FILE* out) {
       for (const char* item : h->outputs) std::fprintf(out, ".PP\n%s\n", roff(item).c_str());
     }
   }
+  std::fprintf(out, ".SH DISC IMAGES\n%s\n", roff(kDiscImages).c_str());
   std::fprintf(out,
                ".SH EXIT STATUS\n%s\n"
                ".SH FILES\n"

@@ -119,7 +119,7 @@ class RecordScan {
  private:
   struct Part {
     std::string name;
-    const File* file = nullptr;
+    const ByteSource* file = nullptr;
     std::uint64_t start = 0;   // address of its first byte in the joined stream
     std::uint64_t length = 0;  // its length when the scan began
   };

@@ -1,8 +1,10 @@
 #include "disc/disc_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/format.h"
 #include "platform/profile_file.h"
 
 namespace quillon {
@@ -87,6 +89,99 @@ std::unique_ptr<DiscFile> DiscFolder::open(const std::string& name) const {
   File f = File::open_read(path);
   if (!f.is_open()) return nullptr;
   return std::make_unique<OpenFile>(std::move(f));
+}
+
+namespace {
+
+class FileInImage final : public DiscFile {
+ public:
+  explicit FileInImage(std::unique_ptr<ImageFile> f) : file_(std::move(f)) {}
+  const ByteSource& bytes() const override { return *file_; }
+
+ private:
+  std::unique_ptr<ImageFile> file_;
+};
+
+bool has_vmg(const std::vector<ImageEntry>& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const ImageEntry& e) {
+    return !e.folder && (iequals(e.name, "VIDEO_TS.IFO") || iequals(e.name, "VIDEO_TS.BUP"));
+  });
+}
+
+std::string parent_in_image(const std::string& inner) {
+  auto slash = inner.rfind('/');
+  return slash == std::string::npos ? std::string() : inner.substr(0, slash);
+}
+
+// The name a VIDEO_TS folder holds: an IFO, its backup or a VOB.
+bool is_disc_file_name(const std::string& path) {
+  std::string name = to_upper(path_file_name(path));
+  return name.size() > 4 &&
+         (name.ends_with(".IFO") || name.ends_with(".BUP") || name.ends_with(".VOB"));
+}
+
+}  // namespace
+
+std::unique_ptr<DiscInImage> DiscInImage::find(const std::string& image, const std::string& inner,
+                                               std::string& error) {
+  auto opened = DiscImage::open(image, error);
+  if (!opened) return nullptr;
+  bool folder = false;
+  auto found = opened->find(inner, folder);
+  if (!found) {
+    error = format("Can not open %s/%s: %s holds no %s", image.c_str(), inner.c_str(),
+                   image.c_str(), inner.c_str());
+    return nullptr;
+  }
+  std::string at = folder ? *found : parent_in_image(*found);
+  std::vector<ImageEntry> entries = opened->list(at);
+  if (!has_vmg(entries)) {
+    bool sub_folder = false;
+    auto sub = opened->find(at.empty() ? "VIDEO_TS" : at + "/VIDEO_TS", sub_folder);
+    if (sub && sub_folder) {
+      at = *sub;
+      entries = opened->list(at);
+    }
+  }
+  if (!has_vmg(entries)) {
+    error = at.empty() ? format("No VIDEO_TS folder in %s", image.c_str())
+                       : format("No VIDEO_TS.IFO in %s/%s", image.c_str(), at.c_str());
+    return nullptr;
+  }
+  auto disc = std::unique_ptr<DiscInImage>(new DiscInImage);
+  disc->image_ = std::move(opened);
+  disc->folder_ = at;
+  for (const ImageEntry& e : entries)
+    if (!e.folder) disc->names_.emplace(to_upper(e.name), at.empty() ? e.name : at + "/" + e.name);
+  return disc;
+}
+
+std::string DiscInImage::where() const {
+  return folder_.empty() ? image_->path() : image_->path() + "/" + folder_;
+}
+
+std::unique_ptr<DiscFile> DiscInImage::open(const std::string& name) const {
+  auto it = names_.find(to_upper(name));
+  if (it == names_.end()) return nullptr;
+  std::string error;
+  auto file = image_->open_file(it->second, error);
+  if (!file) return nullptr;
+  return std::make_unique<FileInImage>(std::move(file));
+}
+
+std::unique_ptr<DiscFiles> find_disc(const std::string& path, std::string& error) {
+  if (auto through = split_image_path(path))
+    return DiscInImage::find(through->image, through->inner, error);
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (fs::is_block_file(st)) return DiscInImage::find(path, "", error);
+  if (fs::is_regular_file(st) && !is_disc_file_name(path)) {
+    // An image of the disc, or some other file that is no disc at all.
+    return DiscInImage::find(path, "", error);
+  }
+  auto folder = DiscFolder::find(path, error);
+  if (!folder) return nullptr;
+  return std::make_unique<DiscFolder>(std::move(*folder));
 }
 
 void DiscInMemory::add(const std::string& name, std::span<const std::uint8_t> bytes) {

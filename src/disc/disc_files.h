@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disc_image.h"
 #include "platform/file.h"
 
 namespace quillon {
@@ -43,6 +44,30 @@ class DiscFolder final : public DiscFiles {
   std::string path_;
   std::map<std::string, std::string> names_;  // upper-case name -> name on disk
 };
+
+// The VIDEO_TS folder of a disc image (an image file or a block device).
+class DiscInImage final : public DiscFiles {
+ public:
+  // inner is a path in the image: its root, a VIDEO_TS folder, the folder
+  // holding one, or a file in one. Empty, with the reason in error, when the
+  // image can not be read or holds no VIDEO_TS.IFO or .BUP there.
+  static std::unique_ptr<DiscInImage> find(const std::string& image, const std::string& inner,
+                                           std::string& error);
+
+  // IMAGE/VIDEO_TS, as a path through the image names it.
+  std::string where() const override;
+  std::unique_ptr<DiscFile> open(const std::string& name) const override;
+
+ private:
+  std::shared_ptr<DiscImage> image_;
+  std::string folder_;                        // in the image, as the image spells it
+  std::map<std::string, std::string> names_;  // upper-case name -> path in the image
+};
+
+// The disc at path: a VIDEO_TS folder, its parent or a file in it; a disc
+// image or a block device holding one; or a path through an image
+// (movie.iso/VIDEO_TS). Null, with the reason in error, when there is none.
+std::unique_ptr<DiscFiles> find_disc(const std::string& path, std::string& error);
 
 // Files held in memory by name, e.g. for fuzzing; the bytes are not owned.
 class DiscInMemory final : public DiscFiles {

@@ -550,9 +550,9 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
 }  // namespace
 
 std::optional<DiscModel> read_disc(const std::string& path, std::string& error) {
-  auto folder = DiscFolder::find(path, error);
-  if (!folder) return std::nullopt;
-  return read_disc(*folder);
+  auto disc = find_disc(path, error);
+  if (!disc) return std::nullopt;
+  return read_disc(*disc);
 }
 
 DiscModel read_disc(const DiscFiles& files) {

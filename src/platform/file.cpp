@@ -1,6 +1,8 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +131,11 @@ std::uint64_t File::tell() const {
 std::uint64_t File::length() const {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  // A block device (a drive, a loop device) has no size of its own in stat.
+  if (S_ISBLK(st.st_mode)) {
+    std::uint64_t bytes = 0;
+    return ::ioctl(fd_, BLKGETSIZE64, &bytes) == 0 ? bytes : 0;
+  }
   return static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -55,6 +55,7 @@
 
 #include "platform/bytes.h"
 #include "platform/file.h"
+#include "platform/input_file.h"
 
 namespace quillon {
 
@@ -84,6 +85,10 @@ struct OutputPolicy {
   OutputPolicy& add_input(const std::string& path);
   // Adds an open file (nothing when it is closed); name is for the message.
   OutputPolicy& add_input(const File& file, const std::string& name);
+  // A file inside a disc image adds the image: nothing is ever written into one.
+  OutputPolicy& add_input(const InputFile& file, const std::string& name) {
+    return add_input(file.container(), name);
+  }
 };
 
 // Why an output was not created or not written.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
-#include "platform/file.h"
+#include "platform/input_file.h"
 
 namespace quillon {
 
@@ -23,7 +23,7 @@ struct ExtractChoices {
 // VTS_nn_2.VOB ... of a title).
 struct JoinedInput {
   std::string path;
-  File file;
+  InputFile file;
 };
 
 struct DemuxState {

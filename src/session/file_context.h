@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "platform/file.h"
+#include "platform/input_file.h"
 
 namespace quillon {
 
@@ -15,7 +15,7 @@ constexpr std::uint32_t kPageRecords = 16;
 
 struct FileContext {
   FileKind kind = FileKind::none;
-  File handle;
+  InputFile handle;
   std::string path;
   std::string directory;
   std::string file_name;

@@ -62,7 +62,7 @@ void show_command(Listing& out, std::uint8_t code, Bytes p) {
 }  // namespace
 
 void list_sup_file(Session& s) {
-  const File& file = s.app.file.handle;
+  const ByteSource& file = s.app.file.handle;
   // The header, and the display control sequence wherever the header puts it:
   // at most two records of the file are read.
   std::array<std::uint8_t, kRecordSize> head{};

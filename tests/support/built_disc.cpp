@@ -173,6 +173,30 @@ BuiltDisc built_disc(const std::string& options) {
   return {dir, ""};
 }
 
+BuiltImage built_image(const std::string& options) {
+  BuiltDisc disc = built_disc(options);
+  if (!disc.error.empty()) return {"", disc.error};
+  if (run_command("command -v genisoimage").status != 0)
+    return {"", "genisoimage is not installed (tools/bootstrap installs it)"};
+  std::string option = canonical_options(options);
+  std::string root = std::string(QUILLON_BUILD_DIR) + "/test-discs";
+  std::filesystem::create_directories(root);
+  std::string path = root + "/" + (option.empty() ? "sample" : folder_name(option)) + ".iso";
+  // The stamp names what went into the image: the disc's files and their sizes.
+  std::string inputs = read_text(disc.dir + "/disc-facts.txt");
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(disc.video_ts(), ec))
+    inputs += e.path().filename().string() + " " + std::to_string(e.file_size(ec)) + "\n";
+  std::string stamp = std::to_string(std::hash<std::string>{}(inputs));
+  FileLock lock(path + ".lock");
+  if (read_text(path + ".stamp") == stamp && std::filesystem::exists(path)) return {path, ""};
+  auto r = run_command("genisoimage -quiet -dvd-video -V QUILLON -o '" + path + ".new' '" +
+                       disc.dir + "' && mv '" + path + ".new' '" + path + "'");
+  if (r.status != 0) return {"", "genisoimage -dvd-video failed: " + r.err};
+  write_text(path + ".stamp", stamp);
+  return {path, ""};
+}
+
 DiscFacts DiscFacts::read(const std::string& dir) {
   DiscFacts facts;
   std::string path = dir + "/disc-facts.txt";

@@ -19,6 +19,14 @@ struct BuiltDisc {
 // committed sample.
 BuiltDisc built_disc(const std::string& options);
 
+// An image of that disc made by genisoimage -dvd-video (UDF 1.02 beside ISO
+// 9660, as DVD-Video images are), built once per build tree beside the disc.
+struct BuiltImage {
+  std::string path;   // the .iso file
+  std::string error;  // empty when the image is there
+};
+BuiltImage built_image(const std::string& options);
+
 // The options in one order ("--menus --sets"), each with its argument; the
 // name a disc is built and kept under.
 std::string canonical_options(const std::string& options);

@@ -1,0 +1,149 @@
+// Every read-only command reads a file inside a disc image (IMAGE/VIDEO_TS/NAME)
+// as it reads the same file in the folder the image was made from: the same
+// lines, messages and exit status (paths aside), the same extracted files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/built_disc.h"
+#include "support/lsdvd_reader.h"
+#include "support/temp_dir.h"
+
+namespace quillon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string q(const std::string& s) {
+  return "'" + s + "'";
+}
+
+CommandResult quillon(const std::string& args) {
+  return run_command(std::string(QUILLON_BINARY) + " " + args);
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+class ImageOfDisc : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    image_ = built_image(GetParam());
+    if (!image_.error.empty()) GTEST_SKIP() << image_.error;
+    disc_ = built_disc(GetParam());
+    for (const auto& e : fs::directory_iterator(disc_.video_ts()))
+      names_.push_back(e.path().filename().string());
+    std::sort(names_.begin(), names_.end());
+  }
+  // The command on the folder's file and on the image's: the same result, the
+  // folder's path read as the image's.
+  void expect_same(const std::string& command, const std::string& name,
+                   const std::string& rest = "") {
+    SCOPED_TRACE(command + " " + name + " " + rest);
+    std::string in_folder = disc_.video_ts() + (name.empty() ? "" : "/" + name);
+    std::string in_image = image_.path + "/VIDEO_TS" + (name.empty() ? "" : "/" + name);
+    CommandResult a = quillon(command + " " + q(in_folder) + " " + rest);
+    CommandResult b = quillon(command + " " + q(in_image) + " " + rest);
+    for (std::string* text : {&a.out, &a.err})
+      replace_all(*text, disc_.video_ts(), image_.path + "/VIDEO_TS");
+    EXPECT_EQ(b.status, a.status) << b.err;
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_EQ(b.err, a.err);
+  }
+  BuiltImage image_;
+  BuiltDisc disc_;
+  std::vector<std::string> names_;
+};
+
+TEST_P(ImageOfDisc, EveryViewOfEveryFileIsTheFoldersView) {
+  for (const std::string& name : names_) {
+    std::string ext = name.substr(name.size() - 3);
+    if (ext == "VOB") {
+      expect_same("list --all", name);
+      expect_same("list --all --json", name);
+      expect_same("list --first 20", name);
+      for (const char* record : {"0", "1", "2", "30", "99999"}) {
+        expect_same("hex", name, record);
+        expect_same("details", name, record);
+      }
+    } else {
+      expect_same("contents", name);
+      expect_same("disassemble -o -", name);
+      CommandResult page = quillon("contents " + q(disc_.video_ts() + "/" + name));
+      std::istringstream lines(page.out);
+      for (std::string line; std::getline(lines, line);)
+        if (auto word = line.substr(0, line.find_first_of(" :")); !word.empty())
+          expect_same("table", name, q(word));
+    }
+  }
+}
+
+TEST_P(ImageOfDisc, TheDiscOverviewOfTheImageIsTheFolders) {
+  // The image holds the disc lsdvd finds in the folder.
+  auto from_image = run_lsdvd(image_.path);
+  if (from_image.error.empty()) {
+    auto from_folder = run_lsdvd(disc_.dir);
+    ASSERT_EQ(from_folder.error, "");
+    from_image.disc.title = from_folder.disc.title;  // the image's volume name; a folder has none
+    EXPECT_EQ(lsdvd_difference(from_image.disc, from_folder.disc), "");
+  }
+  expect_same("disc", "");
+  expect_same("disc --json", "");
+  expect_same("disc", "VIDEO_TS.IFO");
+  // The image itself, as a person with an .iso file types it.
+  CommandResult folder = quillon("disc " + q(disc_.dir));
+  CommandResult image = quillon("disc " + q(image_.path));
+  replace_all(folder.out, disc_.video_ts(), image_.path + "/VIDEO_TS");
+  EXPECT_EQ(image.status, folder.status);
+  EXPECT_EQ(image.out, folder.out);
+}
+
+TEST_P(ImageOfDisc, ExtractionWritesTheFilesTheFolderGives) {
+  std::vector<std::string> title;
+  for (const std::string& n : names_)
+    if (n.size() == 12 && n.starts_with("VTS_01_") && n.ends_with(".VOB") && n[7] != '0')
+      title.push_back(n);
+  ASSERT_FALSE(title.empty());
+  TempDir from_folder, from_image;
+  std::string a_inputs, b_inputs;
+  for (const std::string& n : title) {
+    a_inputs += " " + q(disc_.video_ts() + "/" + n);
+    b_inputs += " " + q(image_.path + "/VIDEO_TS/" + n);
+  }
+  const std::string what = " --audio --video --stills --subpictures -d ";
+  CommandResult a = quillon("extract" + a_inputs + what + q(from_folder.path()));
+  CommandResult b = quillon("extract" + b_inputs + what + q(from_image.path()));
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator(from_folder.path()))
+    written.push_back(e.path().filename().string());
+  ASSERT_FALSE(written.empty());
+  std::size_t in_image = 0;
+  for (const auto& e : fs::directory_iterator(from_image.path())) {
+    (void)e;
+    ++in_image;
+  }
+  EXPECT_EQ(in_image, written.size());
+  for (const std::string& n : written) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(fs::exists(from_image.file(n)));
+    EXPECT_TRUE(read_text(from_image.file(n)) == read_text(from_folder.file(n)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, ImageOfDisc,
+                         ::testing::Values("", "--sets --menus", "--split", "--ntsc",
+                                           "--lpcm24 --6ch --dts"),
+                         [](const auto& info) {
+                           std::string out;
+                           for (const char* c = info.param; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+                           return out.empty() ? std::string("sample") : out;
+                         });
+
+}  // namespace
+}  // namespace quillon::test
