@@ -85,12 +85,15 @@ int cli_list(CliRun& run, const CliArgs& args) {
     if (all) {
       StdoutSink sink;
       s.app.listing.set_sink(&sink);
-      list_stream_records(s, from, s.app.file.record_count + 1, form);
+      bool whole = list_stream_records(s, from, s.app.file.record_count + 1, form);
       s.app.listing.set_sink(nullptr);
-      return kExitOk;
+      return whole ? kExitOk : kExitError;
     }
     std::uint64_t to = std::uint64_t{from} + count_n.value_or(kPageRecords);
-    list_stream_records(s, from, to, form);
+    if (!list_stream_records(s, from, to, form)) {
+      print_listing(s.app.listing);
+      return kExitError;
+    }
   }
   print_listing(s.app.listing);
   return kExitOk;

@@ -389,6 +389,7 @@ bool RecordScan::fill() {
     return false;
   }
   current_ = r.buffer;
+  block_part_ = r.part;
   block_address_ = p.start + r.offset;
   block_size_ = r.want;
   block_pos_ = 0;
@@ -428,11 +429,20 @@ bool RecordScan::next() {
       return false;
     }
   }
-  if (block_pos_ >= block_size_ && !fill()) {
-    if (at_end_) report_progress();
-    return false;
+  std::size_t n = 0;
+  for (;;) {
+    if (block_pos_ >= block_size_ && !fill()) {
+      if (at_end_) report_progress();
+      return false;
+    }
+    n = std::min<std::size_t>(kRecordSize, block_size_ - block_pos_);
+    if (n > kPackHeaderBytes) break;
+    // The end of a file: too few bytes after its last whole record for a pack
+    // header and a packet, so no record. Noted, not judged.
+    tail_bytes_ = n;
+    tail_part_ = parts_[block_part_].name;
+    block_pos_ += n;
   }
-  std::size_t n = std::min<std::size_t>(kRecordSize, block_size_ - block_pos_);
   record_ = std::span<std::uint8_t>(buffers_[current_].data() + block_pos_, n);
   address_ = block_address_ + block_pos_;
   block_pos_ += n;
@@ -475,6 +485,10 @@ void report_scan_end(Session& s, const RecordScan& scan, const ScanNotes& notes)
     out.add_linef("Passed over %llu illegal records, the first at offset %llu (record %llu)",
                   ull(notes.illegal_records), ull(notes.first_illegal),
                   ull(notes.first_illegal / kRecordSize));
+  if (scan.tail_bytes() > 0)
+    out.add_linef(
+        "%s ends %zu bytes after its last whole record, too few for a packet; they are not read",
+        scan.tail_part().c_str(), scan.tail_bytes());
   if (scan.shrank()) {
     s.demux.file_error_reported = true;
     s.shell.message_box(

@@ -78,6 +78,7 @@ class ExtractOutput {
 
 inline constexpr std::size_t kScanBlockRecords = 1024;    // 2 MiB read at a time
 inline constexpr std::size_t kProgressStepRecords = 256;  // a progress report every 512 KiB
+inline constexpr std::size_t kPackHeaderBytes = 14;
 
 // Reads the input front to back in large blocks into a page-aligned buffer and
 // hands out its records, each classified: the open file and the files joined to
@@ -112,6 +113,10 @@ class RecordScan {
   bool shrank() const { return shrank_; }
   // True when the scan ended at the end of the input (not cancelled, no read error).
   bool at_end() const { return at_end_; }
+  // Bytes after the last whole record of a part, too few for a pack header and
+  // a packet (1 to 14): not handed out as a record. The last such tail and its part.
+  std::size_t tail_bytes() const { return tail_bytes_; }
+  const std::string& tail_part() const { return tail_part_; }
   // Called before the block buffer is filled again (and when the scan ends), so
   // outputs can write what they hold by reference.
   void on_refill(std::function<void()> f) { on_refill_ = std::move(f); }
@@ -146,6 +151,7 @@ class RecordScan {
   Read next_read_;
   std::size_t block_size_ = 0;
   std::size_t block_pos_ = 0;
+  std::size_t block_part_ = 0;  // the part the current block is of
   std::uint64_t block_address_ = 0;
   std::uint64_t part_pos_ = 0;  // next byte to read in the current part
   std::uint64_t total_records_ = 0;
@@ -155,6 +161,8 @@ class RecordScan {
   std::uint64_t address_ = 0;
   std::uint32_t type_ = 0;
   std::function<void()> on_refill_;
+  std::size_t tail_bytes_ = 0;
+  std::string tail_part_;
   bool cancelled_ = false;
   bool read_failed_ = false;
   bool shrank_ = false;

@@ -32,15 +32,21 @@ void hex_dump_lines(Listing& out, std::uint64_t record, std::uint64_t address, B
     }
     out.add_line(std::string(line, static_cast<std::size_t>(p - line)));
   }
+  // A record cut by the end of the file: the zeros shown past it were never read.
+  if (data.size() < kRecordSize)
+    out.add_linef(
+        "**** The file ends at byte %zu of this record: the 00 bytes shown from there "
+        "on are not in the file",
+        data.size());
 }
 
 void hex_display(Session& s, bool append) {
   FileContext& f = s.app.file;
   std::array<std::uint8_t, kRecordSize> buf{};
   std::uint64_t a = record_address(f, f.current_record);
-  read_record(f, f.current_record, buf);
+  std::size_t have = read_record(f, f.current_record, buf);
   if (!append) s.app.listing.clear();
-  hex_dump_lines(s.app.listing, f.current_record, a, buf);
+  hex_dump_lines(s.app.listing, f.current_record, a, Bytes(buf.data(), have));
 }
 
 }  // namespace quillon

@@ -234,17 +234,38 @@ void list_one_record_json(Listing& out, StreamState& state, std::uint64_t n, Byt
   out.add_view(line.view());
 }
 
-void list_stream_records(Session& s, std::uint64_t first, std::uint64_t last, RecordForm form) {
+namespace {
+
+// The file ended before the records it had: another program cut it, after it
+// was opened or while it was read. Said as the extraction says it.
+void report_shorter(Session& s, std::uint64_t ends_at) {
+  s.shell.message_box(
+      format("%s became shorter while it was read: it ends in record %llu, at offset %llu; the "
+             "listing stops there",
+             s.app.file.path.c_str(), static_cast<unsigned long long>(ends_at / kRecordSize),
+             static_cast<unsigned long long>(ends_at)),
+      "File system error!", MessageType::ok);
+}
+
+}  // namespace
+
+bool list_stream_records(Session& s, std::uint64_t first, std::uint64_t last, RecordForm form) {
   FileContext& f = s.app.file;
   s.app.listing.clear();
-  if (!f.is_open()) return;
+  if (!f.is_open()) return true;
   std::uint64_t length = f.handle.length();
+  // Whole records the file had when it was opened: fewer now means it was cut.
+  std::uint64_t whole = std::min<std::uint64_t>(last, f.record_count);
+  if (first < whole && length < whole * kRecordSize) {
+    report_shorter(s, length);
+    last = std::max<std::uint64_t>(first, length / kRecordSize);
+  }
   // Records from first up to last - 1, no further than the record count, and
   // only those the file holds at least one byte of.
   std::uint64_t end = std::min<std::uint64_t>(last, f.record_count + 1);
   std::uint64_t have = (length + kRecordSize - 1) / kRecordSize;
   end = std::min(end, have);
-  if (first >= end) return;
+  if (first >= end) return whole * kRecordSize <= length;
   std::uint32_t block =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockRecords, end - first));
   PageBuffer buf((block + 1) * std::size_t{kRecordSize});
@@ -252,8 +273,21 @@ void list_stream_records(Session& s, std::uint64_t first, std::uint64_t last, Re
     std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(block, end - n));
     // One read for the block and the record after it (a video record looks into the next one).
     std::size_t want = (count + 1) * std::size_t{kRecordSize};
-    long long got = f.handle.read_at(n * kRecordSize, std::span<std::uint8_t>(buf.data(), want));
-    std::size_t g = got > 0 ? static_cast<std::size_t>(got) : 0;
+    std::uint64_t at_byte = n * kRecordSize;
+    long long got = f.handle.read_at(at_byte, std::span<std::uint8_t>(buf.data(), want));
+    if (got < 0) {
+      s.shell.message_box(format("Can not read %s at offset %llu", f.path.c_str(),
+                                 static_cast<unsigned long long>(at_byte)),
+                          "File system error!", MessageType::ok);
+      return false;
+    }
+    std::size_t g = static_cast<std::size_t>(got);
+    // Less than the file held when the listing began: it is being cut. The
+    // records it still gave are listed, nothing is made up past them.
+    std::size_t expected = static_cast<std::size_t>(
+        std::min<std::uint64_t>(count * std::size_t{kRecordSize}, length - at_byte));
+    bool cut = g < expected;
+    if (cut) count = static_cast<std::uint32_t>((g + kRecordSize - 1) / kRecordSize);
     std::fill(buf.data() + g, buf.data() + want, std::uint8_t{0});
     for (std::uint32_t i = 0; i < count; ++i) {
       // A record and its next one as far as the file has them: what lies beyond is no data.
@@ -264,8 +298,13 @@ void list_stream_records(Session& s, std::uint64_t first, std::uint64_t last, Re
       else
         list_one_record(s.app.listing, s.stream, n + i, pair);
     }
+    if (cut) {
+      report_shorter(s, at_byte + g);
+      return false;
+    }
     n += count;
   }
+  return whole * kRecordSize <= length;
 }
 
 }  // namespace quillon

@@ -27,8 +27,10 @@ enum class RecordForm { text, json };
 
 // The page listing: one line per record from first to last - 1 (and a second
 // line for video records that start a picture). A record the file does not
-// have at all is not listed.
-void list_stream_records(Session& s, std::uint64_t first, std::uint64_t last,
+// have at all is not listed. False when the file could not be read as far as
+// it reached when opened (cut by another program, a read error): a message
+// says where it ended.
+bool list_stream_records(Session& s, std::uint64_t first, std::uint64_t last,
                          RecordForm form = RecordForm::text);
 
 // The lines of one record: rec is the record, rec_and_next holds it and the record after it.

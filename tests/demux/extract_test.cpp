@@ -659,6 +659,39 @@ TEST_F(ExtractTest, ZeroRecordsArePassedOverAndCountedOnce) {
   EXPECT_TRUE(same_bytes(pattern(50, 2), read_bytes(out("v.M2V"))));
 }
 
+// 1 to 14 bytes after the last whole record hold no packet (a pack header is
+// 14): the end of the file, noted once, and every output is complete. 15 bytes
+// are a record again, here an illegal one.
+TEST_F(ExtractTest, ATailTooShortForAPackEndsTheFile) {
+  for (std::size_t tail : {1u, 10u, 14u, 15u}) {
+    SCOPED_TRACE(tail);
+    TestSession fresh;
+    input = fresh.dir.file("in.VOB");
+    write_records(input, {ac3_pack(0x80, pattern(100, 1)), video_pack(pattern(50, 2))});
+    std::string bytes = read_text(input);
+    Record next = video_pack(pattern(50, 3));
+    write_text(input, bytes + std::string(next.begin(), next.begin() + static_cast<long>(tail)));
+    open_path(fresh.session(), input, false);
+    fresh.shell.messages.clear();  // what Open says of the odd length
+    std::string dir = fresh.dir.file("");
+    fresh.shell.answer_file(dir + "a.AC3");
+    extract_audio(fresh.session());
+    fresh.shell.answer_file(dir + "v.M2V");
+    extract_video(fresh.session());
+    if (tail <= 14) {
+      EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(dir + "a.AC3")));
+      EXPECT_TRUE(same_bytes(pattern(50, 2), read_bytes(dir + "v.M2V")));
+      EXPECT_EQ(fresh.lines(),
+                (std::vector<std::string>{input + " ends " + std::to_string(tail) +
+                                          " bytes after its last whole record, too few for a "
+                                          "packet; they are not read"}));
+      EXPECT_TRUE(fresh.shell.messages.empty()) << fresh.shell.messages[0].text;
+    } else {
+      EXPECT_TRUE(fresh.session().demux.illegal_record_reported);
+    }
+  }
+}
+
 TEST_F(ExtractTest, KeepGoingPassesOverIllegalRecords) {
   open({ac3_pack(0x80, pattern(100, 1)), video_pack(pattern(50, 2)), illegal_pack(), illegal_pack(),
         ac3_pack(0x80, pattern(60, 3))});

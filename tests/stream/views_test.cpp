@@ -1,5 +1,6 @@
 // The record listing, the hex dump and the header blocks, line by line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -155,6 +156,13 @@ TEST_F(FileViews, PartialLastRecordIsListedZeroFilledAndNothingBeyond) {
   hex_display(t.session(), false);
   EXPECT_EQ(t.lines()[2], "0000 -> 42 42 42 42 42 42 42 42 42 42 00 00 00 00 00 00 ");
   EXPECT_EQ(t.lines()[3], "0016 -> 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ");
+  ASSERT_EQ(t.lines().size(), 131u);
+  EXPECT_EQ(t.lines()[130],
+            "**** The file ends at byte 10 of this record: the 00 bytes shown from there on are "
+            "not in the file");
+  t.file().current_record = 0;  // a whole record has no such line
+  hex_display(t.session(), false);
+  EXPECT_EQ(t.lines().size(), 130u);
 
   // A file of whole records lists no record past its end.
   TestSession other;
@@ -162,6 +170,31 @@ TEST_F(FileViews, PartialLastRecordIsListedZeroFilledAndNothingBeyond) {
   test::write_records(path, {stale});
   open_path(other.session(), path, false);
   EXPECT_EQ(other.lines().size(), 1u);
+}
+
+// Another program cuts the file after it was opened: the listing ends where
+// the file now ends and says so, instead of listing records of zeros.
+TEST_F(FileViews, AFileCutAfterOpeningIsReportedNotListedAsZeros) {
+  Record v = PackBuilder().pes(0xE0).pts(5).build();
+  open({v, v, v, v});
+  ASSERT_EQ(t.file().record_count, 4u);
+  ASSERT_EQ(::truncate(t.file().path.c_str(), 2048 + 100), 0);
+  for (RecordForm form : {RecordForm::text, RecordForm::json}) {
+    t.shell.messages.clear();
+    EXPECT_FALSE(list_stream_records(t.session(), 0, 5, form));
+    ASSERT_EQ(t.lines().size(), 1u);
+    EXPECT_EQ(t.lines()[0].find("Illegal"), std::string::npos);
+    ASSERT_EQ(t.shell.messages.size(), 1u);
+    EXPECT_EQ(t.shell.messages[0].caption, "File system error!");
+    EXPECT_EQ(t.shell.messages[0].text,
+              t.file().path +
+                  " became shorter while it was read: it ends in record 1, at offset 2148; the "
+                  "listing stops there");
+  }
+  // Records the file still has list as ever.
+  t.shell.messages.clear();
+  EXPECT_TRUE(list_stream_records(t.session(), 0, 1));
+  EXPECT_TRUE(t.shell.messages.empty());
 }
 
 // Where a record of a file is cut, at the end of its first bytes.
