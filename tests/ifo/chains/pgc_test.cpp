@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,49 @@ TEST(PgcRoundTrip, BuiltRecordsComeBackByteForByte) {
     EXPECT_EQ(round_trip(t, rec, "vts_pgcit01", "vts_pgc_"), rec);
     EXPECT_TRUE(t.shell.messages.empty()) << t.shell.messages.front().text;
   }
+}
+
+// The list file keeps a command's eight bytes whatever they say: 200,000 random
+// commands, reserved patterns among them, in chains of 384 come back byte for
+// byte, and each command's line in the view starts with its own bytes.
+TEST(PgcRoundTrip, RandomCommandsComeBackByteForByte) {
+  std::mt19937_64 random(24);
+  TestSession t;
+  IfoContext& s = t.ifo();
+  std::string path = t.dir.file("VTS_01_0.INI");
+  start_list_file(s, path);
+  std::vector<std::vector<std::uint8_t>> chains;
+  for (int chain = 0; chain * 384 < 200000; ++chain) {
+    PgcSpec p;
+    std::vector<std::string> hex;
+    for (auto* group : {&p.pre, &p.post, &p.cell_commands})
+      for (int i = 0; i < 128; ++i) {
+        std::uint64_t w = random(), zero = random();
+        test::Command c{};
+        // Bytes zeroed at random make the decoded forms as common as the reserved ones.
+        for (std::size_t b = 0; b < 8; ++b)
+          c[b] = (zero >> b) & 1 ? std::uint8_t{0} : static_cast<std::uint8_t>(w >> (8 * b));
+        group->push_back(c);
+        hex.push_back(hex_bytes_text(c, false));
+      }
+    chains.push_back(make_pgc(p));
+    disassemble_pgc(s, chains.back(), 0, "vts_pgc_", format("vts_pgcit%03d", chain + 1));
+    std::vector<std::string> shown;
+    for (const std::string& l : view(t, chains.back(), 0)) {
+      std::size_t colon = l.find(": ");
+      if (l.rfind("      ", 0) == 0 && colon != std::string::npos && colon + 18 <= l.size() &&
+          l.find_first_not_of("0123456789", 6) == colon)
+        shown.push_back(l.substr(colon + 2, 16));
+    }
+    ASSERT_EQ(shown, hex) << "chain " << chain + 1;
+  }
+  ASSERT_TRUE(save_list_file(s));
+  s.ifo.list_file.clear();
+  ASSERT_TRUE(load_list_file(s, path));
+  for (std::size_t n = 0; n < chains.size(); ++n)
+    ASSERT_EQ(assemble(t, format("vts_pgcit%03zu", n + 1), "vts_pgc_"), chains[n])
+        << "chain " << n + 1;
+  EXPECT_TRUE(t.shell.messages.empty()) << t.shell.messages.front().text;
 }
 
 TEST(PgcRoundTrip, SampleDiscChainsComeBackByteForByte) {
