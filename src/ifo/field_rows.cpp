@@ -149,40 +149,116 @@ std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entr
   return {};
 }
 
-bool value_is_well_formed(FieldForm form, std::string_view text) {
+namespace {
+
+// The value without what may follow its notation: a comment from ";" on, then blanks.
+std::string_view value_body(std::string_view text) {
+  if (auto semi = text.find(';'); semi != std::string_view::npos) text = text.substr(0, semi);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+std::string holds_text(std::int64_t low, std::int64_t high) {
+  return format("does not fit: the field holds %lld to %lld", static_cast<long long>(low),
+                static_cast<long long>(high));
+}
+
+std::string decimal_fault(std::size_t width, std::string_view body, std::int64_t max) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < body.size() && (body[i] == '-' || body[i] == '+')) negative = body[i++] == '-';
+  if (i == body.size()) return "is not a number";
+  std::int64_t n = 0;
+  bool huge = false;
+  for (; i < body.size(); ++i) {
+    if (!is_decimal_digit(body[i])) return "is not a number";
+    if (n > (std::int64_t{1} << 40)) huge = true;
+    if (!huge) n = n * 10 + (body[i] - '0');
+  }
+  if (negative) n = -n;
+  const std::size_t w = std::min<std::size_t>(width ? width : 4, 4);
+  const std::int64_t high = max >= 0 ? max : (std::int64_t{1} << (8 * w)) - 1;
+  // "%d" prints a 4-byte field signed; that reads back as the same bits.
+  const std::int64_t low = max < 0 && w == 4 ? -(std::int64_t{1} << 31) : 0;
+  if (huge || n > high || n < low) return holds_text(low, high);
+  return {};
+}
+
+std::string hex_fault(FieldForm form, std::size_t width, std::string_view body, std::int64_t max) {
+  if (!body.empty() && body[0] == 'x') body.remove_prefix(1);
+  if (body.empty()) return "has no hex digits";
+  for (char ch : body)
+    if (!is_hex_digit(ch)) return "is not a hex number";
+  const std::size_t digits = body.size();
+  if (form == FieldForm::hex_number || form == FieldForm::hex_number_x) {
+    if (width == 0) return {};
+    std::size_t first = body.find_first_not_of('0');
+    std::size_t significant = first == std::string_view::npos ? 0 : digits - first;
+    if (significant > 2 * std::min<std::size_t>(width, 4))
+      return format("does not fit: the field takes at most %zu hex digits",
+                    2 * std::min<std::size_t>(width, 4));
+    if (max >= 0 && significant <= 15 &&
+        static_cast<std::int64_t>(std::stoull(std::string(body), nullptr, 16)) > max)
+      return format("does not fit: the field holds at most %llx", static_cast<long long>(max));
+    return {};
+  }
+  // Byte strings and 16-bit groups are read digit pair by pair: every digit counts.
+  if (width != 0 && digits != 2 * width)
+    return format("has %zu hex digits; the field takes %zu", digits, 2 * width);
+  return {};
+}
+
+}  // namespace
+
+std::string value_fault(FieldForm form, std::size_t width, std::string_view text,
+                        std::int64_t max) {
+  if (form == FieldForm::text) {
+    if (width != 0 && text.size() > width)
+      return format("is longer than the %zu characters of its field", width);
+    return {};
+  }
+  std::string_view body = value_body(text);
   switch (form) {
-    case FieldForm::decimal: {
-      // As atol reads: blanks, a sign, then at least one digit; what follows ends the number.
-      std::size_t i = 0;
-      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-      if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-      return i < text.size() && is_decimal_digit(text[i]);
-    }
+    case FieldForm::decimal:
+      return decimal_fault(width, body, max);
     case FieldForm::hex_number:
-    case FieldForm::hex_number_x: {
-      // The digits end at the first character that is neither letter nor digit;
-      // a letter beyond "f" among them is a typo, not a digit.
-      if (!text.empty() && text[0] == 'x') text.remove_prefix(1);
-      for (char ch : text) {
-        if (!is_letter_or_digit(ch)) break;
-        if (!is_hex_digit(ch)) return false;
-      }
-      return true;
-    }
+    case FieldForm::hex_number_x:
     case FieldForm::hex_bytes:
     case FieldForm::hex_bytes_x:
     case FieldForm::hex_groups:
     case FieldForm::hex_groups_x:
-      // Read position by position: a letter beyond "f" anywhere is a typo.
-      if (!text.empty() && text[0] == 'x') text.remove_prefix(1);
-      return std::none_of(text.begin(), text.end(),
-                          [](char ch) { return is_letter_or_digit(ch) && !is_hex_digit(ch); });
+      return hex_fault(form, width, body, max);
     case FieldForm::version:
-      return !text.empty() && is_decimal_digit(text[0]);
+      // One digit, a full stop, the minor number up to 15: the byte keeps no more.
+      if (body.size() < 3 || !is_decimal_digit(body[0]) || body[1] != '.' ||
+          !std::all_of(body.begin() + 2, body.end(), is_decimal_digit) ||
+          std::stoi(std::string(body.substr(2, 3))) > 15)
+        return "is not a version such as 1.1 (one digit, a full stop, 0 to 15)";
+      return {};
     case FieldForm::text:
-      return true;
+      break;
   }
-  return true;
+  return {};
+}
+
+bool value_is_well_formed(FieldForm form, std::string_view text) {
+  return value_fault(form, 0, text).empty();
+}
+
+bool check_value(IfoContext& c, std::string_view section, std::string_view key,
+                 std::string_view value, FieldForm form, std::size_t width, std::int64_t max) {
+  const std::string fault = value_fault(form, width, value, max);
+  if (fault.empty()) return true;
+  report_value_fault(c, section, key, value, fault);
+  return false;
+}
+
+std::optional<std::int64_t> read_checked_decimal(IfoContext& c, std::string_view section,
+                                                 std::string_view key, std::string_view value,
+                                                 std::size_t width, std::int64_t max) {
+  if (!check_value(c, section, key, value, FieldForm::decimal, width, max)) return std::nullopt;
+  return read_decimal(value);
 }
 
 void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::string_view value,
@@ -227,6 +303,18 @@ std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& se
   return std::nullopt;
 }
 
+namespace {
+// A count field's limit: the most entries of the list it counts (8 audio
+// streams, 32 sub-picture streams ...); -1 for any other field.
+std::int64_t count_limit(std::span<const FieldRow> rows, const FieldRow& count) {
+  for (const FieldRow& r : rows)
+    if (r.repeat.count_width && r.repeat.count_at == count.offset &&
+        r.repeat.count_width == count.width)
+      return r.repeat.max;
+  return -1;
+}
+}  // namespace
+
 int assemble_fields(IfoContext& c, const FieldSection& section, std::span<const FieldRow> rows,
                     std::span<std::uint8_t> buffer) {
   int reported = 0;
@@ -240,8 +328,10 @@ int assemble_fields(IfoContext& c, const FieldSection& section, std::span<const 
         ++reported;
         continue;
       }
-      if (!value_is_well_formed(row.read_as, *value)) {
-        report_bad_value(c, section.name, key, *value);
+      const bool short_form =
+          row.short_width && value_fault(row.read_as, row.short_width, *value).empty();
+      if (!short_form && !check_value(c, section.name, key, *value, row.read_as, row.width,
+                                      count_limit(rows, row))) {
         ++reported;
         continue;
       }

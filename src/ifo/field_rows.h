@@ -68,6 +68,9 @@ struct FieldRow {
   FieldRepeat repeat = {};
   // False for the fields the whole-file assembly fills itself (sizes, start sectors).
   bool assembled = true;
+  // A byte string of this many bytes reads too (0: only the field's width), for
+  // a key whose value once carried less than the whole field.
+  std::uint16_t short_width = 0;
 };
 
 // A list-file section as the walkers use it.
@@ -97,6 +100,25 @@ std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entr
 // among hex digits, a version that does not begin with a digit. What ends a
 // number (a ";", a blank) is no fault, as the readers treat it.
 bool value_is_well_formed(FieldForm form, std::string_view text);
+// What is wrong with a value for a field of the form and width (0: of any
+// width), whose number may be at most max (-1: what the width holds; a
+// 4-byte decimal then also takes what "%d" printed below 0); empty when the
+// value reads as what it says. After the notation only blanks and a comment
+// from ";" on may follow. The readers' leniency stays for the values they
+// take whole ("x1A", "1a", "1A;"): what is reported is a value that is not
+// wholly of its notation ("3x27"), a byte string of another length than its
+// field ("04c1657" for 8 bytes), or a number the field can not hold.
+std::string value_fault(FieldForm form, std::size_t width, std::string_view text,
+                        std::int64_t max = -1);
+// value_fault, and when there is one the message "In [section] the value V of
+// KEY <fault>" (caption "Syntax error!"); true when the value is sound.
+bool check_value(IfoContext& c, std::string_view section, std::string_view key,
+                 std::string_view value, FieldForm form, std::size_t width, std::int64_t max = -1);
+// A decimal value that check_value found sound, read; nullopt after its message.
+std::optional<std::int64_t> read_checked_decimal(IfoContext& c, std::string_view section,
+                                                 std::string_view key, std::string_view value,
+                                                 std::size_t width, std::int64_t max = -1);
+
 // Stores a value text into the field the way the assembly reader reads it.
 void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::string_view value,
                  std::size_t entry = 1);

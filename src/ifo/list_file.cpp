@@ -1,8 +1,10 @@
 #include "ifo/list_file.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "platform/format.h"
+#include "platform/numbers.h"
 
 namespace quillon {
 
@@ -62,12 +64,43 @@ std::optional<std::string> lookup_or_report(IfoContext& c, std::string_view sect
   return v;
 }
 
+std::size_t report_keys_after_gap(IfoContext& c, std::string_view section, std::string_view head,
+                                  std::string_view tail, std::size_t last,
+                                  std::string_view missing_key) {
+  std::size_t left = 0;
+  std::string first;
+  for (const std::string& key : c.ifo.list_file.keys(section)) {
+    std::string_view k = key;
+    if (k.size() <= head.size() + tail.size() || !istarts_with(k, head) || !iends_with(k, tail))
+      continue;
+    std::string_view digits = k.substr(head.size(), k.size() - head.size() - tail.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+      continue;
+    if (static_cast<std::size_t>(parse_decimal(digits)) <= last) continue;
+    if (left++ == 0) first = key;
+  }
+  if (left)
+    c.shell.message_box(format("In [%.*s] the list ends where %.*s is missing; %zu key%s of the "
+                               "list after it, from %s on, %s left out",
+                               static_cast<int>(section.size()), section.data(),
+                               static_cast<int>(missing_key.size()), missing_key.data(), left,
+                               left == 1 ? "" : "s", first.c_str(), left == 1 ? "is" : "are"),
+                        "Statement missing", MessageType::ok);
+  return left;
+}
+
 void report_bad_value(IfoContext& c, std::string_view section, std::string_view key,
                       std::string_view value) {
+  report_value_fault(c, section, key, value, "is not a number");
+}
+
+void report_value_fault(IfoContext& c, std::string_view section, std::string_view key,
+                        std::string_view value, std::string_view fault) {
   c.shell.message_box(
-      format("In [%.*s] the value %.*s of %.*s is not a number", static_cast<int>(section.size()),
+      format("In [%.*s] the value %.*s of %.*s %.*s", static_cast<int>(section.size()),
              section.data(), static_cast<int>(value.size()), value.data(),
-             static_cast<int>(key.size()), key.data()),
+             static_cast<int>(key.size()), key.data(), static_cast<int>(fault.size()),
+             fault.data()),
       "Syntax error!", MessageType::ok);
 }
 

@@ -63,5 +63,15 @@ std::optional<std::string> lookup_or_report(IfoContext& c, std::string_view sect
 // "In [section] the value V of KEY is not a number", caption "Syntax error!".
 void report_bad_value(IfoContext& c, std::string_view section, std::string_view key,
                       std::string_view value);
+// A list counted by its keys ends at the first missing number; keys of its
+// pattern "<head><number><tail>" numbered above last would be dropped without
+// a word (one mistyped key truncates the list). One message names the missing
+// key, how many keys are left over and the first of them; their count.
+std::size_t report_keys_after_gap(IfoContext& c, std::string_view section, std::string_view head,
+                                  std::string_view tail, std::size_t last,
+                                  std::string_view missing_key);
+// The same for any fault of a value: "In [section] the value V of KEY <fault>".
+void report_value_fault(IfoContext& c, std::string_view section, std::string_view key,
+                        std::string_view value, std::string_view fault);
 
 }  // namespace quillon

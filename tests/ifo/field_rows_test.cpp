@@ -89,16 +89,19 @@ TEST(FieldRowWalkers, AValueNotOfItsFormIsReportedWithSectionKeyAndValueAndLeave
   put_value(c, "vts_atrt", "fixed2", " -3");
   std::array<std::uint8_t, 13> back{};
   back[2] = 0x99;
-  EXPECT_EQ(assemble_fields(c, sec, kRecord, back), 2);
-  ASSERT_EQ(t.shell.messages.size(), 2u);
+  EXPECT_EQ(assemble_fields(c, sec, kRecord, back), 3);
+  ASSERT_EQ(t.shell.messages.size(), 3u);
   EXPECT_EQ(t.shell.messages[0].text,
-            "In [vts_atrt] the value xzz00 of srp001_atr01 is not a number");
+            "In [vts_atrt] the value xzz00 of srp001_atr01 is not a hex number");
   EXPECT_EQ(t.shell.messages[0].caption, "Syntax error!");
   EXPECT_EQ(t.shell.messages[1].text, "In [vts_atrt] the value abc of fixed1 is not a number");
   EXPECT_EQ(back[2], 0x99);  // left as it was
   EXPECT_EQ(back[10], 0x3c);
   EXPECT_EQ(back[11], 0);
-  EXPECT_EQ(back[12], 0xfd);  // the low bits of -3
+  // A 1-byte field holds no -3 (it was stored as 0xfd without a word).
+  EXPECT_EQ(t.shell.messages[2].text,
+            "In [vts_atrt] the value  -3 of fixed2 does not fit: the field holds 0 to 255");
+  EXPECT_EQ(back[12], 0);
 }
 
 TEST(FieldRowValues, WellFormedValuesPerForm) {
@@ -108,15 +111,55 @@ TEST(FieldRowValues, WellFormedValuesPerForm) {
     bool ok;
   };
   const Case cases[] = {
-      {FieldForm::decimal, "258", true},      {FieldForm::decimal, "-2", true},
+      {FieldForm::decimal, "258", true},
+      {FieldForm::decimal, "-2", true},
       {FieldForm::decimal, "12;", true},  // what follows the digits ends the number
-      {FieldForm::decimal, "", false},        {FieldForm::decimal, "x12", false},
-      {FieldForm::hex_number, "x1A", true},   {FieldForm::hex_number, "1a;", true},
-      {FieldForm::hex_number, "zz00", false}, {FieldForm::hex_bytes_x, "x5aa5", true},
-      {FieldForm::hex_groups, "00g1", false}, {FieldForm::version, "1.1", true},
-      {FieldForm::version, "v1", false},      {FieldForm::text, "any text at all", true},
+      {FieldForm::decimal, "", false},
+      {FieldForm::decimal, "x12", false},
+      {FieldForm::decimal, "3x27", false},  // digits and then junk: not a number
+      {FieldForm::decimal, "12 ; a comment", true},
+      {FieldForm::hex_number, "x1A", true},
+      {FieldForm::hex_number, "1a;", true},
+      {FieldForm::hex_number, "zz00", false},
+      {FieldForm::hex_bytes_x, "x5aa5", true},
+      {FieldForm::hex_groups, "00g1", false},
+      {FieldForm::version, "1.1", true},
+      {FieldForm::version, "v1", false},
+      {FieldForm::text, "any text at all", true},
   };
   for (const Case& k : cases) EXPECT_EQ(value_is_well_formed(k.form, k.text), k.ok) << k.text;
+}
+
+TEST(FieldRowValues, FaultsNameTheWidthAndTheLimit) {
+  struct Case {
+    FieldForm form;
+    std::size_t width;
+    const char* text;
+    std::int64_t max;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {FieldForm::decimal, 1, "300", -1, "does not fit: the field holds 0 to 255"},
+      {FieldForm::decimal, 1, "9", 8, "does not fit: the field holds 0 to 8"},
+      {FieldForm::decimal, 2, "70000", -1, "does not fit: the field holds 0 to 65535"},
+      // "%d" prints a 4-byte field signed; a sector address has no sign.
+      {FieldForm::decimal, 4, "-5", -1, ""},
+      {FieldForm::decimal, 4, "-5", 0xffffffff, "does not fit: the field holds 0 to 4294967295"},
+      {FieldForm::decimal, 4, "99999999999999999999", -1,
+       "does not fit: the field holds -2147483648 to 4294967295"},
+      {FieldForm::hex_bytes, 8, "04c1657", -1, "has 7 hex digits; the field takes 16"},
+      {FieldForm::hex_bytes, 8, "04c1656e00000000 ; en English", -1, ""},
+      {FieldForm::hex_number, 4, "x1A", -1, ""},
+      {FieldForm::hex_number, 1, "1ff", -1, "does not fit: the field takes at most 2 hex digits"},
+      {FieldForm::hex_number, 1, "x", -1, "has no hex digits"},
+      {FieldForm::version, 1, "1.16", -1,
+       "is not a version such as 1.1 (one digit, a full stop, 0 to 15)"},
+      {FieldForm::version, 1, "12.0", -1,
+       "is not a version such as 1.1 (one digit, a full stop, 0 to 15)"},
+      {FieldForm::text, 4, "abcde", -1, "is longer than the 4 characters of its field"},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(value_fault(k.form, k.width, k.text, k.max), k.fault) << k.text;
 }
 
 }  // namespace

@@ -57,6 +57,18 @@ struct ListText {
     l = to + l.substr(key.size());
     return true;
   }
+  // Every key of [section] that begins with from begins with to instead.
+  bool rename_keys(const std::string& section, const std::string& from, const std::string& to) {
+    bool in = false, any = false;
+    for (std::string& l : lines) {
+      if (!l.empty() && l[0] == '[') in = l == "[" + section + "]";
+      if (in && l.rfind(from, 0) == 0) {
+        l = to + l.substr(from.size());
+        any = true;
+      }
+    }
+    return any;
+  }
   bool drop_section(const std::string& section) {
     auto begin = std::find(lines.begin(), lines.end(), "[" + section + "]");
     if (begin == lines.end()) return false;
@@ -124,6 +136,44 @@ const BadEdit kBadEdits[] = {
      "VTS_VOBU_ADMAP"},
     {"the title chain deleted", [](ListText& l) { return l.drop_section("vts_pgcit01"); },
      "vts_pgcit01"},
+    // Values not wholly of their notation, or not of their field's width.
+    {"a decimal with trailing junk",
+     [](ListText& l) { return l.set("vts_pgcit01", "vts_pgc_c_pbit_cell002_fvobu_sa", "3x27"); },
+     "In [vts_pgcit01] the value 3x27 of vts_pgc_c_pbit_cell002_fvobu_sa is not a number"},
+    {"7 of an attribute's 16 hex digits",
+     [](ListText& l) { return l.set("vtsi_mat", "vts_ast_atrt01", "04c1657"); },
+     "In [vtsi_mat] the value 04c1657 of vts_ast_atrt01 has 7 hex digits; the field takes 16"},
+    // Numbers the field can not hold, or DVD-Video does not allow.
+    {"300 audio streams", [](ListText& l) { return l.set("vtsi_mat", "vts_ast_ns", "300"); },
+     "the value 300 of vts_ast_ns does not fit: the field holds 0 to 8"},
+    {"65536 audio streams", [](ListText& l) { return l.set("vtsi_mat", "vts_ast_ns", "65536"); },
+     "the value 65536 of vts_ast_ns does not fit: the field holds 0 to 8"},
+    {"a cell id of 300",
+     [](ListText& l) { return l.set("vts_pgcit01", "vts_pgc_c_posit_cell002_cellid", "300"); },
+     "vts_pgc_c_posit_cell002_cellid does not fit: the field holds 0 to 255"},
+    {"a program starting at cell 300",
+     [](ListText& l) { return l.set("vts_pgcit01", "vts_pgc_pgmap_prog_entry_cell02", "300"); },
+     "vts_pgc_pgmap_prog_entry_cell02 does not fit: the field holds 0 to 255"},
+    {"a time unit of 300 s",
+     [](ListText& l) { return l.set("vts_tmapti", "vts_tmap01_tmu", "300"); },
+     "vts_tmap01_tmu does not fit: the field holds 0 to 255"},
+    {"70000 VOBs", [](ListText& l) { return l.set("vts_c_adt", "vts_vob_ns", "70000"); },
+     "vts_vob_ns does not fit: the field holds 0 to 65535"},
+    {"a negative sector", [](ListText& l) { return l.set("vts_vobu_admap", "vobu_sa0002", "-5"); },
+     "vobu_sa0002 does not fit: the field holds 0 to 4294967295"},
+    {"a sector in words",
+     [](ListText& l) { return l.set("vts_vobu_admap", "vobu_sa0002", "twelve"); },
+     "the value twelve of vobu_sa0002 is not a number"},
+    // Lists counted by their keys: a typo must not truncate them silently.
+    {"a VOBU key with a digit short",
+     [](ListText& l) { return l.rename("vts_vobu_admap", "vobu_sa0005", "vobu_sa005"); },
+     "the list ends where vobu_sa0005 is missing"},
+    {"a cell address key with a digit short",
+     [](ListText& l) { return l.rename_keys("vts_c_adt", "c_002_vob001_", "c_002_vob01_"); },
+     "the cells are numbered with a gap"},
+    {"a command count above the commands present",
+     [](ListText& l) { return l.set("vts_pgcit01", "vts_pgc_cmdt_post_ns", "2"); },
+     "vts_pgc_post2"},
 };
 
 TEST(SafeEdit, AnEditThatReportsAProblemWritesNothingAndExitsOne) {

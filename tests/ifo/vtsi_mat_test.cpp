@@ -225,13 +225,17 @@ TEST_F(VtsAssembly, MissingKeysAreReportedOneByOneAndLeaveTheirFieldsZero) {
 
 TEST_F(VtsAssembly, MenuVideoAttributesAreOneNumberTitleVideoAttributesTwoBytes) {
   // Written alike as "%02x%02x", but the menu's is read back as a number of its
-  // field's width and the title's byte by byte: a short value tells them apart.
+  // field's width and the title's byte by byte: a short value is a number to
+  // the first and a byte string of the wrong length to the second.
   ASSERT_EQ(run(vts_list_text("vtsm_v_atr=53\nvts_v_atr=53\nvts_cat=x1f\n",
                               {"vtsm_v_atr", "vts_v_atr", "vts_cat"})),
             AssemblyResult::written);
+  EXPECT_EQ(captions(t.shell),
+            std::vector<std::string>{"Syntax error!: In [vtsi_mat] the value 53 of vts_v_atr has 2 "
+                                     "hex digits; the field takes 4"});
   auto b = out();
   EXPECT_EQ(get_be16(b, vtsi::kMenuVideo), 0x0053);
-  EXPECT_EQ(get_be16(b, vtsi::kVideo), 0x5300);
+  EXPECT_EQ(get_be16(b, vtsi::kVideo), 0);
   EXPECT_EQ(be32_at(b, vtsi::kCategory), 0x1fu);
 }
 
@@ -241,19 +245,29 @@ TEST_F(VtsAssembly, StreamListsFollowTheirCountsAndStayInsideTheSector) {
     extra +=
         "vts_ast_atrt" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=ffffffffffffffff\n";
   extra += "vts_spst_atrt01=0100656e0000\n";
-  // 200 audio streams named; only the table's 8 entries exist, and no key beyond is asked for.
+  // The table's 8 entries are read, and no key beyond them is asked for.
   ASSERT_EQ(
-      run(vts_list_text(extra + "vts_ast_ns=200\nvts_spst_ns=2\n", {"vts_ast_ns", "vts_spst_ns"})),
+      run(vts_list_text(extra + "vts_ast_ns=8\nvts_spst_ns=2\n", {"vts_ast_ns", "vts_spst_ns"})),
       AssemblyResult::written);
   EXPECT_EQ(captions(t.shell),
             std::vector<std::string>{"Statement missing in vtsi_mat: vts_spst_atrt02"});
   auto b = out();
-  EXPECT_EQ(b[vtsi::kAudioCount], 200);
+  EXPECT_EQ(b[vtsi::kAudioCount], 8);
   for (std::size_t i = vtsi::kAudio; i < vtsi::kAudio + 64; ++i) ASSERT_EQ(b[i], 0xff) << i;
   EXPECT_EQ(b[vtsi::kAudio + 64], 0);  // 580, past the last entry
   EXPECT_EQ(b[vtsi::kSubpCount], 2);
   EXPECT_EQ(b[vtsi::kSubp], 0x01);
   EXPECT_EQ(b[vtsi::kSubp + 2], 'e');
+
+  // More streams than DVD-Video allows: reported with the limit; none are read.
+  t.shell.messages.clear();
+  ASSERT_EQ(run(vts_list_text(extra + "vts_ast_ns=200\n", {"vts_ast_ns"})),
+            AssemblyResult::written);
+  EXPECT_EQ(captions(t.shell),
+            std::vector<std::string>{"Syntax error!: In [vtsi_mat] the value 200 "
+                                     "of vts_ast_ns does not fit: the field "
+                                     "holds 0 to 8"});
+  EXPECT_EQ(out()[vtsi::kAudioCount], 0);
 }
 
 TEST_F(VtsAssembly, UnreadableMenuFileStops) {

@@ -1,6 +1,8 @@
 #include "ifo/chains/c_adt.h"
 
 #include <cinttypes>
+#include <cstdio>
+#include <vector>
 
 #include "ifo/field_rows.h"
 #include "ifo/list_file.h"
@@ -97,10 +99,29 @@ std::string cut_text(const IfoTable& t, const ReadTable& r, std::size_t entry) {
 // A value that is not a number is reported and leaves its field 0.
 void store_checked(IfoContext& c, std::string_view section, const std::string& prefix,
                    std::span<std::uint8_t> entry, const FieldRow& row, const std::string& value) {
-  if (value_is_well_formed(row.read_as, value))
+  if (check_value(c, section, prefix + row.key, value, row.read_as, row.width))
     store_field(entry, row, value);
-  else
-    report_bad_value(c, section, prefix + row.key, value);
+}
+
+// The entries are counted by their keys: the first VOB without a first cell,
+// and in a VOB the first missing cell, end them. Entry keys beyond such a gap
+// (a mistyped number) are reported, or they would be dropped without a word.
+void report_cells_after_gap(IfoContext& c, const char* section, const std::vector<int>& read) {
+  std::size_t left = 0;
+  std::string first;
+  for (const std::string& key : c.ifo.list_file.keys(section)) {
+    unsigned cell = 0, vob = 0;
+    int used = 0;
+    if (std::sscanf(key.c_str(), "c_%3u_vob%3u_%n", &cell, &vob, &used) != 2 || used == 0) continue;
+    if (vob >= 1 && vob <= read.size() && static_cast<int>(cell) <= read[vob - 1]) continue;
+    if (left++ == 0) first = key;
+  }
+  if (left)
+    c.shell.message_box(
+        format("In [%s] the cells are numbered with a gap; %zu key%s after it, "
+               "from %s on, %s left out",
+               section, left, left == 1 ? "" : "s", first.c_str(), left == 1 ? "is" : "are"),
+        std::string(kMissingCaption), MessageType::ok);
 }
 
 }  // namespace
@@ -171,13 +192,16 @@ void assemble_c_adt(IfoContext& c, const IfoTable& t) {
   if (!count) return;  // no table
   // A table without entries is still a table: it is written as its header.
   st.assembled = true;
-  st.vob_count = read_decimal_u16(*count);
+  auto vobs = read_checked_decimal(c, n.section, n.count_key, *count, 2);
+  st.vob_count = vobs ? static_cast<std::uint16_t>(*vobs) : 0;
 
   auto has = [&](const std::string& key) { return lookup_value(c, n.section, key).has_value(); };
   bool too_many_cells = false;
+  std::vector<int> cells_read;  // per VOB from 1
   int vob = 1;
   for (; vob <= kMaxVobs; ++vob) {
     if (!has(entry_prefix(1, static_cast<std::uint32_t>(vob)) + kVobId.key)) break;
+    cells_read.push_back(0);
     int cell = 1;
     for (; cell <= kMaxCells; ++cell) {
       const std::string prefix =
@@ -197,6 +221,7 @@ void assemble_c_adt(IfoContext& c, const IfoTable& t) {
         store_checked(c, n.section, prefix, entry, *row, *v);
       }
       st.entries.insert(st.entries.end(), std::begin(entry), std::end(entry));
+      cells_read.back() = cell;
       if (!complete) break;
     }
     if (cell > kMaxCells &&
@@ -204,6 +229,7 @@ void assemble_c_adt(IfoContext& c, const IfoTable& t) {
             kVobId.key))
       too_many_cells = true;
   }
+  report_cells_after_gap(c, n.section, cells_read);
   const std::string caption = format("Statement error %s", n.section);
   if (too_many_cells)
     c.shell.message_box(format("In [%s] a VOB lists more than %d cells; the cells beyond them are "

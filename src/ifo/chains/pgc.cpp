@@ -551,6 +551,23 @@ class KeyReader {
   std::vector<FieldRow> rows_;
 };
 
+// Where a list counted by its keys ended at entry next: full (the record
+// holds no more) with a key for next is a cut list, said with its limit; else
+// keys numbered beyond the gap are reported.
+void list_ended(IfoContext& c, std::string_view section, const std::string& head, const char* tail,
+                std::size_t next, const std::string& next_key, bool full, const char* what) {
+  if (!full) {
+    report_keys_after_gap(c, section, head, tail, next - 1, next_key);
+    return;
+  }
+  if (!lookup_value(c, section, next_key)) return;
+  c.shell.message_box(
+      format("In [%.*s] more than %zu %s are listed; the record holds %zu, the "
+             "ones beyond are left out",
+             static_cast<int>(section.size()), section.data(), next - 1, what, next - 1),
+      std::string(kPgcErrorCaption), MessageType::ok);
+}
+
 void store_be(std::span<std::uint8_t> b, std::size_t off, std::size_t width, std::uint32_t v) {
   for (std::size_t i = width; i-- > 0;) {
     b[off + i] = static_cast<std::uint8_t>(v);
@@ -587,32 +604,45 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
   PgcAssembly& a = c.ifo.pgc_assembly;
   KeyReader k(c, section, key_prefix);
 
+  // The lists are counted by their keys: the first missing one ends a list,
+  // and keys of the list beyond that gap are reported rather than dropped.
+  const std::string prefix(key_prefix);
   // Cell positions: the first missing VOB ID ends the list.
   a.cell_position.clear();
-  for (std::size_t n = 1; a.cell_position.size() < PgcAssembly::kMaxCells; ++n) {
+  std::size_t n = 1;
+  for (; a.cell_position.size() < PgcAssembly::kMaxCells; ++n) {
     if (!lookup_value(c, section, k.key_of(kCellPosition[1], 0, n))) break;
     std::array<std::uint8_t, PgcAssembly::kCellPositionSize> rec{};
     k.fields(kCellPosition, rec, n);
     a.cell_position.push_back(rec);
   }
+  list_ended(c, section, prefix + "c_posit_cell", "_vobid", n, k.key_of(kCellPosition[1], 0, n),
+             a.cell_position.size() == PgcAssembly::kMaxCells, "cell positions");
 
   // Cell playback: the first missing category ends the list.
   a.cell_playback.clear();
-  for (std::size_t n = 1; a.cell_playback.size() < PgcAssembly::kMaxCells; ++n) {
+  for (n = 1; a.cell_playback.size() < PgcAssembly::kMaxCells; ++n) {
     if (!lookup_value(c, section, k.key_of(kCellPlayback[0], 0, n))) break;
     std::array<std::uint8_t, PgcAssembly::kCellPlaybackSize> rec{};
     k.fields(kCellPlayback, rec, n);
     a.cell_playback.push_back(rec);
   }
+  list_ended(c, section, prefix + "c_pbit_cell", "_cat", n, k.key_of(kCellPlayback[0], 0, n),
+             a.cell_playback.size() == PgcAssembly::kMaxCells, "cell playback entries");
 
   // Program map: the first missing entry ends it; an odd count gains the pad byte.
+  // Each entry is the number of the program's first cell, 1 to 255.
   a.program_map.fill(0);
   a.program_map_count = 0;
-  for (std::size_t n = 1; a.program_map_count < PgcAssembly::kMaxMapEntries; ++n) {
-    auto v = lookup_value(c, section, k.key_of(kProgramEntry[0], n, 0));
+  for (n = 1; a.program_map_count < PgcAssembly::kMaxMapEntries; ++n) {
+    const std::string key = k.key_of(kProgramEntry[0], n, 0);
+    auto v = lookup_value(c, section, key);
     if (!v) break;
-    a.program_map[a.program_map_count++] = read_decimal_u8(*v);
+    auto cell = read_checked_decimal(c, section, key, *v, 1);
+    a.program_map[a.program_map_count++] = cell ? static_cast<std::uint8_t>(*cell) : 0;
   }
+  list_ended(c, section, prefix + "pgmap_prog_entry_cell", "", n, k.key_of(kProgramEntry[0], n, 0),
+             a.program_map_count == PgcAssembly::kMaxMapEntries, "program map entries");
   if (a.program_map_count % 2) ++a.program_map_count;
   // Command table. Missing counts are 0 without a message; a missing command is
   // reported and the ones behind it move up. The store holds 384 commands: the
@@ -622,29 +652,38 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
   std::uint32_t counts[3];
   for (int g = 0; g < 3; ++g) {
     auto v = k.find(kGroupCountKeys[g]);
-    counts[g] = v ? read_decimal_u16(*v) : 0;
+    auto count = v ? read_checked_decimal(c, section, k.key(kGroupCountKeys[g]), *v, 2) : 0;
+    counts[g] = count ? static_cast<std::uint32_t>(*count) : 0;
   }
   std::uint32_t room = PgcAssembly::kMaxCommands;
   bool too_many = false;
-  for (auto& n : counts) {
-    if (n > room) {
-      n = room;
+  for (auto& count : counts) {
+    if (count > room) {
+      count = room;
       too_many = true;
     }
-    room -= n;
+    room -= count;
   }
   if (too_many)
     c.shell.message_box(
         format("In [%.*s] more than %zu commands are listed; the commands beyond them are left out",
                static_cast<int>(section.size()), section.data(), PgcAssembly::kMaxCommands),
         std::string(kPgcErrorCaption), MessageType::ok);
+  // The header counts the commands written: a count above the commands
+  // present would make the next group's commands (and the bytes behind the
+  // table) read as this group's.
   for (int g = 0; g < 3; ++g) {
-    for (std::uint32_t n = 1; n <= counts[g]; ++n) {
-      auto v = k.read(format("%s%u", kGroupKeys[g], n));
-      if (!v) continue;
+    std::uint32_t read = 0;
+    for (std::uint32_t i = 1; i <= counts[g]; ++i) {
+      const std::string suffix = format("%s%u", kGroupKeys[g], i);
+      auto v = k.read(suffix);
+      if (!v || !check_value(c, section, k.key(suffix), *v, FieldForm::hex_bytes, kCommandSize))
+        continue;
       read_hex_bytes(*v, std::span(a.commands).subspan(kCommandSize * a.command_count, 8));
       ++a.command_count;
+      ++read;
     }
+    counts[g] = read;
   }
   std::uint32_t listed = counts[0] + counts[1] + counts[2];
   store_be(a.command_header, 0, 2, counts[0]);

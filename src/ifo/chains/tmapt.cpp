@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "ifo/field_rows.h"
 #include "ifo/list_file.h"
 #include "ifo/table_bytes.h"
 #include "ifo/table_writer.h"
@@ -143,6 +144,7 @@ struct ListKeys final : TableVisitor {
 // A count read for a 16-bit field: what the field holds at most, after one message.
 std::uint32_t count_in_field(IfoContext& c, const std::string& key, std::string_view value,
                              const char* what) {
+  if (!check_value(c, kMapSection, key, value, FieldForm::decimal, 4, 0x7fffffff)) return 0;
   const std::int64_t n = read_decimal(value);
   if (n <= std::int64_t{kMaxCount}) return static_cast<std::uint16_t>(n);
   c.shell.message_box(format("In [%s] %s gives more than %" PRIu32 " %s; the %s beyond them are "
@@ -201,7 +203,9 @@ void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {
     auto entries = lookup_or_report(c, kMapSection, count_key, kMissingCaption);
     if (!entries) return;
     TimeMapState::Map m;
-    m.time_unit = read_decimal_u8(*unit);
+    auto seconds =
+        read_checked_decimal(c, kMapSection, format("vts_tmap%02" PRIu32 "_tmu", i), *unit, 1);
+    m.time_unit = seconds ? static_cast<std::uint8_t>(*seconds) : 0;
     const std::uint32_t listed = count_in_field(c, count_key, *entries, "entries");
     // A missing entry key ends the map at the entries before it (not padded
     // with zero entries up to its count, so a count without keys costs
@@ -212,7 +216,9 @@ void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {
       if (!flag) break;
       auto address = lookup_or_report(c, kMapSection, key + "address", kMissingCaption);
       if (!address) break;
-      std::uint32_t value = read_decimal_u32(*address);
+      // A sector address of 31 bits: bit 31 is the discontinuity flag.
+      auto sector = read_checked_decimal(c, kMapSection, key + "address", *address, 4, 0x7fffffff);
+      std::uint32_t value = sector ? static_cast<std::uint32_t>(*sector) : 0;
       if ((*flag)[0] == '1')
         value |= kDiscontinuity;
       else

@@ -1,5 +1,6 @@
 #include "ifo/chains/vobu_admap.h"
 
+#include "ifo/field_rows.h"
 #include "ifo/list_file.h"
 #include "ifo/table_bytes.h"
 #include "ifo/table_writer.h"
@@ -118,13 +119,19 @@ void assemble_vobu_admap(IfoContext& c, const IfoTable& t) {
   VobuAddressMapState& st = state_of(c, t);
   std::vector<std::uint8_t>& entries = st.entries;
   entries.clear();
-  // Entries from 1 up to the first missing key; nothing here is reported.
+  // Entries from 1 up to the first missing key. Keys numbered beyond that gap
+  // (a mistyped key) are reported, or the map would lose them without a word.
   ByteWriter out;
-  for (std::size_t i = 1;; ++i) {
-    auto v = lookup_value(c, section, format("vobu_sa%04zu", i));
+  std::size_t i = 1;
+  for (;; ++i) {
+    const std::string key = format("vobu_sa%04zu", i);
+    auto v = lookup_value(c, section, key);
     if (!v) break;
-    out.u32(read_decimal_u32(*v));
+    // A sector address: no sign, 32 bits.
+    auto sector = read_checked_decimal(c, section, key, *v, 4, 0xffffffff);
+    out.u32(sector ? static_cast<std::uint32_t>(*sector) : 0);
   }
+  report_keys_after_gap(c, section, "vobu_sa", "", i - 1, format("vobu_sa%04zu", i));
   entries = std::move(out.data());
   // A map without entries is still a map when its end address is listed.
   st.assembled = !entries.empty() || lookup_value(c, section, n.end_key).has_value();

@@ -102,18 +102,26 @@ TEST(CellAddressTable, NumberingGapsEndACellListOrTheTable) {
         c, v, v, c, v, c, c, v, first, c, v, first + 9);
   };
   const Case cases[] = {
+      // Not read, and said so: a mistyped number would drop them without a word.
       {"cell 4 after a gap is not read",
        cell(1, 1, 0) + cell(2, 1, 10) + cell(4, 1, 30),
        {{1, 1, 0, 9}, {1, 2, 10, 19}},
-       {}},
-      {"VOB 3 after a gap is not read", cell(1, 1, 0) + cell(1, 3, 50), {{1, 1, 0, 9}}, {}},
+       {"Statement missing in vtsm_c_adt: In [vts_c_adt] the cells are numbered with a gap; 4 "
+        "keys after it, from c_004_vob001_vts_vob_idn on, are left out"}},
+      {"VOB 3 after a gap is not read",
+       cell(1, 1, 0) + cell(1, 3, 50),
+       {{1, 1, 0, 9}},
+       {"Statement missing in vtsm_c_adt: In [vts_c_adt] the cells are numbered with a gap; 4 "
+        "keys after it, from c_001_vob003_vts_vob_idn on, are left out"}},
       {"a missing start sector ends its entry and its VOB",
        cell(1, 1, 0) +
            "c_001_vob002_vts_vob_idn=2\nc_001_vob002_vts_c_idn=1\n"
            "c_001_vob002_vts_cp_ea=99\n" +
            cell(2, 2, 100) + cell(1, 3, 200),
        {{1, 1, 0, 9}, {2, 1, 0, 0}, {3, 1, 200, 209}},
-       {"Statement missing in vtsm_c_adt: c_001_vob002_vts_cp_sa"}},
+       {"Statement missing in vtsm_c_adt: c_001_vob002_vts_cp_sa",
+        "Statement missing in vtsm_c_adt: In [vts_c_adt] the cells are numbered with a gap; 4 "
+        "keys after it, from c_002_vob002_vts_vob_idn on, are left out"}},
       {"the values, not the key names, give the IDs",
        "c_001_vob001_vts_vob_idn=7\nc_001_vob001_vts_c_idn=9\nc_001_vob001_vts_cp_sa=1\n"
        "c_001_vob001_vts_cp_ea=2\n",

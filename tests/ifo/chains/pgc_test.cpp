@@ -346,7 +346,9 @@ std::string fixed_keys(const std::string& prefix, const std::string& cnt,
   std::string out = prefix + "cnt=" + cnt + "\n";
   for (const auto& k : keys) {
     auto v = values.find(k);
-    out += prefix + k + "=" + (v == values.end() ? "0" : v->second) + "\n";
+    // A byte string is read digit pair by pair: a zero one takes all its digits.
+    const std::string zero = k == "pb_tm" ? "00000000" : k == "nv_ctl" ? "0000000000000000" : "0";
+    out += prefix + k + "=" + (v == values.end() ? zero : v->second) + "\n";
   }
   return out;
 }
@@ -416,7 +418,8 @@ TEST(PgcAssembly, CountChecksAgainstTheMapAndTheCells) {
       body += format("vtsm_pgc_pgmap_prog_entry_cell%02d=%d\n", n, n);
     for (int n = 1; n <= c.cells; ++n)
       for (const char* k : {"cat", "pbtm", "fvobu_sa", "filvu_ea", "lvobu_sa", "lvobu_ea"})
-        body += format("vtsm_pgc_c_pbit_cell%03d_%s=0\n", n, k);
+        body += format("vtsm_pgc_c_pbit_cell%03d_%s=%s\n", n, k,
+                       k[0] == 'c' || k[1] == 'b' ? "00000000" : "0");
     load_section(t, "vtsm_lu01_01", body);
     assemble(t, "vtsm_lu01_01", "vtsm_pgc_");
     std::vector<std::string> expect;
@@ -437,7 +440,7 @@ TEST(PgcAssembly, EveryMissingFieldKeyIsReportedInReadingOrder) {
   TestSession t;
   load_section(t, "fp_pgci",
                "pgc_c_posit_cell001_vobid=1\npgc_c_pbit_cell001_cat=00000000\n"
-               "pgc_c_pbit_cell001_lvobu_sa=$\npgc_cmdt_pre_ns=2\npgc_pre2=1\n");
+               "pgc_c_pbit_cell001_lvobu_sa=$\npgc_cmdt_pre_ns=2\npgc_pre2=1000000000000000\n");
   auto rec = assemble(t, "fp_pgci", "pgc_");
   std::vector<std::string> expect = {"pgc_c_posit_cell001_cellid",
                                      "pgc_c_pbit_cell001_pbtm",
@@ -466,10 +469,11 @@ TEST(PgcAssembly, EveryMissingFieldKeyIsReportedInReadingOrder) {
     }
   }
 
-  // The missing pre-command is skipped, the second moves up; the header keeps the count as read.
+  // The missing pre-command is skipped, the second moves up; the header counts
+  // the one command written, so nothing behind the table reads as a command.
   ASSERT_EQ(rec.size(), 236u + 8 + 8 + 24 + 4);
-  EXPECT_EQ(get_be16(rec, 236), 2);
-  EXPECT_EQ(get_be16(rec, 236 + 6), 23);
+  EXPECT_EQ(get_be16(rec, 236), 1);
+  EXPECT_EQ(get_be16(rec, 236 + 6), 15);
   EXPECT_EQ(rec[244], 0x10);
   EXPECT_EQ(get_be32(rec, 252 + 16), 0u);  // the "$" value counts as missing
   EXPECT_EQ(get_be16(rec, 252 + 24), 1);   // the cell position is kept without its cell ID
@@ -504,7 +508,8 @@ TEST(PgcAssembly, ListsStopAtTheirLimits) {
   std::string body = fixed_keys("p_", "0000ff00");
   for (int n = 1; n <= 257; ++n) {
     body += format("p_c_pbit_cell%03d_cat=000000%02x\n", n, n % 256);
-    for (const char* k : {"pbtm", "fvobu_sa", "filvu_ea", "lvobu_sa", "lvobu_ea"})
+    body += format("p_c_pbit_cell%03d_pbtm=%08x\n", n, n);
+    for (const char* k : {"fvobu_sa", "filvu_ea", "lvobu_sa", "lvobu_ea"})
       body += format("p_c_pbit_cell%03d_%s=%d\n", n, k, n);
     body += format("p_c_posit_cell%03d_vobid=1\np_c_posit_cell%03d_cellid=%d\n", n, n, n % 256);
   }
@@ -527,11 +532,17 @@ TEST(PgcAssembly, ListsStopAtTheirLimits) {
   EXPECT_EQ(get_be16(a.command_header, 4), 0);
   EXPECT_EQ(get_be16(a.command_header, 6), 8 * 384 + 7);
   auto got = texts(t.shell.messages);
-  // cnt names 127 programs and no cell: both count messages, after the command overflow.
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_NE(got[0].find("more than 384 commands"), std::string::npos);
-  EXPECT_NE(got[1].find("Number of Programs"), std::string::npos);
-  EXPECT_NE(got[2].find("Cell count = 0 and C_PBIT = 256"), std::string::npos);
+  // Each list cut at its limit says so; cnt names 127 programs and no cell:
+  // both count messages, after the command overflow.
+  ASSERT_EQ(got.size(), 6u) << ::testing::PrintToString(got);
+  EXPECT_EQ(got[0],
+            "In [s] more than 256 cell positions are listed; the record holds 256, the ones beyond "
+            "are left out");
+  EXPECT_NE(got[1].find("more than 256 cell playback entries"), std::string::npos);
+  EXPECT_NE(got[2].find("more than 256 program map entries"), std::string::npos);
+  EXPECT_NE(got[3].find("more than 384 commands"), std::string::npos);
+  EXPECT_NE(got[4].find("Number of Programs"), std::string::npos);
+  EXPECT_NE(got[5].find("Cell count = 0 and C_PBIT = 256"), std::string::npos);
   std::uint16_t size = layout_pgc(t.ifo());
   EXPECT_EQ(size, 236 + 8 + 8 * 384 + 256 + 24 * 256 + 4 * 256);
   std::vector<std::uint8_t> rec(size, 0);
@@ -542,12 +553,12 @@ TEST(PgcAssembly, ListsStopAtTheirLimits) {
 
 TEST(PgcAssembly, LeftoverCellsOfAnUncopiedRecordAreReleased) {
   TestSession t;
-  std::string body =
-      fixed_keys("p_", "00000001") +
-      "p_c_pbit_cell001_cat=0\np_c_pbit_cell001_pbtm=0\np_c_pbit_cell001_fvobu_sa=0\n"
-      "p_c_pbit_cell001_filvu_ea=0\np_c_pbit_cell001_lvobu_sa=0\n"
-      "p_c_pbit_cell001_lvobu_ea=0\np_c_posit_cell001_vobid=1\n"
-      "p_c_posit_cell001_cellid=1\n";
+  std::string body = fixed_keys("p_", "00000001") +
+                     "p_c_pbit_cell001_cat=00000000\np_c_pbit_cell001_pbtm=00000000\n"
+                     "p_c_pbit_cell001_fvobu_sa=0\n"
+                     "p_c_pbit_cell001_filvu_ea=0\np_c_pbit_cell001_lvobu_sa=0\n"
+                     "p_c_pbit_cell001_lvobu_ea=0\np_c_posit_cell001_vobid=1\n"
+                     "p_c_posit_cell001_cellid=1\n";
   load_section(t, "s", body);
   assemble_pgc(t.ifo(), "s", "p_");
   assemble_pgc(t.ifo(), "s", "p_");

@@ -89,10 +89,11 @@ TEST(TimeMapTable, AssemblyReadsFlagsAndStopsOrSkipsWhereKeysAreMissing) {
        "vts_tmap01_entry02_discon=10\nvts_tmap01_entry02_address=2\n"
        "vts_tmap01_entry03_discon=0\nvts_tmap01_entry03_address=3\n"
        "vts_tmap01_entry04_discon=yes\nvts_tmap01_entry04_address=4\n"
-       // The address's own bit 31 gives way to the flag.
+       // Bit 31 is the flag's: an address holds 31 bits, and no sign.
        "vts_tmap01_entry05_discon=0\nvts_tmap01_entry05_address=-1\n",
-       {{4, {0x80000001u, 0x80000002u, 3, 4, 0x7FFFFFFFu}}},
-       {}},
+       {{4, {0x80000001u, 0x80000002u, 3, 4, 0}}},
+       {"Syntax error!: In [vts_tmapti] the value -1 of vts_tmap01_entry05_address does not fit: "
+        "the field holds 0 to 2147483647"}},
       {"a missing time unit ends the table; the header counts the maps kept",
        "[vts_tmapt]\nvts_tmap_ns=3\n[vts_tmapti]\n" + one +
            "vts_tmap01_entry01_discon=0\nvts_tmap01_entry01_address=7\n"

@@ -58,7 +58,7 @@ TEST(VobuAddressMap, EachMapShowsDisassemblesAndAssemblesBackTheSame) {
   }
 }
 
-TEST(VobuAddressMap, TheFirstMissingKeyEndsTheMapAndNothingIsReported) {
+TEST(VobuAddressMap, TheFirstMissingKeyEndsTheMapAndKeysAfterTheGapAreReported) {
   AddressTables a;
   a.vts = true;
   auto object = a.assemble("[vts_vobu_admap]\nvobu_sa0001=5\nvobu_sa0002=9\nvobu_sa0004=20\n");
@@ -68,8 +68,15 @@ TEST(VobuAddressMap, TheFirstMissingKeyEndsTheMapAndNothingIsReported) {
   b.vts = true;
   object = b.assemble("[vts_vobu_admap]\nvobu_sa0002=9\n");
   EXPECT_EQ(be32_at(object, vtsi::kVobuAdmapSa), 0u);
-  EXPECT_EQ(table_messages(a.t.shell), std::vector<std::string>{});
-  EXPECT_EQ(table_messages(b.t.shell), std::vector<std::string>{});
+  // A mistyped key would truncate the map without a word.
+  EXPECT_EQ(table_messages(a.t.shell),
+            std::vector<std::string>{"Statement missing: In [vts_vobu_admap] the list ends where "
+                                     "vobu_sa0003 is missing; 1 key of the list after it, from "
+                                     "vobu_sa0004 on, is left out"});
+  EXPECT_EQ(table_messages(b.t.shell),
+            std::vector<std::string>{"Statement missing: In [vts_vobu_admap] the list ends where "
+                                     "vobu_sa0001 is missing; 1 key of the list after it, from "
+                                     "vobu_sa0002 on, is left out"});
 }
 
 TEST(VobuAddressMap, AnEmptyMapComesBackAsItsEndAddress) {
