@@ -94,39 +94,20 @@ std::vector<std::string> existing_outputs(const ExtractChoices& c, const std::st
 void extract_into_folder(Session& s, const ExtractChoices& c, const std::string& folder_in) {
   std::string folder = folder_in;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  using Extraction = void (*)(Session&);
-  std::vector<Extraction> run;
-  // The order of the Extract command.
-  if (c.audio) run.push_back(extract_audio);
-  if (c.video) run.push_back(extract_video);
-  if (c.stills) run.push_back(extract_stills);
-  if (c.subpictures) run.push_back(extract_subpictures);
-  if (run.empty()) return;
-
+  if (!any_stream(c)) return;
   std::uint64_t bytes = s.app.file.is_open() ? s.app.file.handle.length() : 0;
   for (const JoinedInput& j : s.demux.joined_inputs) bytes += j.file.length();
   if (s.demux.in_memory) bytes = s.demux.memory_input.size();
   const std::uint64_t records = (bytes + kRecordSize - 1) / kRecordSize;
 
   s.demux.output_folder = folder;
-  s.demux.progress_passes = static_cast<std::uint32_t>(run.size());
-  s.demux.progress_pass = 0;
-  s.shell.progress_begin("Extracting", records * run.size());
-  // Each extraction starts its report on an empty listing; the run keeps them all.
-  std::vector<std::string> report;
-  for (Extraction extraction : run) {
-    if (s.demux.stopped || (s.demux.stop_request && *s.demux.stop_request)) break;
-    extraction(s);
-    const auto& lines = s.app.listing.lines();
-    report.insert(report.end(), lines.begin(), lines.end());
-    ++s.demux.progress_pass;
-  }
+  // One scan for all the kinds, under the run's one progress.
+  s.demux.run_progress = true;
+  s.shell.progress_begin("Extracting", records);
+  if (!s.demux.stopped && !(s.demux.stop_request && *s.demux.stop_request)) extract_streams(s, c);
   s.shell.progress_end();
-  s.demux.progress_passes = 0;
-  s.demux.progress_pass = 0;
+  s.demux.run_progress = false;
   s.demux.output_folder.clear();
-  s.app.listing.clear();
-  for (const std::string& line : report) s.app.listing.add_line(line);
 }
 
 void extract_command(Session& s) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "demux/extract.h"
 #include "session/session.h"
 
 namespace quillon {

@@ -4,6 +4,7 @@
 
 #include "demux/extract.h"
 #include "demux/extract_output.h"
+#include "demux/extractor.h"
 #include "demux/lpcm.h"
 #include "demux/payload.h"
 #include "platform/format.h"
@@ -85,66 +86,39 @@ void patch_wav_sizes(std::array<AudioSlot, kSlots>& slots) {
   }
 }
 
-}  // namespace
+class AudioExtractor final : public Extractor {
+ public:
+  explicit AudioExtractor(Session& s) : s_(s), previous_(s.shell.cursor()) {}
 
-void extract_audio(Session& s) {
-  std::array<AudioSlot, kSlots> slots;
-  s.app.listing.clear();
-  Cursor previous = s.shell.cursor();
-  bool cursor_set = false;
-  bool found = false;
-  bool stopped = false;
-  ScanNotes notes;
-  RecordScan scan(s, "Extracting audio");
-  scan.on_refill([&] {
-    for (AudioSlot& slot : slots)
-      if (slot.out.is_open()) slot.out.flush();
-  });
-  // A slot whose write failed is reported and closed; the other streams go on.
-  auto check = [&](AudioSlot& slot, bool ok) {
-    if (ok) return;
-    report_write_failure(s, slot.out);
-    slot.state = AudioSlot::State::skipped;
-  };
-  while (scan.next()) {
+  bool take(RecordScan& scan) override {
     std::uint32_t t = scan.type();
-    if (t == sector_illegal) {
-      if (pass_over_illegal(s, scan, notes)) continue;
-      stopped = true;
-      break;
-    }
-    if (t != sector_ac3 && t != sector_pcm && t != sector_mpeg_audio && t != sector_dts) continue;
+    if (t != sector_ac3 && t != sector_pcm && t != sector_mpeg_audio && t != sector_dts)
+      return true;
     std::span<std::uint8_t> rec = scan.record();
     AudioPayload p = locate_audio_payload(rec);
     // A stream id beyond 0xC7, or a sub-stream the payload walk does not confirm: not ours.
-    if (!p.found || stream_kind_row(p.kind).sector_type != t) continue;
-    if (!s.demux.wanted(p.stream_id)) continue;
-    found = true;
-    AudioSlot& slot = slots[slot_index(p.kind, p.stream_number)];
-    if (slot.state == AudioSlot::State::skipped) continue;
+    if (!p.found || stream_kind_row(p.kind).sector_type != t) return true;
+    if (!s_.demux.wanted(p.stream_id)) return true;
+    found_ = true;
+    AudioSlot& slot = slots_[slot_index(p.kind, p.stream_number)];
+    if (slot.state == AudioSlot::State::skipped) return true;
     if (slot.state == AudioSlot::State::unseen) {
       const std::string name =
           format("audio%02d.%s", p.stream_number, stream_kind_row(p.kind).extension);
-      auto path = choose_output_file(s, audio_filter(p.kind), name, name);
-      if (!path) {
-        stopped = true;
-        break;
-      }
-      if (!cursor_set) {
-        previous = s.shell.set_cursor(Cursor::wait);
-        cursor_set = true;
+      auto path = choose_output_file(s_, audio_filter(p.kind), name, name);
+      if (!path) return false;
+      if (!cursor_set_) {
+        previous_ = s_.shell.set_cursor(Cursor::wait);
+        cursor_set_ = true;
       } else {
-        s.shell.set_cursor(Cursor::wait);
+        s_.shell.set_cursor(Cursor::wait);
       }
-      Created c = create_output_file(s, *path, slot.out, previous);
+      Created c = create_output_file(s_, *path, slot.out, previous_);
       if (c == Created::kept) {
         slot.state = AudioSlot::State::skipped;
-        continue;
+        return true;
       }
-      if (c == Created::failed) {
-        stopped = true;
-        break;
-      }
+      if (c == Created::failed) return false;
       slot.state = AudioSlot::State::writing;
       if (p.kind == StreamKind::lpcm) {
         LpcmFormat f = read_lpcm_format(rec);
@@ -152,22 +126,50 @@ void extract_audio(Session& s) {
         slot.lpcm.set_format(f.bits_per_sample, f.channels);
         auto header = wav_header(f);
         check(slot, slot.out.write(header));
-        if (slot.state != AudioSlot::State::writing) continue;
+        if (slot.state != AudioSlot::State::writing) return true;
       }
     }
-    if (p.overruns) note_overrun(s, notes, scan, p.stream_id);
+    if (p.overruns) note_overrun(s_, scan.notes, scan, p.stream_id);
     std::span<std::uint8_t> payload = rec.subspan(p.offset, p.length);
     check(slot, p.kind == StreamKind::lpcm ? slot.lpcm.feed(payload, slot.out)
                                            : slot.out.write_ref(payload));
+    return true;
   }
-  report_scan_end(s, scan, notes);
-  if (!found && scan.at_end()) s.app.listing.add_line("End of file, no audio sectors found!");
-  patch_wav_sizes(slots);
-  std::vector<ExtractOutput*> outs;
-  for (AudioSlot& slot : slots) outs.push_back(&slot.out);
-  finish_outputs(s, outs, scan.at_end() && !stopped);
-  // The wait cursor must not outlive the work.
-  if (cursor_set) s.shell.set_cursor(previous);
+
+  void flush() override {
+    for (AudioSlot& slot : slots_)
+      if (slot.out.is_open()) slot.out.flush();
+  }
+
+  void finish(RecordScan& scan, bool complete) override {
+    if (!found_ && scan.at_end()) s_.app.listing.add_line("End of file, no audio sectors found!");
+    patch_wav_sizes(slots_);
+    std::vector<ExtractOutput*> outs;
+    for (AudioSlot& slot : slots_) outs.push_back(&slot.out);
+    finish_outputs(s_, outs, complete);
+    // The wait cursor must not outlive the work.
+    if (cursor_set_) s_.shell.set_cursor(previous_);
+  }
+
+ private:
+  // A slot whose write failed is reported and closed; the other streams go on.
+  void check(AudioSlot& slot, bool ok) {
+    if (ok) return;
+    report_write_failure(s_, slot.out);
+    slot.state = AudioSlot::State::skipped;
+  }
+
+  Session& s_;
+  std::array<AudioSlot, kSlots> slots_;
+  Cursor previous_;
+  bool cursor_set_ = false;
+  bool found_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Extractor> make_audio_extractor(Session& s) {
+  return std::make_unique<AudioExtractor>(s);
 }
 
 }  // namespace quillon

@@ -285,34 +285,55 @@ class BlockReader {
 RecordScan::RecordScan(Session& s, const std::string& title) : s_(s) {
   std::uint64_t at = 0;
   if (s.demux.in_memory) {
-    parts_.push_back(Part{s.app.file.path, nullptr, 0, s.demux.memory_input.size()});
-    at = s.demux.memory_input.size();
+    parts_.push_back(Part{s.app.file.path, nullptr, 0, 0, s.demux.memory_input.size()});
   } else if (s.app.file.is_open()) {
-    parts_.push_back(Part{s.app.file.path, &s.app.file.handle, 0, s.app.file.handle.length()});
+    parts_.push_back(Part{s.app.file.path, &s.app.file.handle, 0, 0, s.app.file.handle.length()});
     at = parts_.back().length;
     for (const JoinedInput& j : s.demux.joined_inputs) {
-      parts_.push_back(Part{j.path, &j.file, at, j.file.length()});
+      parts_.push_back(Part{j.path, &j.file, 0, at, j.file.length()});
       at += parts_.back().length;
     }
   }
+  begin(title);
+}
+
+RecordScan::RecordScan(Session& s, const std::string& title, std::vector<ScanPiece> pieces)
+    : s_(s) {
+  std::uint64_t at = 0;
+  for (ScanPiece& p : pieces) {
+    // What the file holds of the piece now; a file cut later ends the scan with shrank().
+    std::uint64_t have = p.source ? p.source->length() : 0;
+    std::uint64_t length = p.offset < have ? std::min(p.length, have - p.offset) : 0;
+    parts_.push_back(Part{std::move(p.name), p.source, p.offset, at, length});
+    at += length;
+  }
+  begin(title);
+}
+
+void RecordScan::begin(const std::string& title) {
+  std::uint64_t at = parts_.empty() ? 0 : parts_.back().start + parts_.back().length;
   total_records_ = (at + kRecordSize - 1) / kRecordSize;
-  if (s.demux.progress_passes == 0) s.shell.progress_begin(title, total_records_);
+  if (!s_.demux.run_progress) s_.shell.progress_begin(title, total_records_);
 }
 
 RecordScan::~RecordScan() {
-  if (s_.demux.progress_passes == 0) s_.shell.progress_end();
+  if (!s_.demux.run_progress) s_.shell.progress_end();
 }
 
 bool RecordScan::report_progress() {
-  // Within a run of several scans, this one is its share of the run's bar.
-  return s_.shell.progress_step(std::uint64_t{s_.demux.progress_pass} * total_records_ +
-                                records_done_);
+  return s_.shell.progress_step(records_done_);
 }
 
 const std::string& RecordScan::part_name() const {
   static const std::string none;
   if (parts_.empty()) return none;
-  return parts_[std::min(part_, parts_.size() - 1)].name;
+  return parts_[std::min(record_part_, parts_.size() - 1)].name;
+}
+
+std::uint64_t RecordScan::part_offset() const {
+  if (parts_.empty()) return address_;
+  const Part& p = parts_[std::min(record_part_, parts_.size() - 1)];
+  return p.file_offset + (address_ - p.start);
 }
 
 bool RecordScan::zero_record() const {
@@ -348,7 +369,7 @@ void RecordScan::read_now(Read& r) {
     r.got = static_cast<long long>(r.want);
     return;
   }
-  r.got = p.file->read_at(r.offset, std::span<std::uint8_t>(buffer.data(), r.want));
+  r.got = p.file->read_at(p.file_offset + r.offset, std::span<std::uint8_t>(buffer.data(), r.want));
 }
 
 bool RecordScan::fill() {
@@ -361,8 +382,10 @@ bool RecordScan::fill() {
     // Read while the block before was handed out: a file cut since then ends
     // the scan where it ends now, as a read made now would.
     if (r.got > 0) {
-      std::uint64_t now = parts_[r.part].file->length();
-      std::uint64_t left = now > r.offset ? now - r.offset : 0;
+      const Part& q = parts_[r.part];
+      std::uint64_t now = q.file->length();
+      std::uint64_t from = q.file_offset + r.offset;
+      std::uint64_t left = now > from ? now - from : 0;
       if (left < static_cast<std::uint64_t>(r.got)) r.got = static_cast<long long>(left);
     }
   } else {
@@ -380,12 +403,14 @@ bool RecordScan::fill() {
   if (r.got < 0) {
     read_failed_ = true;
     address_ = p.start + r.offset;
+    record_part_ = r.part;
     return false;
   }
   if (static_cast<std::size_t>(r.got) < r.want) {
     // The file is shorter than when the scan began: its end moved under us.
     shrank_ = true;
     address_ = p.start + r.offset + static_cast<std::uint64_t>(r.got);
+    record_part_ = r.part;
     return false;
   }
   current_ = r.buffer;
@@ -445,6 +470,7 @@ bool RecordScan::next() {
   }
   record_ = std::span<std::uint8_t>(buffers_[current_].data() + block_pos_, n);
   address_ = block_address_ + block_pos_;
+  record_part_ = block_part_;
   block_pos_ += n;
   ++records_done_;
   type_ = get_sector_type(record_, s_.stream);

@@ -90,10 +90,29 @@ inline constexpr std::size_t kPackHeaderBytes = 14;
 // the next block into a second buffer: the kernel's copy out of the page cache
 // then overlaps the writing of the outputs instead of adding to it. A block's
 // buffer is read into again only after on_refill has run for it.
+// Records an extraction passed over instead of stopping, and packets cut by the
+// end of their record; reported once at the end of the run.
+struct ScanNotes {
+  std::uint64_t zero_records = 0, first_zero = 0;
+  std::uint64_t illegal_records = 0, first_illegal = 0;
+  std::uint64_t overruns = 0;
+};
 class BlockReader;
+
+// A run of bytes of one input file that the scan reads, in order after the runs before it.
+struct ScanPiece {
+  std::string name;
+  const ByteSource* source = nullptr;
+  std::uint64_t offset = 0;  // of its first byte in the file
+  std::uint64_t length = 0;
+};
+
 class RecordScan {
  public:
+  // The open file and the files joined to it, whole (or the session's memory input).
   RecordScan(Session& s, const std::string& title);
+  // These runs of files, as one stream (a title's cells in play order).
+  RecordScan(Session& s, const std::string& title, std::vector<ScanPiece> pieces);
   ~RecordScan();
   RecordScan(const RecordScan&) = delete;
   RecordScan& operator=(const RecordScan&) = delete;
@@ -106,8 +125,11 @@ class RecordScan {
   std::uint32_t type() const { return type_; }
   // An illegal record of 2048 zero bytes: what a rip writes for a sector it could not read.
   bool zero_record() const;
-  // The file the current record came from.
+  // The file the current record came from, and the record's offset in it.
   const std::string& part_name() const;
+  std::uint64_t part_offset() const;
+  // Which of the pieces the current record came from.
+  std::size_t piece() const { return record_part_; }
   bool cancelled() const { return cancelled_; }
   bool read_failed() const { return read_failed_; }
   bool shrank() const { return shrank_; }
@@ -120,14 +142,18 @@ class RecordScan {
   // Called before the block buffer is filled again (and when the scan ends), so
   // outputs can write what they hold by reference.
   void on_refill(std::function<void()> f) { on_refill_ = std::move(f); }
+  // What the run passed over or found cut, reported once at its end.
+  ScanNotes notes;
 
  private:
   struct Part {
     std::string name;
-    const ByteSource* file = nullptr;
-    std::uint64_t start = 0;   // address of its first byte in the joined stream
-    std::uint64_t length = 0;  // its length when the scan began
+    const ByteSource* file = nullptr;  // null: the session's memory input
+    std::uint64_t file_offset = 0;     // where the part begins in the file
+    std::uint64_t start = 0;           // address of its first byte in the joined stream
+    std::uint64_t length = 0;          // its length when the scan began
   };
+  void begin(const std::string& title);
   // One block to read: where, how much, into which buffer; and what came of it.
   struct Read {
     std::size_t part = 0;
@@ -153,6 +179,7 @@ class RecordScan {
   std::size_t block_pos_ = 0;
   std::size_t block_part_ = 0;  // the part the current block is of
   std::uint64_t block_address_ = 0;
+  std::size_t record_part_ = 0;
   std::uint64_t part_pos_ = 0;  // next byte to read in the current part
   std::uint64_t total_records_ = 0;
   std::uint64_t records_done_ = 0;
@@ -169,13 +196,6 @@ class RecordScan {
   bool at_end_ = false;
 };
 
-// Records an extraction passed over instead of stopping, and packets cut by the
-// end of their record; reported once at the end of the run.
-struct ScanNotes {
-  std::uint64_t zero_records = 0, first_zero = 0;
-  std::uint64_t illegal_records = 0, first_illegal = 0;
-  std::uint64_t overruns = 0;
-};
 // For an illegal record: true when the run passes over it (a record of zeros,
 // or any with --keep-going), noted; false after the report that stops the run.
 bool pass_over_illegal(Session& s, const RecordScan& scan, ScanNotes& notes);

@@ -4,6 +4,7 @@
 
 #include "demux/extract.h"
 #include "demux/extract_output.h"
+#include "demux/extractor.h"
 #include "demux/payload.h"
 #include "platform/format.h"
 #include "stream/sector.h"
@@ -26,78 +27,37 @@ struct SubpictureStream {
   std::uint8_t first_byte = 0;
 };
 
-}  // namespace
+class SubpictureExtractor final : public Extractor {
+ public:
+  explicit SubpictureExtractor(Session& s) : s_(s), previous_(s.shell.cursor()) {}
 
-void extract_subpictures(Session& s) {
-  s.app.listing.clear();
-  std::array<SubpictureStream, 32> streams;
-  Cursor previous = s.shell.cursor();
-  bool found = false;
-  bool chosen = false;
-  bool first_file = true;
-  bool stopped = false;
-  std::string base;
-  ScanNotes notes;
-  std::uint64_t mismatches = 0;
-  RecordScan scan(s, "Extracting sub-pictures");
-  scan.on_refill([&] {
-    for (SubpictureStream& st : streams)
-      if (st.out.is_open()) st.out.flush();
-  });
-  auto end_unit = [&](SubpictureStream& st) {
-    if (st.out.is_open()) finish_outputs(s, {&st.out}, true);
-    st.in_unit = false;
-    st.skipping = false;
-    st.expected = st.got = 0;
-  };
-  // False when the run has to stop.
-  auto begin_unit = [&](SubpictureStream& st, unsigned number) {
-    // The first file of the run has the upper-case extension, every later one lower case.
-    std::string name =
-        format("%s%02u%04llu.%s", base.c_str(), number,
-               static_cast<unsigned long long>(st.counter++), first_file ? "SUP" : "sup");
-    first_file = false;
-    st.in_unit = true;
-    Created c = create_output_file(s, name, st.out, previous);
-    if (c == Created::kept) st.skipping = true;
-    return c != Created::failed;
-  };
-  while (scan.next()) {
+  bool take(RecordScan& scan) override {
     std::uint32_t t = scan.type();
-    if (t == sector_illegal) {
-      if (pass_over_illegal(s, scan, notes)) continue;
-      stopped = true;
-      break;
-    }
     if (t != sector_subpicture) {
-      if (t > sector_padding && found) {
-        s.app.listing.add_line("Unknown sector type, aborting extract operation!");
-        stopped = true;
-        break;
+      if (t > sector_padding && found_) {
+        s_.app.listing.add_line("Unknown sector type, aborting extract operation!");
+        return false;
       }
-      continue;
+      return true;
     }
     SubpicturePayload p = locate_subpicture_payload(scan.record());
     const StreamKindRow* kind = p.found ? substream_kind(p.substream_id) : nullptr;
-    if (!kind || kind->kind != StreamKind::subpicture) continue;
-    if (!s.demux.wanted(p.substream_id)) continue;
-    found = true;
-    if (!chosen) {
-      auto path = choose_output_file(s, "SubPicture(*.SUP)|*.SUP|", "", "subpicture.SUP");
-      if (!path) {
-        stopped = true;
-        break;
-      }
-      chosen = true;
-      previous = s.shell.set_cursor(Cursor::wait);
-      base = numbered_base_name(*path);
+    if (!kind || kind->kind != StreamKind::subpicture) return true;
+    if (!s_.demux.wanted(p.substream_id)) return true;
+    found_ = true;
+    if (!chosen_) {
+      auto path = choose_output_file(s_, kSubpictureFilter, "", "subpicture.SUP");
+      if (!path) return false;
+      chosen_ = true;
+      previous_ = s_.shell.set_cursor(Cursor::wait);
+      base_ = numbered_base_name(*path);
     }
-    if (p.overruns) note_overrun(s, notes, scan, p.substream_id);
+    if (p.overruns) note_overrun(s_, scan.notes, scan, p.substream_id);
     unsigned number = stream_number(*kind, p.substream_id);
-    SubpictureStream& st = streams[number];
+    SubpictureStream& st = streams_[number];
     auto report = [&](const char* what) {
-      if (mismatches++ >= kMismatchLines) return;
-      s.app.listing.add_linef(
+      if (mismatches_++ >= kMismatchLines) return;
+      s_.app.listing.add_linef(
           "Sub-picture stream %02x, record %llu: %s (%zu bytes, SUP_SZ %zu); written as it is",
           p.substream_id, static_cast<unsigned long long>(scan.record_number()), what, st.got,
           st.expected);
@@ -110,10 +70,7 @@ void extract_subpictures(Session& s) {
       if (!p.has_pts) report("a packet without a PTS follows a complete unit; it begins a new one");
       end_unit(st);
     }
-    if (!st.in_unit && !begin_unit(st, number)) {
-      stopped = true;
-      break;
-    }
+    if (!st.in_unit && !begin_unit(st, number)) return false;
     Bytes payload = Bytes(scan.record()).subspan(p.offset, p.length);
     if (st.got < 2 && !payload.empty()) {
       // SUP_SZ is the unit's first two bytes, which may fall in two packets.
@@ -126,32 +83,74 @@ void extract_subpictures(Session& s) {
     }
     st.got += payload.size();
     if (st.expected > 0 && st.got > st.expected) report("the unit is longer than its SUP_SZ");
-    if (st.skipping) continue;
+    if (st.skipping) return true;
     if (!st.out.write_ref(payload)) {
-      report_write_failure(s, st.out);
-      stopped = true;
-      break;
+      report_write_failure(s_, st.out);
+      return false;
     }
+    return true;
   }
-  report_scan_end(s, scan, notes);
-  if (mismatches > kMismatchLines)
-    s.app.listing.add_linef("%llu sub-picture units in all did not match their SUP_SZ",
-                            static_cast<unsigned long long>(mismatches));
-  if (!found && scan.at_end()) s.app.listing.add_line("End of file, no sub-picture sectors found!");
-  bool complete = scan.at_end() && !stopped;
-  std::vector<ExtractOutput*> outs;
-  for (SubpictureStream& st : streams) {
-    // A unit cut by the end of the stream is as partial as one cut by a stop.
-    bool whole = st.expected > 0 && st.got >= st.expected;
-    if (st.out.is_open() && complete && !whole && st.got > 0)
-      s.app.listing.add_linef(
-          "Sub-picture stream %02x: the last unit ends early (%zu bytes, SUP_SZ %zu); written "
-          "as it is",
-          static_cast<unsigned>(0x20 + (&st - streams.data())), st.got, st.expected);
-    outs.push_back(&st.out);
+
+  void flush() override {
+    for (SubpictureStream& st : streams_)
+      if (st.out.is_open()) st.out.flush();
   }
-  finish_outputs(s, outs, complete);
-  if (chosen) s.shell.set_cursor(previous);
+
+  void finish(RecordScan& scan, bool complete) override {
+    if (mismatches_ > kMismatchLines)
+      s_.app.listing.add_linef("%llu sub-picture units in all did not match their SUP_SZ",
+                               static_cast<unsigned long long>(mismatches_));
+    if (!found_ && scan.at_end())
+      s_.app.listing.add_line("End of file, no sub-picture sectors found!");
+    std::vector<ExtractOutput*> outs;
+    for (SubpictureStream& st : streams_) {
+      // A unit cut by the end of the stream is as partial as one cut by a stop.
+      bool whole = st.expected > 0 && st.got >= st.expected;
+      if (st.out.is_open() && complete && !whole && st.got > 0)
+        s_.app.listing.add_linef(
+            "Sub-picture stream %02x: the last unit ends early (%zu bytes, SUP_SZ %zu); written "
+            "as it is",
+            static_cast<unsigned>(0x20 + (&st - streams_.data())), st.got, st.expected);
+      outs.push_back(&st.out);
+    }
+    finish_outputs(s_, outs, complete);
+    if (chosen_) s_.shell.set_cursor(previous_);
+  }
+
+ private:
+  void end_unit(SubpictureStream& st) {
+    if (st.out.is_open()) finish_outputs(s_, {&st.out}, true);
+    st.in_unit = false;
+    st.skipping = false;
+    st.expected = st.got = 0;
+  }
+  // False when the run has to stop.
+  bool begin_unit(SubpictureStream& st, unsigned number) {
+    // The first file of the run has the upper-case extension, every later one lower case.
+    std::string name =
+        format("%s%02u%04llu.%s", base_.c_str(), number,
+               static_cast<unsigned long long>(st.counter++), first_file_ ? "SUP" : "sup");
+    first_file_ = false;
+    st.in_unit = true;
+    Created c = create_output_file(s_, name, st.out, previous_);
+    if (c == Created::kept) st.skipping = true;
+    return c != Created::failed;
+  }
+
+  Session& s_;
+  std::array<SubpictureStream, 32> streams_;
+  Cursor previous_;
+  bool found_ = false;
+  bool chosen_ = false;
+  bool first_file_ = true;
+  std::string base_;
+  std::uint64_t mismatches_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Extractor> make_subpicture_extractor(Session& s) {
+  return std::make_unique<SubpictureExtractor>(s);
 }
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 
 #include "demux/extract.h"
 #include "demux/extract_output.h"
+#include "demux/extractor.h"
 #include "demux/payload.h"
 #include "platform/format.h"
 #include "stream/sector.h"
@@ -11,8 +12,6 @@
 namespace quillon {
 
 namespace {
-
-constexpr const char* kVideoFilter = "MPEG Video(*.M2V)|*.M2V|";
 
 // Finds sequence end codes (00 00 01 B7) in a stream of payloads, also one that
 // straddles two payloads: for each payload, the offsets just past each end code
@@ -32,115 +31,98 @@ class EndCodeFinder {
   std::uint32_t window_ = 0xFFFFFFFF;
 };
 
-void run_video(Session& s, bool stills) {
-  s.app.listing.clear();
-  ExtractOutput out;
-  Cursor previous = s.shell.cursor();
-  bool found = false;
-  bool stopped = false;
-  bool chosen = false;
-  bool skipping = false;  // the current still's file exists and is kept
-  std::string path;
-  std::string base;
-  // Wider than the names' four digits, so no file of the run is named twice.
-  std::uint64_t counter = 1;
-  auto still_name = [&]() {
-    return format("%s%04llu.m2v", base.c_str(), static_cast<unsigned long long>(counter++));
-  };
-  ScanNotes notes;
-  EndCodeFinder finder;
-  RecordScan scan(s, stills ? "Extracting MPEG stills" : "Extracting video");
-  scan.on_refill([&] {
-    if (out.is_open()) out.flush();
-  });
-  // Opens the next output when there is a byte for it, so no empty file
-  // follows the last still. False when the run has to stop.
-  auto ensure_open = [&]() {
-    if (out.is_open() || skipping) return true;
-    Created c = create_output_file(s, stills ? still_name() : path, out, previous);
-    if (c == Created::failed) return false;
-    if (c == Created::kept) {
-      if (!stills) return false;
-      skipping = true;
-    }
-    return true;
-  };
-  auto write = [&](Bytes part) {
-    if (part.empty()) return true;
-    if (!ensure_open()) return false;
-    if (skipping) return true;
-    if (out.write_ref(part)) return true;
-    report_write_failure(s, out);
-    return false;
-  };
-  while (scan.next()) {
+class VideoExtractor final : public Extractor {
+ public:
+  VideoExtractor(Session& s, bool stills) : s_(s), stills_(stills), previous_(s.shell.cursor()) {}
+
+  bool take(RecordScan& scan) override {
     std::uint32_t t = scan.type();
-    if (t == sector_illegal) {
-      if (pass_over_illegal(s, scan, notes)) continue;
-      stopped = true;
-      break;
-    }
     if (t != sector_video) {
       // Padding and the other kinds are passed over; only an unknown code stops the run.
-      if (t > sector_padding && found) {
-        s.app.listing.add_line("Unknown sector type, aborting extract operation!");
-        stopped = true;
-        break;
+      if (t > sector_padding && found_) {
+        s_.app.listing.add_line("Unknown sector type, aborting extract operation!");
+        return false;
       }
-      continue;
+      return true;
     }
-    found = true;
-    if (!chosen) {
+    found_ = true;
+    if (!chosen_) {
       auto chosen_path =
-          choose_output_file(s, kVideoFilter, "", stills ? "stills.M2V" : "video.M2V");
-      if (!chosen_path) {
-        stopped = true;
-        break;
-      }
-      chosen = true;
-      previous = s.shell.set_cursor(Cursor::wait);
-      path = *chosen_path;
-      if (stills) base = numbered_base_name(path);
+          choose_output_file(s_, kVideoFilter, "", stills_ ? "stills.M2V" : "video.M2V");
+      if (!chosen_path) return false;
+      chosen_ = true;
+      previous_ = s_.shell.set_cursor(Cursor::wait);
+      path_ = *chosen_path;
+      if (stills_) base_ = numbered_base_name(path_);
     }
     VideoPayload p = locate_video_payload(scan.record());
-    if (p.overruns) note_overrun(s, notes, scan, 0xE0);
+    if (p.overruns) note_overrun(s_, scan.notes, scan, 0xE0);
     Bytes payload = Bytes(scan.record()).subspan(p.offset, p.length);
-    if (!stills) {
-      if (!write(payload)) {
-        stopped = true;
-        break;
-      }
-      continue;
-    }
+    if (!stills_) return write(payload);
     // Each still ends at the byte after its sequence end code, wherever that lies.
     std::size_t from = 0;
-    bool ok = true;
-    for (std::size_t end : finder.ends_in(payload)) {
-      ok = write(payload.subspan(from, end - from));
-      if (!ok) break;
+    for (std::size_t end : finder_.ends_in(payload)) {
+      if (!write(payload.subspan(from, end - from))) return false;
       from = end;
-      if (out.is_open()) finish_outputs(s, {&out}, true);
-      skipping = false;
+      if (out_.is_open()) finish_outputs(s_, {&out_}, true);
+      skipping_ = false;
     }
-    if (!ok || !write(payload.subspan(from))) {
-      stopped = true;
-      break;
-    }
+    return write(payload.subspan(from));
   }
-  report_scan_end(s, scan, notes);
-  if (!found && scan.at_end()) s.app.listing.add_line("End of file, no video sectors found!");
-  finish_outputs(s, {&out}, scan.at_end() && !stopped);
-  if (chosen) s.shell.set_cursor(previous);
-}
+
+  void flush() override {
+    if (out_.is_open()) out_.flush();
+  }
+
+  void finish(RecordScan& scan, bool complete) override {
+    if (!found_ && scan.at_end()) s_.app.listing.add_line("End of file, no video sectors found!");
+    finish_outputs(s_, {&out_}, complete);
+    if (chosen_) s_.shell.set_cursor(previous_);
+  }
+
+ private:
+  std::string still_name() {
+    return format("%s%04llu.m2v", base_.c_str(), static_cast<unsigned long long>(counter_++));
+  }
+  // Opens the next output when there is a byte for it, so no empty file
+  // follows the last still. False when the run has to stop.
+  bool ensure_open() {
+    if (out_.is_open() || skipping_) return true;
+    Created c = create_output_file(s_, stills_ ? still_name() : path_, out_, previous_);
+    if (c == Created::failed) return false;
+    if (c == Created::kept) {
+      if (!stills_) return false;
+      skipping_ = true;
+    }
+    return true;
+  }
+  bool write(Bytes part) {
+    if (part.empty()) return true;
+    if (!ensure_open()) return false;
+    if (skipping_) return true;
+    if (out_.write_ref(part)) return true;
+    report_write_failure(s_, out_);
+    return false;
+  }
+
+  Session& s_;
+  bool stills_;
+  ExtractOutput out_;
+  Cursor previous_;
+  bool found_ = false;
+  bool chosen_ = false;
+  bool skipping_ = false;  // the current still's file exists and is kept
+  std::string path_;
+  std::string base_;
+  // Wider than the names' four digits, so no file of the run is named twice.
+  std::uint64_t counter_ = 1;
+  EndCodeFinder finder_;
+};
 
 }  // namespace
 
-void extract_video(Session& s) {
-  run_video(s, false);
-}
-
-void extract_stills(Session& s) {
-  run_video(s, true);
+std::unique_ptr<Extractor> make_video_extractor(Session& s, bool stills) {
+  return std::make_unique<VideoExtractor>(s, stills);
 }
 
 }  // namespace quillon

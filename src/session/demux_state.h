@@ -40,10 +40,8 @@ struct DemuxState {
   // Where the outputs go under their default names, with no Save As dialog;
   // empty: each output is asked for.
   std::string output_folder;
-  // A run of several extractions shows one progress: how many scans it makes
-  // and how many are done (0 passes: each scan shows its own).
-  std::uint32_t progress_passes = 0;
-  std::uint32_t progress_pass = 0;
+  // Set while the caller of a scan shows the progress (begun and ended around it).
+  bool run_progress = false;
   // Set by a front end's signal handler: the running extraction stops as a Cancel does.
   const volatile std::sig_atomic_t* stop_request = nullptr;
 

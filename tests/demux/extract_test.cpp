@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/extract_command.h"
 #include "app/file_commands.h"
 #include "demux/demux_fixture.h"
@@ -131,19 +133,20 @@ TEST_F(ExtractTest, OneFolderThePlannedNamesThenOneRun) {
   EXPECT_TRUE(a < v && v < st && st < u) << plan.text;
   EXPECT_NE(plan.text.find("1 file(s) there may be replaced: video.M2V"), std::string::npos)
       << plan.text;
-  // Then one progress over the four scans, reaching its end.
+  // Then one progress over the one scan of the four records, reaching its end.
   ASSERT_EQ(shell().progress_titles.size(), 1u);
-  EXPECT_EQ(shell().progress_totals[0], 4u * 4u);
-  EXPECT_EQ(shell().last_progress, 16u);
+  EXPECT_EQ(shell().progress_totals[0], 4u);
+  EXPECT_EQ(shell().last_progress, 4u);
   EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("audio00.AC3"))));
   EXPECT_TRUE(same_bytes(pattern(200, 1), read_bytes(out("video.M2V"))));
   EXPECT_TRUE(same_bytes(pattern(200, 1), read_bytes(out("stills0001.m2v"))));
   EXPECT_TRUE(same_bytes(unit(60, 3), read_bytes(out("subpicture000001.SUP"))));
   EXPECT_EQ(shell().cursor(), Cursor::normal);
-  // Success is said, with what and where.
+  // Success is said, with what and where; the first file named is the first the
+  // one scan began (the video comes before the audio in this input).
   ASSERT_FALSE(shell().status_lines.empty());
   EXPECT_EQ(shell().status_lines.back(),
-            "Extract wrote 4 files (audio00.AC3, ...), 560 bytes, into " + ts.dir.file("out"));
+            "Extract wrote 4 files (video.M2V, ...), 560 bytes, into " + ts.dir.file("out"));
 }
 
 TEST_F(ExtractTest, NoToThePlanOrCancelInTheFolderWritesNothing) {
@@ -188,22 +191,59 @@ TEST_F(ExtractTest, CancelStopsTheRunAndLaterKinds) {
       << shell().status_lines.back();
 }
 
-TEST_F(ExtractTest, BadRecordInAudioStillLetsVideoRun) {
+TEST_F(ExtractTest, ChosenExtractionsShareOneScan) {
+  // The dialogs come as each kind is first met; two extractions that want the
+  // same record ask in the order of the command (video before stills).
+  open({nav_pack(), video_pack(pattern(200, 1)), ac3_pack(0x80, pattern(100, 2)),
+        spu_pack(0x20, unit(60, 3), true), video_pack(pattern(50, 4))});
+  answer("v.M2V");
+  answer("s.M2V");
+  answer("a.AC3");
+  answer("u.SUP");
+  extract_streams(
+      s(), ExtractChoices{.audio = true, .video = true, .stills = true, .subpictures = true});
+  ASSERT_EQ(shell().dialogs.size(), 4u);
+  EXPECT_EQ(shell().dialogs[0].filter, "MPEG Video(*.M2V)|*.M2V|");
+  EXPECT_EQ(shell().dialogs[1].filter, "MPEG Video(*.M2V)|*.M2V|");
+  EXPECT_EQ(shell().dialogs[2].filter, "AC3 Audio (*.AC3)|*.AC3|");
+  EXPECT_EQ(shell().dialogs[3].filter, "SubPicture(*.SUP)|*.SUP|");
+  ByteVec video = concat({pattern(200, 1), pattern(50, 4)});
+  EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("a.AC3"))));
+  EXPECT_TRUE(same_bytes(video, read_bytes(out("v.M2V"))));
+  EXPECT_TRUE(same_bytes(video, read_bytes(out("s0001.m2v"))));
+  EXPECT_TRUE(same_bytes(unit(60, 3), read_bytes(out("u000001.SUP"))));
+  for (const auto& m : shell().messages) ADD_FAILURE() << m.caption << ": " << m.text;
+  EXPECT_TRUE(ts.lines().empty());
+  EXPECT_EQ(shell().cursor(), Cursor::normal);
+  // One scan: the input is read once, its progress counted once.
+  EXPECT_EQ(shell().progress_titles,
+            std::vector<std::string>{"Extracting audio, video, MPEG stills, sub-pictures"});
+}
+
+TEST_F(ExtractTest, BadRecordStopsEveryExtractionWithOneReport) {
   open({video_pack(pattern(150, 1)), ac3_pack(0x80, pattern(100, 2)), illegal_pack(),
         video_pack(pattern(150, 4))});
   extract_into_folder(s(), ExtractChoices{.audio = true, .video = true}, out(""));
   EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("audio00.AC3"))));
   // The video extraction stops at the same record with what came before it.
   EXPECT_TRUE(same_bytes(pattern(150, 1), read_bytes(out("video.M2V"))));
-  // Both reports stay in the listing.
+  // One scan, one report.
   std::size_t reports = 0;
   for (const auto& l : ts.lines())
     reports += l == "Illegal sector type, aborting extract operation!";
-  EXPECT_EQ(reports, 2u);
+  EXPECT_EQ(reports, 1u);
   EXPECT_TRUE(s().demux.illegal_record_reported);
 }
 
-// --- Audio -------------------------------------------------------------------------
+TEST_F(ExtractTest, ACancelledDialogStopsOnlyItsOwnExtraction) {
+  open({ac3_pack(0x80, pattern(100, 2)), video_pack(pattern(150, 1)),
+        ac3_pack(0x80, pattern(100, 3)), video_pack(pattern(150, 4))});
+  shell().answer_file(std::nullopt);  // the audio dialog
+  answer("v.M2V");
+  extract_streams(s(), ExtractChoices{.audio = true, .video = true});
+  EXPECT_FALSE(file_exists(out("audio00.AC3")));
+  EXPECT_TRUE(same_bytes(concat({pattern(150, 1), pattern(150, 4)}), read_bytes(out("v.M2V"))));
+}
 
 TEST_F(ExtractTest, AudioAsksForEachStreamInOrderOfFirstRecord) {
   open({nav_pack(), ac3_pack(0x80, pattern(100, 1)), video_pack(pattern(100, 9)),

@@ -1,0 +1,41 @@
+#include "demux/extractor.h"
+
+#include <vector>
+
+#include "stream/sector.h"
+
+namespace quillon {
+
+void run_extractors(Session& s, RecordScan& scan, std::span<Extractor* const> extractors) {
+  std::vector<Extractor*> running(extractors.begin(), extractors.end());
+  // Each extractor sets the wait cursor when it has its output; the one from
+  // before the run comes back when all of them are done.
+  Cursor before = s.shell.cursor();
+  scan.on_refill([&] {
+    for (Extractor* e : running) e->flush();
+  });
+  ScanNotes& notes = scan.notes;
+  bool stopped = false;
+  while (!running.empty() && scan.next()) {
+    if (scan.type() == sector_illegal) {
+      if (pass_over_illegal(s, scan, notes)) continue;
+      stopped = true;
+      break;
+    }
+    for (std::size_t i = 0; i < running.size();) {
+      if (running[i]->take(scan)) {
+        ++i;
+        continue;
+      }
+      running[i]->finish(scan, false);
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  report_scan_end(s, scan, notes);
+  bool complete = scan.at_end() && !stopped;
+  for (Extractor* e : running) e->finish(scan, complete);
+  scan.on_refill(nullptr);
+  if (s.shell.cursor() != before) s.shell.set_cursor(before);
+}
+
+}  // namespace quillon
