@@ -1,12 +1,11 @@
 #include "app/extract_command.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 
 #include "app/ifo_commands.h"
+#include "app/written.h"
 #include "demux/extract.h"
 #include "dvd/stream_kinds.h"
 #include "platform/format.h"
@@ -31,23 +30,15 @@ bool is_output_name(const ExtractChoices& c, const std::string& name) {
          (c.subpictures && std::regex_match(name, subpicture));
 }
 
-std::string size_text(std::uint64_t bytes) {
-  if (bytes < 10 * 1024) return format("%llu bytes", static_cast<unsigned long long>(bytes));
-  if (bytes < 10 * 1024 * 1024)
-    return format("%llu KiB", static_cast<unsigned long long>((bytes + 512) / 1024));
-  return format("%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-}
-
 // What the run wrote, for the status line: how many files, their size, where.
 void say_what_was_written(Session& s, const std::string& folder) {
   std::uint64_t total = 0;
   std::size_t files = 0;
   std::string first;
   for (const std::string& path : s.demux.run_outputs) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!file_exists(path)) continue;
     ++files;
-    total += static_cast<std::uint64_t>(st.st_size);
+    total += written_size(path);
     if (first.empty()) first = path_file_name(path);
   }
   if (files == 0) {
@@ -57,8 +48,8 @@ void say_what_was_written(Session& s, const std::string& folder) {
     return;
   }
   const std::string what = files == 1 ? first : format("%zu files (%s, ...)", files, first.c_str());
-  s.shell.status(format("Extract %s %s, %s, into %s", s.demux.stopped ? "stopped; wrote" : "wrote",
-                        what.c_str(), size_text(total).c_str(), folder.c_str()));
+  s.shell.written(format("Extract %s %s, %s, into %s", s.demux.stopped ? "stopped; wrote" : "wrote",
+                         what.c_str(), size_text(total).c_str(), folder.c_str()));
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ void return_to_page(Session& s) {
     list_page(s, 0, kPageRecords);
     return;
   }
+  // A SUP file's one page is its unit listing.
+  if (f.kind == FileKind::sup) {
+    list_sup_file(s);
+    return;
+  }
   if (!f.is_stream()) return;
   if (f.current_record < kPageRecords) {
     f.current_record = kPageRecords;
@@ -259,12 +264,17 @@ void hex_command(Session& s) {
     return;
   }
   f.hex_mode = false;
-  if (f.is_stream()) return_to_page(s);
+  return_to_page(s);
 }
 
 void details_command(Session& s) {
   FileContext& f = s.app.file;
-  if (f.hex_mode) return;
+  if (f.hex_mode) {
+    // An IFO or SUP file has no records to decode: Details leaves the dump for
+    // its page, as HEX does.
+    if (f.kind == FileKind::ifo || f.kind == FileKind::sup) hex_command(s);
+    return;
+  }
   if (f.details_mode) {
     f.details_mode = false;
     return_to_page(s);
@@ -280,6 +290,13 @@ void details_command(Session& s) {
   f.current_record = record_number(record_of_line(line));
   show_details(s);
   f.details_mode = true;
+}
+
+bool contents_page_shown(Session& s) {
+  const FileContext& f = s.app.file;
+  if (!f.is_open() || f.kind != FileKind::ifo || f.hex_mode || f.details_mode) return false;
+  auto first = s.app.listing.text(0);
+  return first && (first->starts_with("VMGI_MAT") || first->starts_with("VTSI_MAT"));
 }
 
 void clear_command(Session& s) {

@@ -29,6 +29,9 @@ void on_vertical_scroll(Session& s, ScrollCode code, std::int32_t position);
 void hex_command(Session& s);
 void details_command(Session& s);
 void clear_command(Session& s);
+// Whether the listing shows the contents page of the open IFO file (not a
+// table, a dump or an emptied list), which is what disassembly walks.
+bool contents_page_shown(Session& s);
 
 // The record number a selected line names: the whole decimal number it begins
 // with (record lines carry at least six digits, more from record 1,000,000 on);

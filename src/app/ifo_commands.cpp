@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/file_commands.h"
+#include "app/written.h"
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_drivers.h"
 #include "ifo/list_file.h"
@@ -87,15 +89,19 @@ bool show_ifo_table_details(Session& s, const std::string& line) {
   return show_ifo_table_details(c, line);
 }
 
-void disassemble_to_list_file(Session& s, const std::string& list_path) {
+bool disassemble_to_list_file(Session& s, const std::string& list_path) {
   IfoContext c = ifo_context(s);
-  if (!disassemble_page(c, list_path)) return;
+  if (!disassemble_page(c, list_path)) return false;
   OutputPolicy policy;
   // The IFO being disassembled is read, never written; a list file is text,
   // so "-" prints it.
   policy.add_input(s.app.file.handle, s.app.file.path);
   policy.standard_output = true;
-  if (OutputResult saved = save_list_file(c, policy); !saved) file_error(s, saved.message);
+  if (OutputResult saved = save_list_file(c, policy); !saved) {
+    file_error(s, saved.message);
+    return false;
+  }
+  return true;
 }
 
 void disassemble_command(Session& s) {
@@ -105,10 +111,16 @@ void disassemble_command(Session& s) {
     s.shell.status("Disassemble works on an open .IFO file: nothing was written");
     return;
   }
-  if (f.details_mode || f.hex_mode) {
+  if (!contents_page_shown(s)) {
+    auto first = s.app.listing.text(0);
     s.shell.status(
-        "Disassemble works from the contents page: press Details to return to it; nothing was "
-        "written");
+        f.hex_mode || f.details_mode
+            ? "Disassemble works from the contents page: press Esc to return to it; nothing was "
+              "written"
+        : first && first->starts_with("Illegal IFO")
+            ? f.file_name + " is neither a video manager nor a title set IFO: nothing was written"
+            : "Disassemble works from the contents page, which the list no longer shows: open "
+              "the file again; nothing was written");
     return;
   }
   FileDialogRecord rec;
@@ -117,7 +129,8 @@ void disassemble_command(Session& s) {
   rec.initial_dir = f.directory;
   rec.file_name = with_extension(f.file_name, "INI");
   if (!s.shell.save_file_dialog(rec)) return;
-  disassemble_to_list_file(s, rec.file_name);
+  if (disassemble_to_list_file(s, rec.file_name))
+    say_written(s, "Disassemble wrote", rec.file_name);
 }
 
 void assemble_command(Session& s) {
@@ -128,7 +141,8 @@ void assemble_command(Session& s) {
   open.filter = kListFilter;
   open.initial_dir = dir;
   if (!s.shell.open_file_dialog(open)) return;
-  assemble_list_file(s, open.file_name);
+  if (assemble_list_file(s, open.file_name) == AssemblyResult::written)
+    say_written(s, "Assemble wrote", s.ifo.object_file_path);
 }
 
 AssemblyResult assemble_list_file(Session& s, const std::string& list_path) {

@@ -21,7 +21,8 @@ bool show_ifo_table_details(Session& s, const std::string& line);
 void disassemble_command(Session& s);
 // Writes every table of the contents page shown into the list file at list_path
 // (replaced only when complete); nothing when the page is no contents page.
-void disassemble_to_list_file(Session& s, const std::string& list_path);
+// True when the list file was written.
+bool disassemble_to_list_file(Session& s, const std::string& list_path);
 // Asks for a list file, then goes on as assemble_list_file.
 void assemble_command(Session& s);
 // The Assemble button after its open dialog: checks the list file's name, asks

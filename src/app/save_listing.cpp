@@ -1,5 +1,10 @@
 #include "app/save_listing.h"
 
+#include <unistd.h>
+
+#include "app/written.h"
+#include "platform/file.h"
+#include "platform/format.h"
 #include "platform/output_file.h"
 
 namespace quillon {
@@ -31,6 +36,15 @@ void save_listing_command(Session& s) {
   rec.flags = dialog_flags::hide_read_only | dialog_flags::path_must_exist;
   rec.filter = kTextFilter;
   rec.initial_dir = s.app.config.default_dir;
+  // Named after the open file, beside it where that folder can be written.
+  const FileContext& f = s.app.file;
+  if (f.is_open() && !f.file_name.empty()) {
+    const std::string& name = f.file_name;
+    const std::size_t dot = name.rfind('.');
+    rec.file_name = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".txt";
+    if (!f.directory.empty() && ::access(f.directory.c_str(), W_OK) == 0)
+      rec.initial_dir = f.directory;
+  }
   // An open dialog that allows new names; the question about replacing is ours.
   if (!s.shell.open_file_dialog(rec)) return;
   const std::string path = rec.file_name;
@@ -58,6 +72,7 @@ void save_listing_command(Session& s) {
     return;
   }
   if (!lines.empty()) listing.select(static_cast<int>(lines.size()) - 1);
+  say_written(s, format("Save As Text wrote %zu lines to", lines.size()), path);
 }
 
 }  // namespace quillon

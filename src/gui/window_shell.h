@@ -43,6 +43,7 @@ class WindowShell : public Shell {
   bool ask_number(const std::string& title, const std::string& prompt, long long& value,
                   long long min, long long max) override;
   void status(const std::string& text) override;
+  void written(const std::string& text) override { status(text); }
   // Where status remarks go (the window's status bar).
   void set_status_sink(std::function<void(const QString&)> sink) { status_sink_ = std::move(sink); }
   Cursor set_cursor(Cursor c) override;

@@ -82,6 +82,9 @@ class Shell {
   // A passing remark on what a command did or why it did nothing; no answer is
   // awaited (the window's status line, standard error on the command line).
   virtual void status(const std::string& /*text*/) {}
+  // What a command wrote, once it succeeded: the window says so on its status
+  // line; a terminal keeps quiet, as its exit status says it.
+  virtual void written(const std::string& /*text*/) {}
 
   // Sets the cursor and returns the one that was current.
   virtual Cursor set_cursor(Cursor c) {

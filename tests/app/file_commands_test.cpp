@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/ifo_commands.h"
 #include "app/recent_files.h"
+#include "app/written.h"
 #include "platform/profile_file.h"
 #include "session/settings.h"
 #include "support/pack_builder.h"
@@ -412,6 +414,63 @@ TEST(Open, AFifoOrADeviceIsRefusedNotWaitedOn) {
   ASSERT_EQ(t.shell.messages.size(), 1u);
   EXPECT_EQ(t.shell.messages[0].text, "Can not open " + fifo + ": it is not a regular file");
   EXPECT_EQ(t.shell.messages[0].caption, "File selection error!");
+}
+
+// HEX on an IFO or SUP file is no dead end: HEX again, Details or (in the
+// window) Esc return to the file's page. Disassembly is refused, before its
+// dialog and with the reason, wherever the list no longer shows the contents page.
+TEST(IfoAndSupPages, HexReturnsToThePageAndDisassemblyNeedsTheContentsPage) {
+  for (const char* name : {"VTS_01_0.IFO", "VIDEO_TS.IFO"}) {
+    SCOPED_TRACE(name);
+    TestSession t;
+    open_path(t.session(), test::sample_path(name), false);
+    const std::vector<std::string> page = t.lines();
+    ASSERT_TRUE(page.front().ends_with("Management Table")) << page.front();
+    EXPECT_TRUE(contents_page_shown(t.session()));
+    for (void (*back)(Session&) : {hex_command, details_command}) {
+      t.session().app.listing.select(0);
+      hex_command(t.session());
+      ASSERT_TRUE(t.file().hex_mode);
+      EXPECT_NE(t.lines(), page);
+      EXPECT_FALSE(contents_page_shown(t.session()));
+      back(t.session());
+      EXPECT_FALSE(t.file().hex_mode);
+      EXPECT_EQ(t.lines(), page);
+    }
+    // Cleared: Disassemble says why, and no dialog opens.
+    clear_command(t.session());
+    EXPECT_FALSE(contents_page_shown(t.session()));
+    disassemble_command(t.session());
+    EXPECT_TRUE(t.shell.dialogs.empty());
+    ASSERT_FALSE(t.shell.status_lines.empty());
+    EXPECT_NE(t.shell.status_lines.back().find("nothing was written"), std::string::npos);
+    // From the page again (a fresh open), it writes and says what and where.
+    open_path(t.session(), test::sample_path(name), false);
+    const std::string list = t.dir.file("out.INI");
+    t.shell.answer_file(list);
+    disassemble_command(t.session());
+    ASSERT_EQ(t.shell.dialogs.size(), 1u);
+    EXPECT_GT(written_size(list), 0u);
+    EXPECT_EQ(
+        t.shell.status_lines.back(),
+        "Disassemble wrote out.INI (" + size_text(written_size(list)) + ") in " + t.dir.path());
+  }
+}
+
+TEST(IfoAndSupPages, HexOnASupFileReturnsToItsListing) {
+  TestSession t;
+  const std::string sup = t.dir.file("u.SUP");
+  test::write_bytes(
+      sup, {0x00, 0x10, 0x00, 0x08, 1, 2, 3, 4, 0x00, 0x00, 0x00, 0x08, 0x01, 0xFF, 0x00, 0x00});
+  open_path(t.session(), sup, false);
+  const std::vector<std::string> page = t.lines();
+  ASSERT_FALSE(page.empty());
+  t.session().app.listing.select(0);
+  hex_command(t.session());
+  EXPECT_NE(t.lines(), page);
+  details_command(t.session());
+  EXPECT_EQ(t.lines(), page);
+  EXPECT_FALSE(t.file().hex_mode);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class ScriptedShell : public Shell {
   bool ask_number(const std::string& title, const std::string& prompt, long long& value,
                   long long min, long long max) override;
   void status(const std::string& text) override { status_lines.push_back(text); }
+  void written(const std::string& text) override { status_lines.push_back(text); }
   void progress_begin(const std::string& title, std::uint64_t total) override {
     progress_titles.push_back(title);
     progress_totals.push_back(total);
