@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/bytes.h"
 #include "platform/format.h"
 
 namespace quillon {
@@ -15,7 +16,8 @@ namespace {
 class Bits {
  public:
   explicit Bits(NavCommand b) {
-    for (std::uint8_t x : b) word_ = (word_ << 8) | x;
+    ByteReader r(b);
+    word_ = std::uint64_t{r.u32_at(0)} << 32 | r.u32_at(4);
   }
   unsigned get(int top, int width) {
     int shift = top - width + 1;
