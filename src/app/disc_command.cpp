@@ -12,7 +12,8 @@ namespace {
 std::optional<DiscModel> read(Session& s, const std::string& path) {
   std::string error;
   auto disc = read_disc(path, error);
-  if (!disc) s.shell.message_box(error, "Disc overview", MessageType::ok);
+  // A damaged image is shown as far as it can be read, and said to be damaged.
+  if (!error.empty()) s.shell.message_box(error, "Disc overview", MessageType::ok);
   return disc;
 }
 

@@ -105,9 +105,12 @@ void open_path(Session& s, const std::string& path, bool remember) {
   std::error_code ec;
   std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
   if (ec || absolute.empty()) absolute = path;
-  if (remember) write_setting(s, absolute, kPathKey);
+  // A file inside a disc image: the dialogs start, and the outputs they
+  // propose go, beside the image, since nothing is written into it.
+  auto through = split_image_path(absolute);
+  if (remember) write_setting(s, through ? through->image : absolute, kPathKey);
   f.path = path;
-  f.directory = path_directory(absolute);
+  f.directory = path_directory(through ? through->image : absolute);
   f.file_name = path_file_name(path);
   load_file(s);
   if (remember && f.is_open() && f.kind != FileKind::none) remember_recent_file(s, absolute);

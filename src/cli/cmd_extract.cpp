@@ -133,6 +133,11 @@ int cli_extract(CliRun& run, const CliArgs& args) {
   }
 
   std::string dir = args.value("-d").value_or(".");
+  if (auto through = split_image_path(dir))
+    return error(run, "can not write in " + dir + ": it lies inside the disc image " +
+                          through->image +
+                          ", and nothing is ever written into an image; give -d a folder "
+                          "outside it");
   struct stat st {};
   if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
     return error(run, dir + " is a file, not a directory; -d names the directory for the outputs");

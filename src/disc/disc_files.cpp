@@ -165,7 +165,10 @@ std::unique_ptr<DiscFile> DiscInImage::open(const std::string& name) const {
   if (it == names_.end()) return nullptr;
   std::string error;
   auto file = image_->open_file(it->second, error);
-  if (!file) return nullptr;
+  if (!file) {
+    if (damage_.empty()) damage_ = error;
+    return nullptr;
+  }
   return std::make_unique<FileInImage>(std::move(file));
 }
 

@@ -29,6 +29,9 @@ class DiscFiles {
   virtual std::string where() const = 0;
   // The file of that name (any case), or null when there is none or it cannot be opened.
   virtual std::unique_ptr<DiscFile> open(const std::string& name) const = 0;
+  // Why a file that is there could not be opened (a disc image cut short, or
+  // whose directory points outside it); empty when none failed so.
+  virtual std::string damage() const { return {}; }
 };
 
 class DiscFolder final : public DiscFiles {
@@ -57,9 +60,11 @@ class DiscInImage final : public DiscFiles {
   // IMAGE/VIDEO_TS, as a path through the image names it.
   std::string where() const override;
   std::unique_ptr<DiscFile> open(const std::string& name) const override;
+  std::string damage() const override { return damage_; }
 
  private:
   std::shared_ptr<DiscImage> image_;
+  mutable std::string damage_;                // the first such failure
   std::string folder_;                        // in the image, as the image spells it
   std::map<std::string, std::string> names_;  // upper-case name -> path in the image
 };

@@ -552,7 +552,9 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
 std::optional<DiscModel> read_disc(const std::string& path, std::string& error) {
   auto disc = find_disc(path, error);
   if (!disc) return std::nullopt;
-  return read_disc(*disc);
+  DiscModel m = read_disc(*disc);
+  error = disc->damage();
+  return m;
 }
 
 DiscModel read_disc(const DiscFiles& files) {

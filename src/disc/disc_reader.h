@@ -10,7 +10,8 @@ namespace quillon {
 
 // PATH is a VIDEO_TS folder, its parent, or any file in it. Empty, with the
 // reason in error, when no disc is found there; a disc that is found but
-// damaged is read as far as it goes, its faults in the model's problems.
+// damaged is read as far as it goes, its faults in the model's problems (and
+// in error what makes a disc image unreadable in part, such as its end cut off).
 std::optional<DiscModel> read_disc(const std::string& path, std::string& error);
 
 class DiscFiles;

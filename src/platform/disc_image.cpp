@@ -284,4 +284,14 @@ std::optional<ImagePath> split_image_path(const std::string& path) {
   return std::nullopt;
 }
 
+std::string image_write_refusal(const std::string& path) {
+  auto through = split_image_path(path);
+  if (!through) return {};
+  std::string dir = path_directory(through->image);
+  std::string name = path_file_name(path);
+  return "it lies inside the disc image " + through->image +
+         ", and nothing is ever written into an image; write outside it instead, for example " +
+         (name.empty() ? "beside the image" : "to " + (dir.empty() ? "" : dir + "/") + name);
+}
+
 }  // namespace quillon

@@ -108,5 +108,8 @@ struct ImagePath {
 // folder would have to be); nullopt otherwise. Also for outputs, whose target
 // need not exist yet.
 std::optional<ImagePath> split_image_path(const std::string& path);
+// Why nothing can be written at path when it runs through a disc image, with
+// the place beside the image to write to instead; empty when it does not.
+std::string image_write_refusal(const std::string& path);
 
 }  // namespace quillon

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/disc_image.h"
+
 namespace quillon {
 
 namespace {
@@ -217,6 +219,10 @@ OutputFile OutputFile::create(const std::string& target, const OutputPolicy& pol
   }
   if (target.empty() || target.back() == '/') {
     out.refuse(OutputProblem::no_name, "no file name");
+    return out;
+  }
+  if (std::string why = image_write_refusal(target); !why.empty()) {
+    out.refuse(OutputProblem::in_image, why);
     return out;
   }
 

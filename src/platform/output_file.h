@@ -6,6 +6,9 @@
 //  - The input is never an output. A target that is one of the policy's inputs
 //    by any name (the same path, a hard link, a symbolic link to it; compared by
 //    device and inode) is refused.
+//  - Nothing is written into a disc image: a target whose path runs through
+//    an image file or a block device (movie.iso/VIDEO_TS/VTS_01_0.IFO) is
+//    refused, and the message names a place beside the image instead.
 //  - Only a regular file is ever replaced. A directory, FIFO, device, socket or
 //    a symbolic link to nothing is refused (and never opened, so a FIFO cannot
 //    hang the run). The one exception is the name "-" when the policy allows
@@ -95,6 +98,7 @@ struct OutputPolicy {
 enum class OutputProblem {
   none,
   no_name,             // empty, or a path ending in '/'
+  in_image,            // a path through a disc image, which is never written
   is_input,            // the target is one of the inputs
   not_regular,         // directory, FIFO, device, socket, link to nothing
   exists,              // the target exists and the policy keeps existing files

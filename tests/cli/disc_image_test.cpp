@@ -135,6 +135,83 @@ TEST_P(ImageOfDisc, ExtractionWritesTheFilesTheFolderGives) {
   }
 }
 
+TEST(DiscImage, NothingIsWrittenIntoAnImageAndTheMessageSaysWhereTo) {
+  BuiltImage image = built_image("");
+  if (!image.error.empty()) GTEST_SKIP() << image.error;
+  TempDir dir;
+  // A copy, so a fault could not spoil the image other tests read.
+  const std::string iso = dir.file("movie.iso");
+  fs::copy_file(image.path, iso);
+  const std::string before = read_text(iso);
+  ASSERT_EQ(quillon("disassemble " + q(iso + "/VIDEO_TS/VTS_01_0.IFO") + " -o " +
+                    q(dir.file("VTS_01_0.INI")))
+                .status,
+            0);
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"disassemble " + q(iso + "/VIDEO_TS/VTS_01_0.IFO") + " -o " +
+           q(iso + "/VIDEO_TS/VTS_01_0.INI"),
+       "Can not create " + iso + "/VIDEO_TS/VTS_01_0.INI: it lies inside the disc image " + iso +
+           ", and nothing is ever written into an image; write outside it instead, for example "
+           "to " +
+           dir.path() + "/VTS_01_0.INI"},
+      {"assemble " + q(dir.file("VTS_01_0.INI")) + " -o " + q(iso + "/VIDEO_TS/VTS_01_0.IFO"),
+       "it lies inside the disc image " + iso},
+      {"extract " + q(iso + "/VTS_01_1.VOB") + " --audio -d " + q(iso + "/VIDEO_TS"),
+       "it lies inside the disc image " + iso +
+           ", and nothing is ever written into an image; "
+           "give -d a folder outside it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    CommandResult r = quillon(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(read_text(iso) == before);
+}
+
+// Images that can not be read: a sentence saying why and exit status 1 from
+// every command, and a disc read as far as it goes when only its end is cut.
+TEST(DiscImage, DamagedImagesEndTheCommandWithTheReason) {
+  BuiltImage image = built_image("");
+  if (!image.error.empty()) GTEST_SKIP() << image.error;
+  TempDir dir;
+  const std::string whole = read_text(image.path);
+  write_text(dir.file("short.iso"), whole.substr(0, 100000));
+  write_text(dir.file("end-cut.iso"), whole.substr(0, 700000));
+  write_text(dir.file("zeros.iso"), std::string(600000, '\0'));
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"disc " + q(dir.file("short.iso")),
+       "Disc overview: " + dir.file("short.iso") + " is cut short"},
+      {"list " + q(dir.file("short.iso") + "/VTS_01_1.VOB"), "is cut short"},
+      {"disc " + q(dir.file("zeros.iso")), "zeros.iso is not a UDF disc image"},
+      {"contents " + q(dir.file("zeros.iso") + "/VIDEO_TS/VIDEO_TS.IFO"),
+       "zeros.iso is not a UDF disc image"},
+      {"disc " + q(dir.file("end-cut.iso")),
+       "end-cut.iso is cut short or damaged: VIDEO_TS/VTS_01_0.IFO lies outside it"},
+      {"list --all " + q(dir.file("end-cut.iso") + "/VTS_01_1.VOB"),
+       "end-cut.iso is cut short or damaged: VIDEO_TS/VTS_01_1.VOB"},
+      {"extract " + q(dir.file("end-cut.iso") + "/VTS_01_1.VOB") + " --audio -d " + q(dir.path()),
+       "end-cut.iso is cut short or damaged: VIDEO_TS/VTS_01_1.VOB"},
+      {"disc " + q(dir.file("short.iso") + "/VIDEO_TS"), "is cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    CommandResult r = quillon(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  // What lies inside the cut image is still shown.
+  CommandResult overview = quillon("disc " + q(dir.file("end-cut.iso")));
+  EXPECT_NE(overview.out.find("Title 1"), std::string::npos) << overview.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Discs, ImageOfDisc,
                          ::testing::Values("", "--sets --menus", "--split", "--ntsc",
                                            "--lpcm24 --6ch --dts"),

@@ -166,8 +166,11 @@ TEST(OutputFile, TheRulesForEveryKindOfTarget) {
       {"a missing directory", [](Scratch& s) { return s.out("no/such/x.txt"); },
        OutputProblem::cannot_create,
        "can not write in directory DIR/no/such: No such file or directory"},
-      {"a file as directory", [](Scratch& s) { return s.input + "/x.txt"; },
-       OutputProblem::cannot_create, "Not a directory"},
+      // A file where a folder would be is read as a disc image: never written into.
+      {"a file as directory", [](Scratch& s) { return s.input + "/VIDEO_TS/x.txt"; },
+       OutputProblem::in_image,
+       "VTS_01_0.IFO, and nothing is ever written into an image; write outside it instead, for "
+       "example to "},
       {"no name", [](Scratch&) { return std::string(); }, OutputProblem::no_name, "no file name"},
       {"a directory name", [](Scratch& s) { return s.out(""); }, OutputProblem::no_name,
        "no file name"},
