@@ -88,6 +88,9 @@ struct VobuAddressMapState {
 struct AssembledChain {
   std::uint32_t category = 0;
   std::vector<std::uint8_t> record;
+  // Another search pointer of the list names this chain's record too: the index of the
+  // chain that holds it, whose record is written once for both; -1 for a record of its own.
+  int same_as = -1;
 };
 struct AssembledLanguageUnit {
   std::array<std::uint8_t, 2> code{};

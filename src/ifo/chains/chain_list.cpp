@@ -21,6 +21,20 @@ void view_chain_list_header(IfoContext& c, const IfoTable& t, TableBytes& table)
   c.listing.add_line(t.title_line);
 }
 
+ChainWalk::Step ChainWalk::step(Bytes data, std::uint32_t offset, std::size_t base, std::size_t n,
+                                std::size_t& first) {
+  const std::uint64_t at = std::uint64_t{base} + offset;
+  if (auto it = walked_.find(at); it != walked_.end()) {
+    first = it->second;
+    return Step::shared;
+  }
+  const std::size_t cost = pgc_extent(data, offset);
+  if (cost > left_) return Step::over;
+  left_ -= cost;
+  walked_.emplace(at, n);
+  return Step::walk;
+}
+
 std::size_t entries_inside(Bytes data, std::size_t first, std::size_t count, std::size_t size) {
   if (first > data.size()) return 0;
   return std::min(count, (data.size() - first) / size);
@@ -54,9 +68,17 @@ AssembledChain assemble_chain(IfoContext& c, std::uint32_t category, std::string
   return chain;
 }
 
+namespace {
+// True when chain i shares the record of a chain before it, so its record is not written.
+bool shares_earlier(const std::vector<AssembledChain>& chains, std::size_t i) {
+  return chains[i].same_as >= 0 && static_cast<std::size_t>(chains[i].same_as) < i;
+}
+}  // namespace
+
 std::size_t chain_list_size(const std::vector<AssembledChain>& chains) {
   std::size_t size = kChainListHeader + kSearchPointer * chains.size();
-  for (const AssembledChain& ch : chains) size += ch.record.size();
+  for (std::size_t i = 0; i < chains.size(); ++i)
+    if (!shares_earlier(chains, i)) size += chains[i].record.size();
   return size;
 }
 
@@ -65,12 +87,17 @@ void write_chain_list(ByteWriter& out, const std::vector<AssembledChain>& chains
   out.u16(0);
   out.u32(static_cast<std::uint32_t>(chain_list_size(chains) - 1));
   std::size_t at = kChainListHeader + kSearchPointer * chains.size();
-  for (const AssembledChain& ch : chains) {
-    out.u32(ch.category);
-    out.u32(static_cast<std::uint32_t>(at));
-    at += ch.record.size();
+  std::vector<std::size_t> offsets;
+  offsets.reserve(chains.size());
+  for (std::size_t i = 0; i < chains.size(); ++i) {
+    const bool shared = shares_earlier(chains, i);
+    offsets.push_back(shared ? offsets[static_cast<std::size_t>(chains[i].same_as)] : at);
+    out.u32(chains[i].category);
+    out.u32(static_cast<std::uint32_t>(offsets.back()));
+    if (!shared) at += chains[i].record.size();
   }
-  for (const AssembledChain& ch : chains) out.bytes(ch.record);
+  for (std::size_t i = 0; i < chains.size(); ++i)
+    if (!shares_earlier(chains, i)) out.bytes(chains[i].record);
 }
 
 }  // namespace quillon

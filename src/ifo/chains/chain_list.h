@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ifo/ifo_context.h"
@@ -28,6 +29,24 @@ void view_chain_list_header(IfoContext& c, const IfoTable& t, TableBytes& table)
 // How many of the count entries of size bytes each, from offset first, lie
 // inside the data; the view or disassembler then says where the data is cut.
 std::size_t entries_inside(Bytes data, std::size_t first, std::size_t count, std::size_t size);
+
+// Which chain records of a table are walked (shown or disassembled). A record that several
+// search pointers name is walked once; the others say whose it is. Records lie apart in a
+// table written as one, so the records walked cover the table's bytes about once: past twice
+// (room for a count or two that claims too much), the rest lie over records walked before
+// (a hostile table, whose walk would cost the square of its size) and are not walked.
+class ChainWalk {
+ public:
+  explicit ChainWalk(Bytes table) : left_(2 * table.size()) {}
+  enum class Step : std::uint8_t { walk, shared, over };
+  // For search pointer n naming the record at data[offset], at byte base + offset of the
+  // table; first is then the pointer that named it first (for shared).
+  Step step(Bytes data, std::uint32_t offset, std::size_t base, std::size_t n, std::size_t& first);
+
+ private:
+  std::unordered_map<std::uint64_t, std::size_t> walked_;
+  std::size_t left_;
+};
 
 // A two-character code as it stands, up to its first zero byte.
 std::string code_text(Bytes code);

@@ -339,6 +339,28 @@ bool view_offset(ViewWriter& w, const PgcField& f, std::size_t& offset) {
   return true;
 }
 
+}  // namespace
+
+std::size_t pgc_extent(Bytes buffer, std::uint32_t offset) {
+  Bytes rec = record_of(buffer, offset);
+  ByteReader r(rec);
+  const std::size_t programs = r.u8_at(kPrograms) & 0x7f;
+  const std::size_t cells = r.u8_at(kCells);
+  std::size_t end = PgcAssembly::kFixedSize;
+  if (std::size_t cmdt = r.u16_at(kCommandTableOffset)) {
+    std::size_t commands = std::size_t{r.u16_at(cmdt)} + r.u16_at(cmdt + 2) + r.u16_at(cmdt + 4);
+    end = std::max(end, cmdt + kCommandHeaderSize + kCommandSize * commands);
+  }
+  if (std::size_t pgmap = r.u16_at(kProgramMapOffset)) end = std::max(end, pgmap + programs);
+  if (std::size_t pbit = r.u16_at(kCellPlaybackOffset))
+    end = std::max(end, pbit + PgcAssembly::kCellPlaybackSize * cells);
+  if (std::size_t posit = r.u16_at(kCellPositionOffset))
+    end = std::max(end, posit + PgcAssembly::kCellPositionSize * cells);
+  return std::min(end, rec.size());
+}
+
+namespace {
+
 void view_record(ViewWriter& w, Bytes rec) {
   if (!w.fields(kFixed)) return;
   ByteReader r(rec);

@@ -39,6 +39,10 @@ void view_pgc(IfoContext& c, std::uint16_t indent, Bytes buffer, std::uint32_t o
 void disassemble_pgc(IfoContext& c, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,
                      std::string_view section);
 
+// How many bytes from buffer[offset] on the record's parts cover, as its counts and offsets
+// say, bounded by the end of buffer: what showing or disassembling it walks.
+std::size_t pgc_extent(Bytes buffer, std::uint32_t offset);
+
 // Reads the record from the section of the loaded list file into
 // c.ifo.pgc_assembly. Problems are reported in message boxes; never stops early.
 void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_prefix);

@@ -1,6 +1,8 @@
 #include "ifo/chains/vts_pgcit.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "ifo/chains/chain_list.h"
 #include "ifo/chains/pgc.h"
@@ -24,19 +26,11 @@ std::size_t pointer_at(std::size_t n) {
   return kChainListHeader + kSearchPointer * (n - 1);
 }
 
-// Chain records lie apart and each holds at least its fixed part, so a table
-// holds no more chains than that allows. More search pointers point at the
-// same records again (a hostile table, which would cost the square of its
-// size to show); only as many as the table can hold are followed.
-std::size_t chains_followed(Bytes table, std::size_t inside) {
-  return std::min(inside, table.size() / PgcAssembly::kFixedSize + 1);
-}
-
-std::string too_many_text(const IfoTable& t, std::size_t inside, std::size_t followed) {
+std::string over_text(const IfoTable& t, std::size_t n) {
   return format(
-      "%s: %zu search pointers, more than the %zu chains the table can hold; chains from %zu on "
-      "are not followed",
-      t.prefix, inside, followed, followed + 1);
+      "%s: the chain of search pointer %zu lies over chains shown before; it and the chains after "
+      "it are not followed",
+      t.prefix, n);
 }
 
 }  // namespace
@@ -59,16 +53,26 @@ void view_vts_pgcit(IfoContext& c, const IfoTable& t) {
   l.add_linef("Number of VTS_PGCI_SRP: %zu", count);
   l.add_linef("End byte address of VTS_PGCI table: %d", signed32(r.u32_at(4)));
   std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
-  std::size_t followed = chains_followed(table, inside);
-  for (std::size_t n = 1; n <= followed; ++n) {
+  ChainWalk walk(table);
+  for (std::size_t n = 1; n <= inside; ++n) {
     std::size_t at = pointer_at(n);
     std::uint32_t offset = r.u32_at(at + 4);
+    std::size_t first = 0;
+    ChainWalk::Step step = walk.step(table, offset, 0, n, first);
+    if (step == ChainWalk::Step::over) {
+      view_cut_line(c, over_text(t, n));
+      return;
+    }
     l.add_linef("  VTS_PGC Category %zu: %08x", n, r.u32_at(at));
     l.add_linef("  VTS_PGCI memory offset address %zu: %d", n, signed32(offset));
+    if (step == ChainWalk::Step::shared) {
+      l.add_linef("    Program Chain Information Table (PGCI) %zu is that of search pointer %zu", n,
+                  first);
+      continue;
+    }
     l.add_linef("    Program Chain Information Table (PGCI) %zu", n);
     view_pgc(c, kIndent, table, offset);
   }
-  if (followed < inside) l.add_line(too_many_text(t, inside, followed));
   if (inside < count)
     view_cut_line(c, table_cut_text(t.prefix, read, format("search pointer %zu", inside + 1),
                                     pointer_at(inside + 1)));
@@ -86,15 +90,23 @@ void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t) {
   put_valuef(c, kSection, "vts_pgci_srp_ns", "%zu", count);
   put_valuef(c, kSection, "vts_pgcit_ea", "%d", signed32(r.u32_at(4)));
   std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
-  std::size_t followed = chains_followed(table, inside);
-  for (std::size_t n = 1; n <= followed; ++n) {
+  ChainWalk walk(table);
+  for (std::size_t n = 1; n <= inside; ++n) {
     std::size_t at = pointer_at(n);
     std::uint32_t offset = r.u32_at(at + 4);
+    std::size_t first = 0;
+    ChainWalk::Step step = walk.step(table, offset, 0, n, first);
+    if (step == ChainWalk::Step::over) {
+      report_cut_table(c, over_text(t, n));
+      return;
+    }
     put_valuef(c, kSection, format("vts_pgc_cat%02zu", n), "%08x", r.u32_at(at));
     put_valuef(c, kSection, format("vts_pgci_sa%02zu", n), "%d", signed32(offset));
-    disassemble_pgc(c, table, offset, kKeyPrefix, format("vts_pgcit%02zu", n));
+    // A chain another pointer named first has its section there; the same start address
+    // tells the assembly to write one record for both.
+    if (step == ChainWalk::Step::walk)
+      disassemble_pgc(c, table, offset, kKeyPrefix, format("vts_pgcit%02zu", n));
   }
-  if (followed < inside) report_cut_table(c, too_many_text(t, inside, followed));
   if (inside < count)
     report_cut_table(c, table_cut_text(t.prefix, read, format("search pointer %zu", inside + 1),
                                        pointer_at(inside + 1)));
@@ -108,6 +120,8 @@ void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
   auto v = lookup_or_report(c, kSection, "vts_pgci_srp_ns", kCaption);
   if (!v) return;
   std::uint16_t count = read_count16(c, kSection, "vts_pgci_srp_ns", *v);
+  // The start address of each chain that has a section of its own, and its index.
+  std::unordered_map<std::string, int> own;
   for (std::size_t n = 1; n <= count; ++n) {
     std::uint32_t category = 0;
     if (auto cat = lookup_or_report(c, kSection, format("vts_pgc_cat%02zu", n), kCaption))
@@ -116,13 +130,20 @@ void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
     // A chain without a section of its own would report each of its keys; one
     // message says so instead, so a count far beyond the sections given stays
     // a few messages, not millions. Its record is what no key gives: a zeroed fixed part.
+    auto start = lookup_value(c, kSection, format("vts_pgci_sa%02zu", n));
     if (c.ifo.list_file.key_count(section) == 0) {
+      // A pointer to the record of a chain before it, as the disassembly writes it.
+      if (auto it = start ? own.find(*start) : own.end(); it != own.end()) {
+        st.chains.push_back({category, {}, it->second});
+        continue;
+      }
       c.shell.message_box(format("In [%s] the section [%s] is missing; chain %zu is left empty",
                                  kSection, section.c_str(), n),
                           std::string(kPgcMissingCaption), MessageType::ok);
       st.chains.push_back({category, std::vector<std::uint8_t>(PgcAssembly::kFixedSize, 0)});
       continue;
     }
+    if (start) own.emplace(*start, static_cast<int>(st.chains.size()));
     st.chains.push_back(assemble_chain(c, category, section, kKeyPrefix));
   }
 }

@@ -69,6 +69,8 @@ struct ChainTables : ::testing::Test {
   }
 };
 
+const Command kJump{0x30, 0x02, 0, 0, 0, 1, 0, 0};  // JumpTT 1
+
 Bytes table_at(const std::vector<std::uint8_t>& ifo, std::uint16_t sa_offset) {
   std::size_t at = std::size_t{be32_at(ifo, sa_offset)} * 2048;
   return at && at <= ifo.size() ? Bytes(ifo).subspan(at) : Bytes{};
@@ -536,8 +538,12 @@ TEST_F(ChainTables, LanguageUnitsSharingTheirChainsAreFollowedAsFarAsTheTableHol
 }
 
 // The same for the title chain table: pointers beyond the chains it can hold repeat them.
-TEST_F(ChainTables, TitleTablePointersBeyondTheChainsItHoldsAreNotFollowed) {
-  auto table = make_pgcit({{0x81000000, make_pgc(PgcSpec{})}});
+// Search pointers that name one chain: the chain is shown and disassembled once, the other
+// pointers say whose it is, and the list file assembles back into the same table.
+TEST_F(ChainTables, TitleTablePointersNamingOneChainShareIt) {
+  PgcSpec one;
+  one.pre = {kJump};
+  auto table = make_pgcit({{0x81000000, make_pgc(one)}});
   // Sixty pointers, all to the one chain; the chain moves behind them.
   constexpr std::uint16_t kPointers = 60;
   std::uint32_t old_at = be32_at(table, 12);
@@ -549,18 +555,47 @@ TEST_F(ChainTables, TitleTablePointersBeyondTheChainsItHoldsAreNotFollowed) {
     put_be32(t60, 8 + 8 * i, 0x81000000);
     put_be32(t60, 8 + 8 * i + 4, static_cast<std::uint32_t>(8 + 8 * kPointers));
   }
-  const std::size_t followed = t60.size() / 236 + 1;
-  ASSERT_LT(followed, std::size_t{kPointers});
   open(make_ifo("DVDVIDEO-VTS", {{vtsi::kPgcitSa, t60}}), "VTS_01_0.IFO");
-  const std::string stop = format(
-      "VTS_PGCITI: 60 search pointers, more than the %zu chains the table can hold; "
-      "chains from %zu on are not followed",
-      followed, followed + 1);
-  EXPECT_EQ(details("VTS_PGCITI").back(), stop);
-  ProfileFile p = disassemble(t.dir.file("VTS_01_0.INI"));
-  EXPECT_TRUE(p.has(format("vts_pgcit%02zu", followed), "vts_pgc_cnt"));
-  EXPECT_FALSE(p.has(format("vts_pgcit%02zu", followed + 1), "vts_pgc_cnt"));
-  EXPECT_EQ(captions(t.shell).back(), "IFO disassembler error!: " + stop);
+  Lines l = details("VTS_PGCITI");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "    Program Chain Information Table (PGCI) 1"), 1);
+  EXPECT_EQ(l.back(), "    Program Chain Information Table (PGCI) 60 is that of search pointer 1");
+  EXPECT_FALSE(t.session().ifo.table_cut);
+
+  std::string list = t.dir.file("VTS_01_0.INI");
+  ProfileFile p = disassemble(list);
+  EXPECT_TRUE(t.shell.messages.empty()) << ::testing::PrintToString(captions(t.shell));
+  EXPECT_TRUE(p.has("vts_pgcit01", "vts_pgc_cmdt_pre_ns"));
+  EXPECT_EQ(p.key_count("vts_pgcit02"), 0u);
+  EXPECT_EQ(p.get("vts_pgcit", "vts_pgci_sa60", ""), std::to_string(8 + 8 * kPointers));
+
+  auto ifo = assemble_to(list, t.dir.file("VTS_01_0.IFO"));
+  EXPECT_TRUE(t.shell.messages.empty()) << ::testing::PrintToString(captions(t.shell));
+  Bytes out = table_at(ifo, vtsi::kPgcitSa);
+  ASSERT_GE(out.size(), t60.size());
+  EXPECT_TRUE(std::equal(t60.begin(), t60.end(), out.begin()));
+}
+
+// Chains whose records lie over each other (pointers one byte apart into one long command
+// table) are walked only as far as the table's bytes go, not once per pointer.
+TEST_F(ChainTables, TitleChainsLyingOverEachOtherStopWhereTheyOutgrowTheTable) {
+  PgcSpec spec;
+  spec.pre.assign(2000, kJump);
+  auto table = make_pgcit({{0x81000000, make_pgc(spec)}});
+  constexpr std::uint16_t kPointers = 200;
+  std::uint32_t old_at = be32_at(table, 12);
+  std::vector<std::uint8_t> big(8 + 8 * kPointers);
+  put_be16(big, 0, kPointers);
+  big.insert(big.end(), table.begin() + old_at, table.end());
+  put_be32(big, 4, static_cast<std::uint32_t>(big.size() - 1));
+  for (std::size_t i = 0; i < kPointers; ++i)
+    put_be32(big, 8 + 8 * i + 4, static_cast<std::uint32_t>(8 + 8 * kPointers + i));
+  open(make_ifo("DVDVIDEO-VTS", {{vtsi::kPgcitSa, big}}), "VTS_01_0.IFO");
+  Lines l = details("VTS_PGCITI");
+  EXPECT_LT(l.size(), 3u * 2000 + 1000);
+  EXPECT_EQ(l.back().rfind("VTS_PGCITI: the chain of search pointer ", 0), 0u) << l.back();
+  EXPECT_TRUE(t.session().ifo.table_cut);
+  disassemble(t.dir.file("VTS_01_0.INI"));
+  EXPECT_EQ(captions(t.shell).back(), "IFO disassembler error!: " + l.back());
 }
 
 }  // namespace
