@@ -1,5 +1,6 @@
 #include "app/extract_command.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -20,7 +21,7 @@ bool any_stream(const ExtractChoices& c) {
 }
 
 // The names a kind writes in a folder: audioNN.AC3/.DTS/.MPA/.WAV, video.M2V,
-// stillsNNNN.m2v, subpictureSSNNNN.SUP (.sup after the first).
+// stillsNNNN.m2v, subpictureSSNNNN.SUP.
 bool is_output_name(const ExtractChoices& c, const std::string& name) {
   static const std::regex audio("audio[0-9]{2}\\.(AC3|DTS|MPA|WAV)");
   static const std::regex stills("stills[0-9]{4,}\\.m2v");
@@ -160,14 +161,27 @@ bool extractable(const StreamKindRow& r) {
 
 std::optional<std::uint8_t> parse_stream_id(const std::string& text) {
   std::string t = text;
-  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t = t.substr(2);
-  if (t.empty() || t.size() > 2) return std::nullopt;
+  unsigned long v = 0;
   char* end = nullptr;
-  unsigned long v = std::strtoul(t.c_str(), &end, 16);
+  if (t.size() > 2 && (t[0] == 'i' || t[0] == 'I') && t[1] == ':') {
+    // As ffmpeg's -map takes it (0:i:0x80, 0:i:128): a C number.
+    t = t.substr(2);
+    if (t.empty() || t.size() > 5 || !std::isxdigit(static_cast<unsigned char>(t[0])))
+      return std::nullopt;
+    v = std::strtoul(t.c_str(), &end, 0);
+  } else {
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t = t.substr(2);
+    if (t.empty() || t.size() > 3 || !std::isxdigit(static_cast<unsigned char>(t[0])))
+      return std::nullopt;
+    v = std::strtoul(t.c_str(), &end, 16);
+  }
   if (*end != '\0') return std::nullopt;
-  const StreamKindRow* r = any_stream_kind(static_cast<std::uint8_t>(v));
-  if (!r || !extractable(*r)) return std::nullopt;
-  return static_cast<std::uint8_t>(v);
+  // ffprobe names a stream of its own (not a sub-stream) 0x100 + its id: 0x1c0.
+  bool as_pes_id = v > 0xFF;
+  if (as_pes_id && (v >> 8) != 1) return std::nullopt;
+  const StreamKindRow* r = any_stream_kind(static_cast<std::uint8_t>(v & 0xFF));
+  if (!r || !extractable(*r) || (as_pes_id && r->private_stream)) return std::nullopt;
+  return static_cast<std::uint8_t>(v & 0xFF);
 }
 
 std::string extractable_stream_ranges() {

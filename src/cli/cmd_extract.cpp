@@ -98,6 +98,31 @@ bool is_menu_vob(const std::string& path) {
          iequals(name.substr(6), "_0.VOB");
 }
 
+// The title set and part number of a name VTS_nn_m.VOB (m 1 to 9), -1 for other names.
+std::pair<int, int> part_number(const std::string& path) {
+  std::string name = path_file_name(path);
+  auto digit = [&](std::size_t i) { return name[i] >= '0' && name[i] <= '9'; };
+  if (name.size() != 12 || !iequals(name.substr(0, 4), "VTS_") || !digit(4) || !digit(5) ||
+      name[6] != '_' || !digit(7) || !iequals(name.substr(8), ".VOB"))
+    return {-1, -1};
+  return {(name[4] - '0') * 10 + (name[5] - '0'), name[7] - '0'};
+}
+
+// Parts of one title set named against the order of their numbers are read as
+// given, which a title seldom is: said, not refused.
+void warn_of_part_order(const CliRun& run, const std::vector<std::string>& inputs) {
+  for (std::size_t i = 1; i < inputs.size(); ++i) {
+    auto a = part_number(inputs[i - 1]), b = part_number(inputs[i]);
+    if (a.first < 0 || a.first != b.first || a.second < b.second) continue;
+    std::fprintf(stderr,
+                 "quillon %s: warning: the parts are not in the order of their numbers (%s "
+                 "before %s); they are read in the order given\n",
+                 run.command.c_str(), path_file_name(inputs[i - 1]).c_str(),
+                 path_file_name(inputs[i]).c_str());
+    return;
+  }
+}
+
 }  // namespace
 
 int cli_extract(CliRun& run, const CliArgs& args) {
@@ -131,6 +156,7 @@ int cli_extract(CliRun& run, const CliArgs& args) {
       return error(run, in + " is named twice: each part of a title is read once");
     seen.push_back(*id);
   }
+  warn_of_part_order(run, inputs);
 
   std::string dir = args.value("-d").value_or(".");
   if (auto through = split_image_path(dir))

@@ -112,7 +112,8 @@ std::span<const CommandHelp> command_help() {
         {"--stream", "0xNN",
          "only the audio and sub-picture streams with these ids, as the packs carry them: "
          "0x20-0x3F sub-pictures, 0x80-0x87 AC-3, 0x88-0x8F DTS, 0xA0-0xA7 LPCM, 0xC0-0xC7 "
-         "MPEG audio; may be given more than once"},
+         "MPEG audio (ffprobe's 0x1c0 and ffmpeg's i:0x80 name them too); may be given more "
+         "than once"},
         {"-d", "DIR",
          "the directory for the outputs, made (with its parents) when it does not exist; the "
          "current directory without it"},

@@ -126,11 +126,10 @@ class SubpictureExtractor final : public Extractor {
   }
   // False when the run has to stop.
   bool begin_unit(SubpictureStream& st, unsigned number) {
-    // The first file of the run has the upper-case extension, every later one lower case.
-    std::string name =
-        format("%s%02u%04llu.%s", base_.c_str(), number,
-               static_cast<unsigned long long>(st.counter++), first_file_ ? "SUP" : "sup");
-    first_file_ = false;
+    // Every unit file is .SUP, as the help names them: which unit came first
+    // (and so which file got another case) depended on --stream.
+    std::string name = format("%s%02u%04llu.SUP", base_.c_str(), number,
+                              static_cast<unsigned long long>(st.counter++));
     st.in_unit = true;
     Created c = create_output_file(s_, name, st.out, previous_);
     if (c == Created::kept) st.skipping = true;
@@ -142,7 +141,6 @@ class SubpictureExtractor final : public Extractor {
   Cursor previous_;
   bool found_ = false;
   bool chosen_ = false;
-  bool first_file_ = true;
   std::string base_;
   std::uint64_t mismatches_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "app/file_commands.h"
 #include "cli/cli.h"
 #include "cli/command_help.h"
+#include "demux/demux_fixture.h"
 #include "platform/file.h"
 #include "support/pack_builder.h"
 #include "support/session_fixture.h"
@@ -105,6 +106,34 @@ TEST(ExitStatus, TellsAScriptWhatHappened) {
   }
   // A refused list file name writes nothing.
   EXPECT_FALSE(file_exists(dir.file("notes.INI")));
+}
+
+// Parts named against their numbers are read as given, with a warning.
+TEST(ExitStatus, PartsOutOfOrderAreReadAsGivenWithAWarning) {
+  test::TempDir dir;
+  const std::string one = dir.file("VTS_01_1.VOB"), two = dir.file("vts_01_2.vob");
+  test::write_records(one, {test::ac3_pack(0x80, test::pattern(100, 1))});
+  test::write_records(two, {test::ac3_pack(0x80, test::pattern(100, 2))});
+  struct Case {
+    std::string first, second;
+    bool warned;
+  } cases[] = {{two, one, true}, {one, two, false}};
+  for (const Case& c : cases) {
+    const std::string out = dir.file(c.warned ? "out_of_order" : "in_order");
+    auto r = run_command(
+        q("extract " + word(c.first) + " " + word(c.second) + " --audio -d " + word(out)));
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (c.warned)
+      EXPECT_EQ(r.err,
+                "quillon extract: warning: the parts are not in the order of their numbers "
+                "(vts_01_2.vob before VTS_01_1.VOB); they are read in the order given\n");
+    else
+      EXPECT_EQ(r.err, "");
+    test::ByteVec expected = test::pattern(100, c.warned ? 2 : 1);
+    test::ByteVec later = test::pattern(100, c.warned ? 1 : 2);
+    expected.insert(expected.end(), later.begin(), later.end());
+    EXPECT_TRUE(test::same_bytes(expected, test::read_bytes(out + "/audio00.AC3")));
+  }
 }
 
 TEST(ExitStatus, QuestionsAnsweredYesAreWarnings) {

@@ -112,7 +112,7 @@ TEST_F(EndToEnd, SampleDiscSubpictureUnitsDecode) {
   ASSERT_EQ(static_cast<int>(files.size()), subtitles);
   EXPECT_EQ(files[0], "subpicture000001.SUP");
   for (std::size_t i = 1; i < files.size(); ++i)
-    EXPECT_EQ(files[i], format("subpicture00%04zu.sup", i + 1));
+    EXPECT_EQ(files[i], format("subpicture00%04zu.SUP", i + 1));
   for (const std::string& f : files) {
     ByteVec unit = read_bytes(out(f));
     ASSERT_GE(unit.size(), 4u) << f;

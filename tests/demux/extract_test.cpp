@@ -652,8 +652,8 @@ TEST_F(ExtractTest, SubpictureUnitsSpanningPacks) {
   EXPECT_EQ(shell().dialogs.size(), 1u);
   EXPECT_EQ(shell().dialogs[0].file_name, "");
   EXPECT_TRUE(same_bytes(concat({u1a, u1b, u1c}), read_bytes(out("title000001.SUP"))));
-  EXPECT_TRUE(same_bytes(concat({u2a, u2b}), read_bytes(out("title000002.sup"))));
-  EXPECT_FALSE(file_exists(out("title000003.sup")));
+  EXPECT_TRUE(same_bytes(concat({u2a, u2b}), read_bytes(out("title000002.SUP"))));
+  EXPECT_FALSE(file_exists(out("title000003.SUP")));
   EXPECT_TRUE(ts.lines().empty());
 }
 
@@ -664,7 +664,7 @@ TEST_F(ExtractTest, SubpicturesStartingMidUnit) {
   extract_subpictures(s());
   EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("t000001.SUP"))));
   EXPECT_TRUE(
-      same_bytes(concat({pattern(100, 2), pattern(100, 3)}), read_bytes(out("t000002.sup"))));
+      same_bytes(concat({pattern(100, 2), pattern(100, 3)}), read_bytes(out("t000002.SUP"))));
 }
 
 TEST_F(ExtractTest, InterleavedSubpictureStreamsKeepTheirUnitsApart) {
@@ -676,8 +676,8 @@ TEST_F(ExtractTest, InterleavedSubpictureStreamsKeepTheirUnitsApart) {
   EXPECT_TRUE(
       same_bytes(concat({pattern(100, 1), pattern(100, 3)}), read_bytes(out("t000001.SUP"))));
   EXPECT_TRUE(
-      same_bytes(concat({pattern(100, 2), pattern(100, 4)}), read_bytes(out("t010001.sup"))));
-  EXPECT_TRUE(same_bytes(pattern(100, 5), read_bytes(out("t010002.sup"))));
+      same_bytes(concat({pattern(100, 2), pattern(100, 4)}), read_bytes(out("t010001.SUP"))));
+  EXPECT_TRUE(same_bytes(pattern(100, 5), read_bytes(out("t010002.SUP"))));
 }
 
 // --- What rips and muxers hand us ------------------------------------------------
@@ -768,8 +768,8 @@ TEST_F(ExtractTest, SubpictureUnitsWhoseLengthsDoNotAddUp) {
   answer("t.SUP");
   extract_subpictures(s());
   EXPECT_TRUE(same_bytes(cut, read_bytes(out("t020001.SUP"))));
-  EXPECT_TRUE(same_bytes(whole, read_bytes(out("t020002.sup"))));
-  EXPECT_TRUE(same_bytes(stray, read_bytes(out("t020003.sup"))));
+  EXPECT_TRUE(same_bytes(whole, read_bytes(out("t020002.SUP"))));
+  EXPECT_TRUE(same_bytes(stray, read_bytes(out("t020003.SUP"))));
   EXPECT_EQ(ts.lines(),
             (std::vector<std::string>{
                 "Sub-picture stream 22, record 1: a new unit begins before this one has its SUP_SZ "
@@ -789,7 +789,7 @@ TEST_F(ExtractTest, StreamsBeyondTheOldRangesAndTheStreamFilter) {
   answer("s.SUP");
   extract_subpictures(s());
   EXPECT_TRUE(same_bytes(unit(30, 1), read_bytes(out("s310001.SUP"))));
-  EXPECT_FALSE(file_exists(out("s010001.sup")));
+  EXPECT_FALSE(file_exists(out("s010001.SUP")));
 }
 
 TEST_F(ExtractTest, JoinedFilesAreOneStream) {
