@@ -9,11 +9,18 @@ namespace quillon {
 
 namespace {
 
-std::optional<DiscModel> read(Session& s, const std::string& path) {
+std::optional<DiscModel> read(Session& s, const std::string& path, std::string* json = nullptr) {
   std::string error;
   auto disc = read_disc(path, error);
   // A damaged image is shown as far as it can be read, and said to be damaged.
   if (!error.empty()) s.shell.message_box(error, "Disc overview", MessageType::ok);
+  // Scripts get a document whatever happens: the reason is its one problem.
+  if (!disc && json) {
+    DiscModel none;
+    none.folder = path;
+    none.problems.push_back(error);
+    *json = disc_problems_json(none);
+  }
   return disc;
 }
 
@@ -28,10 +35,25 @@ bool show_disc(Session& s, const std::string& path) {
 }
 
 bool disc_document(Session& s, const std::string& path, std::string& json) {
-  auto disc = read(s, path);
+  auto disc = read(s, path, &json);
   if (!disc) return false;
   json = disc_json(*disc);
   return disc->vmg_read;
+}
+
+bool check_disc(Session& s, const std::string& path, bool json, std::string& document,
+                bool& problems) {
+  auto disc = read(s, path, json ? &document : nullptr);
+  problems = true;
+  if (!disc) return false;
+  problems = !disc->problems.empty();
+  if (json) {
+    document = disc_problems_json(*disc);
+  } else {
+    s.app.listing.clear();
+    list_disc_problems(*disc, s.app.listing);
+  }
+  return true;
 }
 
 void open_disc_command(Session& s) {

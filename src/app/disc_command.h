@@ -13,6 +13,11 @@ namespace quillon {
 bool show_disc(Session& s, const std::string& path);
 // The same as one JSON document; false, after a message, when no disc is found.
 bool disc_document(Session& s, const std::string& path, std::string& json);
+// The check alone: the problem lines (or {"folder", "problems"} when json is
+// given); problems is set when any were found. False, after a message, when no
+// disc is found (the JSON document then holds the reason as its problem).
+bool check_disc(Session& s, const std::string& path, bool json, std::string& document,
+                bool& problems);
 // Asks for a folder, then shows its overview; the folder is remembered as the last directory.
 void open_disc_command(Session& s);
 

@@ -22,5 +22,6 @@ inline constexpr int kBatchOpensWindow = -2;
 int cli_batch_options(int argc, char** argv, bool window_available);
 int cli_extract(CliRun& run, const CliArgs& args);
 int cli_disc(CliRun& run, const CliArgs& args);
+int cli_check(CliRun& run, const CliArgs& args);
 
 }  // namespace quillon

@@ -7,9 +7,37 @@
 
 namespace quillon {
 
+namespace {
+
+// Only the problems; exit status 1 when there are any.
+int run_check(CliRun& run, const std::string& path, bool json) {
+  Session& s = run.session;
+  std::string document;
+  bool problems = true;
+  bool read = check_disc(s, path, json, document, problems);
+  if (json) {
+    if (!document.empty()) {
+      std::fputs(document.c_str(), stdout);
+      std::fputc('\n', stdout);
+    }
+  } else if (read) {
+    print_listing(s.app.listing);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kExitError;
+  if (!read || problems) return kExitError;
+  return exit_status(run);
+}
+
+}  // namespace
+
+int cli_check(CliRun& run, const CliArgs& args) {
+  return run_check(run, args.positional[0], args.has("--json"));
+}
+
 int cli_disc(CliRun& run, const CliArgs& args) {
   Session& s = run.session;
   const std::string& path = args.positional[0];
+  if (args.has("--check")) return run_check(run, path, args.has("--json"));
   if (args.has("--json")) {
     std::string json;
     bool read = disc_document(s, path, json);

@@ -132,7 +132,16 @@ std::span<const CommandHelp> command_help() {
        "its parent, or any IFO file in it; a disc image (movie.iso), a block device holding a disc "
        "(/dev/sr0), or a folder or file inside an image (movie.iso/VIDEO_TS). Names are found "
        "regardless of case.",
-       {{"--json", "", "the same as one JSON document, for scripts"}},
+       {{"--json", "", "the same as one JSON document, for scripts"},
+        {"--check", "",
+         "only the problems, and exit status 1 when there are any (without it the exit status "
+         "is 0 whatever is found)"}},
+       {}},
+      {"check",
+       "The disc checked as a player reads it, the same as 'quillon disc PATH --check': every "
+       "IFO against its backup, the tables against each other and against the VOB files, read "
+       "once. Prints only the problems; exit status 1 when there are any.",
+       {{"--json", "", "{\"folder\", \"problems\"} as one JSON document"}},
        {}},
   };
   return table;

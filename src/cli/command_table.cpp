@@ -56,13 +56,21 @@ std::span<const CliCommand> cli_commands() {
        64,
        cli_extract},
       {"disc",
-       "PATH [--json]",
+       "PATH [--json] [--check]",
        "the whole disc at a glance: titles, chapters, cells, streams, menus, problems",
+       {},
+       {"--json", "--check"},
+       1,
+       1,
+       cli_disc},
+      {"check",
+       "PATH [--json]",
+       "the disc checked as a player reads it: only the problems, exit status 1 when there are any",
        {},
        {"--json"},
        1,
        1,
-       cli_disc},
+       cli_check},
   };
   return table;
 }

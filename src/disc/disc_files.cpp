@@ -215,4 +215,21 @@ bool VobSpace::read_sector(std::uint64_t n, std::span<std::uint8_t, 2048> out) c
   return false;
 }
 
+std::size_t VobSpace::read_sectors(std::uint64_t first, std::span<std::uint8_t> out) const {
+  std::size_t done = 0, want = out.size() / 2048;
+  for (const Part& p : parts_) {
+    std::uint64_t n = first + done;
+    if (done == want) break;
+    if (n < p.first || n >= p.first + p.count) continue;
+    std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(want - done, p.first + p.count - n));
+    long long got =
+        p.file->bytes().read_at((n - p.first) * 2048, out.subspan(done * 2048, count * 2048));
+    if (got < 0) break;
+    done += static_cast<std::size_t>(got) / 2048;
+    if (static_cast<std::size_t>(got) != count * 2048) break;
+  }
+  return done;
+}
+
 }  // namespace quillon

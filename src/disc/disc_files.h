@@ -93,6 +93,9 @@ class VobSpace {
   std::uint64_t sectors() const { return sectors_; }
   // Reads sector n; false when it lies beyond the files or cannot be read whole.
   bool read_sector(std::uint64_t n, std::span<std::uint8_t, 2048> out) const;
+  // Reads whole sectors from first into out (a multiple of 2048 bytes), across
+  // the files; how many were read, fewer at the end or where a file can not be read.
+  std::size_t read_sectors(std::uint64_t first, std::span<std::uint8_t> out) const;
 
  private:
   struct Part {

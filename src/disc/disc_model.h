@@ -74,12 +74,49 @@ struct DiscMenu {
   bool entry = false;
   std::string entry_type;  // "root", "title", "audio", ... or empty
   std::uint64_t length_ms = 0;
-  std::optional<int> buttons;  // from the first navigation pack, where the menu VOB is present
+  // The most any navigation pack of the menu's cells offers, where the menu VOB is present.
+  std::optional<int> buttons;
 };
 
 struct DiscMenus {
   std::string domain;  // "VMG" or "VTS n"
   std::vector<DiscMenu> menus;
+};
+
+// What the checker holds a domain's VOB files against: the tables of one VOB
+// space (the VMG's menus, a title set's menus, a title set's titles).
+struct DiscChain {
+  std::string name;                 // "PGC 2", "language unit 1 PGC 2"
+  std::uint32_t playback_time = 0;  // BCD, as in the IFO
+  std::vector<int> program_cells;   // the entry cell of each program
+  std::vector<DiscCell> cells;
+  std::vector<std::uint32_t> cell_times;  // BCD, one per cell
+  std::vector<std::uint16_t> audio_control;
+  std::vector<std::uint32_t> subpicture_control;
+};
+
+struct DiscCellAddress {
+  int vob_id = 0;
+  int cell_id = 0;
+  std::uint32_t first_sector = 0;
+  std::uint32_t last_sector = 0;
+};
+
+struct DiscDomain {
+  std::string name;  // "VMG menu", "VTS 1 menu", "VTS 1 title"
+  bool titles = false;
+  std::vector<std::string> vob_files;        // the files of its sector space, in order
+  std::string missing_vob;                   // the first file the IFO needs that is not there
+  std::optional<std::uint64_t> ifo_sectors;  // what the management table gives the files
+  std::vector<DiscChain> chains;
+  bool has_cell_addresses = false;
+  std::vector<DiscCellAddress> cell_addresses;
+  bool has_vobu_map = false;
+  std::vector<std::uint32_t> vobu_map;
+  std::vector<std::vector<std::uint32_t>> time_maps;  // one per chain, title domains only
+  VideoAttributes video;
+  std::vector<AudioAttributes> audio;
+  std::vector<SubpictureAttributes> subpictures;
 };
 
 struct DiscModel {
@@ -92,6 +129,7 @@ struct DiscModel {
   std::vector<std::string> first_play;  // command lines: hex and text
   std::vector<DiscTitle> titles;
   std::vector<DiscMenus> menus;
+  std::vector<DiscDomain> domains;
   std::vector<std::string> problems;
 };
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 
+#include "disc/disc_check.h"
 #include "disc/disc_files.h"
 #include "dvd/nav_command.h"
 #include "ifo/ifo_context.h"
@@ -37,9 +39,10 @@ class CollectingShell : public Shell {
   std::vector<std::string> messages;
 };
 
-// The disassembly of one IFO file: its list file, held in memory.
-bool disassemble_file(const DiscFiles& files, const std::string& name, ProfileFile& out,
-                      std::vector<std::string>& problems) {
+// The disassembly of one IFO file: its list file, held in memory. False when it
+// is not an IFO of the kind asked for (its management table's section).
+bool disassemble_file(const DiscFiles& files, const std::string& name, const char* kind,
+                      ProfileFile& out, std::vector<std::string>& problems) {
   auto file = files.open(name);
   if (!file) {
     problems.push_back(name + " is missing or can not be opened");
@@ -55,20 +58,69 @@ bool disassemble_file(const DiscFiles& files, const std::string& name, ProfileFi
   }
   start_list_file(c, std::string());
   disassemble_tables(c);
+  if (state.list_file.key_count(kind) == 0) {
+    problems.push_back(name + (std::string(kind) == "vmgi_mat"
+                                   ? " is a title set IFO, not the video manager's"
+                                   : " is the video manager's IFO, not a title set's"));
+    return false;
+  }
   for (const std::string& m : shell.messages) problems.push_back(name + ": " + m);
   out = std::move(state.list_file);
   return true;
 }
 
+// The table a list file section belongs to: "vts_pgcit01" is VTS_PGCIT.
+std::string table_of_section(const std::string& section) {
+  std::string name = to_upper(section);
+  while (!name.empty() &&
+         (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '_'))
+    name.pop_back();
+  return name;
+}
+
+// The tables whose disassembly differs between an IFO and its backup.
+std::vector<std::string> differing_tables(const ProfileFile& a, const ProfileFile& b) {
+  std::vector<std::string> tables;
+  auto add = [&](const std::string& section) {
+    std::string t = table_of_section(section);
+    if (std::find(tables.begin(), tables.end(), t) == tables.end()) tables.push_back(t);
+  };
+  for (const std::string& section : a.section_names()) {
+    std::vector<std::string> ka = a.keys(section), kb = b.keys(section);
+    bool same = ka.size() == kb.size();
+    for (std::size_t i = 0; same && i < ka.size(); ++i)
+      same = iequals(ka[i], kb[i]) &&
+             lookup_value(a, section, ka[i]) == lookup_value(b, section, kb[i]);
+    if (!same) add(section);
+  }
+  for (const std::string& section : b.section_names())
+    if (a.key_count(section) == 0) add(section);
+  return tables;
+}
+
 // The IFO, or its backup when the IFO cannot be read; false when neither can.
+// A backup that is missing or says something else than the IFO is a problem too:
+// a player turns to it when the IFO can not be read.
 bool read_ifo(const DiscFiles& files, const std::string& stem, ProfileFile& out,
               std::vector<std::string>& problems) {
-  std::vector<std::string> ifo_problems;
-  if (disassemble_file(files, stem + ".IFO", out, ifo_problems) && ifo_problems.empty())
-    return true;
-  std::vector<std::string> bup_problems;
+  const char* kind = stem == "VIDEO_TS" ? "vmgi_mat" : "vtsi_mat";
+  std::vector<std::string> ifo_problems, bup_problems;
   ProfileFile backup;
-  if (disassemble_file(files, stem + ".BUP", backup, bup_problems) && bup_problems.empty()) {
+  bool ifo_read = disassemble_file(files, stem + ".IFO", kind, out, ifo_problems);
+  bool bup_read = disassemble_file(files, stem + ".BUP", kind, backup, bup_problems);
+  if (ifo_read && ifo_problems.empty()) {
+    if (!bup_read || !bup_problems.empty()) {
+      for (auto& p : bup_problems) problems.push_back(std::move(p));
+    } else {
+      std::vector<std::string> differ = differing_tables(out, backup);
+      std::string list;
+      for (const std::string& t : differ) list += (list.empty() ? "" : ", ") + t;
+      if (!differ.empty())
+        problems.push_back(stem + ".BUP differs from " + stem + ".IFO in " + list);
+    }
+    return true;
+  }
+  if (bup_read && bup_problems.empty()) {
     for (auto& p : ifo_problems) problems.push_back(std::move(p));
     problems.push_back(stem + ".BUP used instead of " + stem + ".IFO");
     out = std::move(backup);
@@ -79,6 +131,7 @@ bool read_ifo(const DiscFiles& files, const std::string& stem, ProfileFile& out,
   problems.push_back(
       stem + ".BUP was tried too: " +
       (bup_problems.empty() ? std::string("it reads no better") : bup_problems.front()));
+  if (!ifo_read && bup_read) out = std::move(backup);
   return !out.empty();
 }
 
@@ -227,106 +280,81 @@ const char* menu_type_name(std::uint32_t category) {
   }
 }
 
-// Button count of a menu: the PCI of the navigation pack at the menu's first VOBU.
-std::optional<int> menu_buttons(const VobSpace& vobs, std::uint32_t sector) {
-  if (vobs.empty()) return std::nullopt;
-  std::array<std::uint8_t, 2048> rec{};
-  if (!vobs.read_sector(sector, rec)) return std::nullopt;
-  StreamState state;
-  if (get_sector_type(Bytes(rec), state) != sector_navigation) return std::nullopt;
-  // Pack header, system header, then the PCI packet: 00 00 01 BF, length, sub-stream 0.
-  constexpr std::size_t kPci = 0x2D;
-  if (rec[0x26] != 0 || rec[0x27] != 0 || rec[0x28] != 1 || rec[0x29] != 0xBF || rec[0x2C] != 0)
-    return std::nullopt;
-  bool highlight = (rec[kPci + 96] | rec[kPci + 97]) != 0;
-  return highlight ? rec[kPci + 113] : 0;
+DiscCell disc_cell(const PgcCell& pc, int number, int pgc) {
+  DiscCell cell;
+  cell.number = number;
+  cell.pgc = pgc;
+  cell.length_ms = cell_ms(pc);
+  cell.first_sector = pc.first_vobu;
+  cell.last_vobu_sector = pc.last_vobu;
+  cell.last_sector = pc.last_sector;
+  cell.vob_id = pc.vob_id;
+  cell.cell_id = pc.cell_id;
+  cell.seamless = (pc.category >> 24) & 0x08;
+  cell.interleaved = (pc.category >> 24) & 0x04;
+  return cell;
 }
 
-// At most this many lines for one kind of disagreement, then one line for the rest.
-constexpr int kProblemLinesPerCheck = 20;
-
-class ProblemList {
- public:
-  ProblemList(std::vector<std::string>& out, std::string what)
-      : out_(out), what_(std::move(what)) {}
-  ~ProblemList() {
-    if (count_ > kProblemLinesPerCheck)
-      out_.push_back(
-          format("%s: %d more like these", what_.c_str(), count_ - kProblemLinesPerCheck));
+DiscChain disc_chain(const Pgc& p, std::string name, int pgc) {
+  DiscChain c;
+  c.name = std::move(name);
+  c.playback_time = p.playback_time;
+  c.program_cells = p.program_cells;
+  for (std::size_t n = 0; n < p.cells.size(); ++n) {
+    c.cells.push_back(disc_cell(p.cells[n], static_cast<int>(n + 1), pgc));
+    c.cell_times.push_back(p.cells[n].playback_time);
   }
-  void add(const std::string& line) {
-    if (++count_ <= kProblemLinesPerCheck) out_.push_back(line);
-  }
-
- private:
-  std::vector<std::string>& out_;
-  std::string what_;
-  int count_ = 0;
-};
-
-bool is_nav_pack(const VobSpace& vobs, std::uint64_t sector) {
-  std::array<std::uint8_t, 2048> rec{};
-  if (!vobs.read_sector(sector, rec)) return false;
-  StreamState state;
-  return get_sector_type(Bytes(rec), state) == sector_navigation;
+  c.audio_control.assign(p.audio_control.begin(), p.audio_control.end());
+  c.subpicture_control.assign(p.subpicture_control.begin(), p.subpicture_control.end());
+  return c;
 }
 
-void check_cells(const std::string& where, const std::vector<PgcCell>& cells, int pgc,
-                 const VobSpace& vobs, std::vector<std::string>& problems) {
-  ProblemList list(problems, where + " cells");
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const PgcCell& c = cells[i];
-    int n = static_cast<int>(i + 1);
-    if (c.last_sector >= vobs.sectors() || c.first_vobu > c.last_sector) {
-      list.add(format("%s PGC %d cell %d: sectors %u-%u lie outside the VOB files (%llu sectors)",
-                      where.c_str(), pgc, n, c.first_vobu, c.last_sector,
-                      static_cast<unsigned long long>(vobs.sectors())));
-      continue;
-    }
-    if (!is_nav_pack(vobs, c.first_vobu))
-      list.add(format("%s PGC %d cell %d: first VOBU sector %u is not a navigation pack",
-                      where.c_str(), pgc, n, c.first_vobu));
-    if (!is_nav_pack(vobs, c.last_vobu))
-      list.add(format("%s PGC %d cell %d: last VOBU sector %u is not a navigation pack",
-                      where.c_str(), pgc, n, c.last_vobu));
+// The cell address table: entries in file order, each key c_NNN_vobNNN_vts_FIELD.
+void read_cell_addresses(const ProfileFile& f, const std::string& section, DiscDomain& d) {
+  if (f.key_count(section) == 0) return;
+  d.has_cell_addresses = true;
+  Section t(f, section);
+  for (const std::string& k : t.keys()) {
+    if (!istarts_with(k, "c_") || k.size() < 8) continue;
+    std::size_t at = k.find("_vts_");
+    if (at == std::string::npos) continue;
+    std::string field = to_lower(k.substr(at + 5));
+    if (field == "vob_idn") d.cell_addresses.emplace_back();
+    if (d.cell_addresses.empty()) continue;
+    DiscCellAddress& e = d.cell_addresses.back();
+    if (field == "vob_idn") e.vob_id = static_cast<int>(t.number(k));
+    if (field == "c_idn") e.cell_id = static_cast<int>(t.number(k));
+    if (field == "cp_sa") e.first_sector = t.sector(k);
+    if (field == "cp_ea") e.last_sector = t.sector(k);
   }
 }
 
-void check_vobu_map(const std::string& where, const Section& map, const VobSpace& vobs,
-                    std::vector<std::string>& problems) {
-  ProblemList list(problems, where + " VOBU address map");
+void read_vobu_map(const ProfileFile& f, const std::string& section, DiscDomain& d) {
+  if (f.key_count(section) == 0) return;
+  d.has_vobu_map = true;
+  Section map(f, section);
   for (long long n = 1;; ++n) {
     std::string k = format("vobu_sa%04lld", n);
     if (!map.has(k)) break;
-    std::uint64_t sector = map.sector(k);
-    if (sector > 0x7FFFFFFF)
-      list.add(format("%s VOBU %lld: sector %llu is out of range", where.c_str(), n,
-                      static_cast<unsigned long long>(sector)));
-    else if (sector >= vobs.sectors())
-      list.add(format("%s VOBU %lld: sector %llu lies beyond the VOB files (%llu sectors)",
-                      where.c_str(), n, static_cast<unsigned long long>(sector),
-                      static_cast<unsigned long long>(vobs.sectors())));
-    else if (!is_nav_pack(vobs, sector))
-      list.add(format("%s VOBU %lld: sector %llu is not a navigation pack", where.c_str(), n,
-                      static_cast<unsigned long long>(sector)));
+    d.vobu_map.push_back(map.sector(k));
   }
 }
 
-// The VOB files of a domain against the sizes the management table gives.
-void check_vob_size(const std::string& names, const VobSpace& vobs, long long expected,
-                    std::vector<std::string>& problems) {
-  if (expected <= 0) return;
-  if (vobs.empty()) {
-    problems.push_back(format("%s: missing; the IFO gives %lld sectors", names.c_str(), expected));
-    return;
-  }
-  if (static_cast<long long>(vobs.sectors()) != expected)
-    problems.push_back(format("%s: %llu sectors, the IFO gives %lld", names.c_str(),
-                              static_cast<unsigned long long>(vobs.sectors()), expected));
+// The menu domain's files: one VOB, sized by the management table when it gives a size.
+DiscDomain menu_domain(const DiscFiles& files, const std::string& name, const std::string& vob,
+                       long long sectors) {
+  DiscDomain d;
+  d.name = name;
+  if (files.open(vob))
+    d.vob_files.push_back(vob);
+  else if (sectors > 0)
+    d.missing_vob = vob;
+  if (sectors > 0) d.ifo_sectors = static_cast<std::uint64_t>(sectors);
+  return d;
 }
 
 void read_menus(const ProfileFile& f, const std::string& domain, const std::string& d,
-                const VobSpace& vobs, DiscModel& m) {
+                DiscDomain& space, DiscModel& m) {
   Section ut(f, d + "_pgci_ut");
   if (!ut.has(d + "_lu_ns")) return;
   DiscMenus menus;
@@ -350,18 +378,23 @@ void read_menus(const ProfileFile& f, const std::string& domain, const std::stri
       menu.entry = (category & 0x80000000u) != 0;
       menu.entry_type = menu.entry ? menu_type_name(category) : "";
       menu.length_ms = decode_playback_time(pgc.playback_time).ms;
-      if (!pgc.cells.empty()) menu.buttons = menu_buttons(vobs, pgc.cells.front().first_vobu);
       menus.menus.push_back(menu);
-      check_cells(domain + " menu", pgc.cells, static_cast<int>(j), vobs, m.problems);
+      // One chain per menu, in the same order: the checker counts each menu's buttons.
+      space.chains.push_back(
+          disc_chain(pgc, format("language unit %lld PGC %lld", i, j), static_cast<int>(j)));
     }
   }
   m.menus.push_back(std::move(menus));
 }
 
-VobSpace menu_vobs(const DiscFiles& files, const std::string& name) {
-  VobSpace v;
-  v.add(files.open(name));
-  return v;
+void read_attributes(const Section& mat, const std::string& d, DiscDomain& space) {
+  space.video = decode_video_attributes(static_cast<std::uint16_t>(mat.hex(d + "_v_atr")));
+  for (long long n = 1; n <= std::min(mat.number(d + "_ast_ns"), 8LL); ++n)
+    space.audio.push_back(
+        decode_audio_attributes(mat.bytes(format("%s_ast_atrt%02lld", d.c_str(), n))));
+  for (long long n = 1; n <= std::min(mat.number(d + "_spst_ns"), 32LL); ++n)
+    space.subpictures.push_back(
+        decode_subpicture_attributes(mat.bytes(format("%s_spst_atrt%02lld", d.c_str(), n))));
 }
 
 void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
@@ -371,28 +404,27 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   Section mat(f, "vtsi_mat");
   std::string where = format("VTS %d", vtsn);
 
-  VobSpace title_vobs;
-  for (int part = 1; part <= 9; ++part) {
-    auto vob = folder.open(format("VTS_%02d_%d.VOB", vtsn, part));
-    if (!vob) break;
-    title_vobs.add(std::move(vob));
-  }
-  VobSpace menu = menu_vobs(folder, stem + ".VOB");
   long long vts_ea = mat.number("vts_ea"), vtsi_ea = mat.number("vtsi_ea");
   long long menu_sa = mat.number("vtsm_vobs_sa"), title_sa = mat.number("vtstt_vobs_sa");
-  if (menu_sa != 0 && title_sa > menu_sa)
-    check_vob_size(stem + ".VOB", menu, title_sa - menu_sa, m.problems);
-  check_vob_size(format("VTS_%02d_1.VOB...", vtsn), title_vobs,
-                 vts_ea + 1 - (vtsi_ea + 1) - title_sa, m.problems);
-
-  // Stream attributes of the titles.
-  VideoAttributes video = decode_video_attributes(static_cast<std::uint16_t>(mat.hex("vts_v_atr")));
-  std::vector<AudioAttributes> audio;
-  for (long long n = 1; n <= mat.number("vts_ast_ns"); ++n)
-    audio.push_back(decode_audio_attributes(mat.bytes(format("vts_ast_atrt%02lld", n))));
-  std::vector<SubpictureAttributes> subs;
-  for (long long n = 1; n <= mat.number("vts_spst_ns"); ++n)
-    subs.push_back(decode_subpicture_attributes(mat.bytes(format("vts_spst_atrt%02lld", n))));
+  DiscDomain menu = menu_domain(folder, where + " menu", stem + ".VOB",
+                                menu_sa != 0 && title_sa > menu_sa ? title_sa - menu_sa : 0);
+  DiscDomain titles;
+  titles.name = where + " title";
+  titles.titles = true;
+  for (int part = 1; part <= 9; ++part) {
+    std::string name = format("VTS_%02d_%d.VOB", vtsn, part);
+    if (!folder.open(name)) break;
+    titles.vob_files.push_back(name);
+  }
+  long long title_sectors = vts_ea + 1 - (vtsi_ea + 1) - title_sa;
+  if (title_sectors > 0) titles.ifo_sectors = static_cast<std::uint64_t>(title_sectors);
+  if (titles.vob_files.empty() && title_sectors > 0)
+    titles.missing_vob = format("VTS_%02d_1.VOB", vtsn);
+  read_attributes(mat, "vtsm", menu);
+  read_attributes(mat, "vts", titles);
+  const VideoAttributes& video = titles.video;
+  const std::vector<AudioAttributes>& audio = titles.audio;
+  const std::vector<SubpictureAttributes>& subs = titles.subpictures;
 
   // Title units: the entries between one ttu_sa key and the next, in file order.
   std::vector<std::vector<std::pair<int, int>>> units;
@@ -414,7 +446,7 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     pgcs.push_back(read_pgc(f, section, "vts_pgc_"));
   }
   for (std::size_t n = 0; n < pgcs.size(); ++n)
-    check_cells(where + " title", pgcs[n].cells, static_cast<int>(n + 1), title_vobs, m.problems);
+    titles.chains.push_back(disc_chain(pgcs[n], format("PGC %zu", n + 1), static_cast<int>(n + 1)));
 
   for (DiscTitle& t : m.titles) {
     if (t.title_set != vtsn) continue;
@@ -452,21 +484,8 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     for (int pgcn : t.pgcs) {
       const Pgc& each = *chain(pgcn);
       t.length_ms += decode_playback_time(each.playback_time).ms;
-      for (std::size_t c = 0; c < each.cells.size(); ++c) {
-        const PgcCell& pc = each.cells[c];
-        DiscCell cell;
-        cell.number = static_cast<int>(t.cells.size() + 1);
-        cell.pgc = pgcn;
-        cell.length_ms = cell_ms(pc);
-        cell.first_sector = pc.first_vobu;
-        cell.last_vobu_sector = pc.last_vobu;
-        cell.last_sector = pc.last_sector;
-        cell.vob_id = pc.vob_id;
-        cell.cell_id = pc.cell_id;
-        cell.seamless = (pc.category >> 24) & 0x08;
-        cell.interleaved = (pc.category >> 24) & 0x04;
-        t.cells.push_back(cell);
-      }
+      for (const PgcCell& pc : each.cells)
+        t.cells.push_back(disc_cell(pc, static_cast<int>(t.cells.size() + 1), pgcn));
     }
     auto start_cell = [&](const Pgc& in, int program) {
       return program >= 1 && static_cast<std::size_t>(program) <= in.program_cells.size()
@@ -524,27 +543,24 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     t.palette.assign(p.palette.begin(), p.palette.end());
   }
 
-  // Every VOBU the map names starts with a navigation pack; every time map entry
-  // lies inside a cell of its chain.
-  check_vobu_map(where + " title", Section(f, "vts_vobu_admap"), title_vobs, m.problems);
   Section tmap(f, "vts_tmapti");
-  ProblemList list(m.problems, where + " time map");
   for (long long i = 1; i <= static_cast<long long>(pgcs.size()); ++i) {
-    long long entries = tmap.number(format("vts_tmap%02lld_map_en_ns", i));
-    const Pgc& p = pgcs[static_cast<std::size_t>(i - 1)];
-    for (long long j = 1; j <= entries; ++j) {
+    std::vector<std::uint32_t> entries;
+    long long count = tmap.number(format("vts_tmap%02lld_map_en_ns", i));
+    for (long long j = 1; j <= count; ++j) {
       std::string k = format("vts_tmap%02lld_entry%02lld_address", i, j);
       if (!tmap.has(k)) break;
-      std::uint32_t sector = tmap.sector(k);
-      bool inside = false;
-      for (const PgcCell& c : p.cells)
-        inside = inside || (sector >= c.first_vobu && sector <= c.last_sector);
-      if (!inside)
-        list.add(format("%s time map %lld entry %lld: sector %u lies in no cell of PGC %lld",
-                        where.c_str(), i, j, sector, i));
+      entries.push_back(tmap.sector(k));
     }
+    titles.time_maps.push_back(std::move(entries));
   }
+  read_cell_addresses(f, "vts_c_adt", titles);
+  read_vobu_map(f, "vts_vobu_admap", titles);
+  read_cell_addresses(f, "vtsm_c_adt", menu);
+  read_vobu_map(f, "vtsm_vobu_admap", menu);
   read_menus(f, where, "vtsm", menu, m);
+  m.domains.push_back(std::move(menu));
+  m.domains.push_back(std::move(titles));
 }
 
 }  // namespace
@@ -558,7 +574,6 @@ std::optional<DiscModel> read_disc(const std::string& path, std::string& error) 
 }
 
 DiscModel read_disc(const DiscFiles& files) {
-  const DiscFiles* folder = &files;
   DiscModel m;
   m.folder = files.where();
   ProfileFile vmg;
@@ -573,11 +588,11 @@ DiscModel read_disc(const DiscFiles& files) {
   m.title_sets = static_cast<int>(mat.number("vmg_ns"));
   m.first_play = read_pgc(vmg, "fp_pgci", "pgc_").commands;
 
-  VobSpace menu = menu_vobs(*folder, "VIDEO_TS.VOB");
   long long vmg_ea = mat.number("vmg_ea"), vmgi_ea = mat.number("vmgi_ea");
   long long vobs_sa = mat.number("vmgm_vobs_sa");
-  if (vobs_sa != 0)
-    check_vob_size("VIDEO_TS.VOB", menu, vmg_ea + 1 - (vmgi_ea + 1) - vobs_sa, m.problems);
+  DiscDomain menu = menu_domain(files, "VMG menu", "VIDEO_TS.VOB",
+                                vobs_sa != 0 ? vmg_ea + 1 - (vmgi_ea + 1) - vobs_sa : 0);
+  read_attributes(mat, "vmgm", menu);
 
   Section tt(vmg, "vmg_ptt_srpt");
   long long declared = tt.number("vts_ttu_ns");
@@ -600,11 +615,13 @@ DiscModel read_disc(const DiscFiles& files) {
     m.titles.push_back(t);
   }
   read_menus(vmg, "VMG", "vmgm", menu, m);
-  for (int vtsn = 1; vtsn <= m.title_sets && vtsn <= 99; ++vtsn) read_title_set(*folder, vtsn, m);
-  check_vobu_map(
-      "VMG menu",
-      Section(vmg, vmg.key_count("vmgm_vobu_admap") == 0 ? "vts_vobu_admap" : "vmgm_vobu_admap"),
-      menu, m.problems);
+  read_cell_addresses(vmg, "vmgm_c_adt", menu);
+  // The VMG's disassembly writes its menu VOBU map under the title set's section name.
+  read_vobu_map(vmg, vmg.key_count("vmgm_vobu_admap") == 0 ? "vts_vobu_admap" : "vmgm_vobu_admap",
+                menu);
+  m.domains.push_back(std::move(menu));
+  for (int vtsn = 1; vtsn <= m.title_sets && vtsn <= 99; ++vtsn) read_title_set(files, vtsn, m);
+  check_disc(files, m);
   return m;
 }
 

@@ -107,11 +107,20 @@ void list_disc(const DiscModel& d, Listing& out) {
       out.add_line(s);
     }
   }
+  list_disc_problems(d, out);
+}
+
+void list_disc_problems(const DiscModel& d, Listing& out) {
   if (d.problems.empty())
     out.add_line("Problems: none");
   else
     out.add_linef("Problems: %zu", d.problems.size());
   for (const std::string& p : d.problems) out.add_linef("  %s", p.c_str());
+}
+
+std::string disc_problems_json(const DiscModel& d) {
+  nlohmann::ordered_json doc = {{"folder", d.folder}, {"problems", d.problems}};
+  return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string disc_json(const DiscModel& d) {

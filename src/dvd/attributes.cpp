@@ -36,6 +36,9 @@ VideoAttributes decode_video_attributes(std::uint16_t v) {
   unsigned permitted = (v >> 8) & 3;
   a.pan_scan = permitted == 0 || permitted == 1;
   a.letterbox = permitted == 0 || permitted == 2;
+  a.picture_size = static_cast<int>((v >> 2) & 3);
+  a.letterboxed = (v >> 1) & 1;
+  a.film = v & 1;
   return a;
 }
 

@@ -14,6 +14,11 @@ struct VideoAttributes {
   bool wide = false;      // 16:9, else 4:3
   bool letterbox = true;  // the permitted display modes of a wide picture
   bool pan_scan = true;
+  int picture_size = 0;      // 0 full (720), 1 704, 2 352, 3 352 at half the lines
+  bool letterboxed = false;  // a 4:3 picture that holds a letterbox
+  bool film = false;         // else camera (PAL only)
+  int width() const { return picture_size == 0 ? 720 : picture_size == 1 ? 704 : 352; }
+  int height() const { return (pal ? 576 : 480) / (picture_size == 3 ? 2 : 1); }
 };
 
 enum class AudioFormat { ac3, mpeg1, mpeg2, lpcm, sdds, dts, unknown };

@@ -211,6 +211,155 @@ const std::vector<Damage>& damages() {
       {"a VMG that says it has no title sets", "",
        [](const DiscCopy& c) { c.edit_ifo("VIDEO_TS", [](auto& b) { put_be16(b, 0x3E, 0); }); },
        "Title 1: title set 1 does not exist (the disc has 0)"},
+      {"the title VOB cut short", "--cut", [](const DiscCopy&) {},
+       "VTS_01_1.VOB...: 346 sectors, the IFO gives 519; 2 cell(s) and 5 VOBU(s) lie beyond"},
+      {"the title VOB missing", "", [](const DiscCopy& c) { fs::remove(c.file("VTS_01_1.VOB")); },
+       "VTS_01_1.VOB is missing: 3 cell(s) and 15 VOBU(s) can not be checked"},
+      {"a cell's first sector shifted by one", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           std::size_t pgc = first_title_pgc(b), cell2 = pgc + get_be16(b, pgc + 0xE8) + 24;
+           put_be32(b, cell2 + 8, get_be32(b, cell2 + 8) + 1);
+         });
+       },
+       "VTS 1 title PGC 1 cell 2: first VOBU sector 170 is not a navigation pack"},
+      {"a cell that disagrees with the cell address table", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           std::size_t pgc = first_title_pgc(b), cell2 = pgc + get_be16(b, pgc + 0xE8) + 24;
+           put_be32(b, cell2 + 8, get_be32(b, cell2 + 8) + 1);
+         });
+       },
+       "VTS 1 title PGC 1 cell 2: sectors 170-346, the cell address table gives VOB 1 cell 2 "
+       "sectors 169-346"},
+      {"a VOBU address map entry moved", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           std::size_t map = std::size_t{get_be32(b, 0xE4)} * 2048 + 4 + 8;
+           put_be32(b, map, get_be32(b, map) + 1);
+         });
+       },
+       "VTS 1 title VOBU 3: sector 60 is not a navigation pack"},
+      {"a title set menu's VOBU address map entry moved", "--menus",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           std::size_t map = std::size_t{get_be32(b, 0xDC)} * 2048 + 4 + 4;
+           put_be32(b, map, get_be32(b, map) + 1);
+         });
+       },
+       "VTS 1 menu VOBU 2: sector 12 is not a navigation pack"},
+      {"a time map entry off its VOBU start", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           std::size_t map = std::size_t{get_be32(b, 0xD4)} * 2048;
+           map += get_be32(b, map + 8);
+           put_be32(b, map + 4, get_be32(b, map + 4) + 1);
+         });
+       },
+       "VTS 1 title time map 1 entry 1: sector 60 is not the start of a VOBU"},
+      {"a time map entry outside the chain's cells", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           std::size_t map = std::size_t{get_be32(b, 0xD4)} * 2048;
+           map += get_be32(b, map + 8);
+           put_be32(b, map + 4, 600);
+         });
+       },
+       "VTS 1 title time map 1 entry 1: sector 600 lies in no cell of PGC 1"},
+      {"the chain's playback time against its cells", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) { b[first_title_pgc(b) + 7] = 0x41; });
+       },
+       "VTS 1 title PGC 1: the cells play 150 frames, the chain's playback time 151"},
+      {"a program that starts at a cell the chain does not have", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           std::size_t pgc = first_title_pgc(b);
+           b[pgc + get_be16(b, pgc + 0xE6) + 2] = 7;
+         });
+       },
+       "VTS 1 title PGC 1 program 3: entry cell 7, the chain has 3 cells"},
+      {"the title set IFO zeroed, its backup whole", "",
+       [](const DiscCopy& c) {
+         auto b = c.bytes("VTS_01_0.IFO");
+         std::fill(b.begin(), b.end(), 0);
+         c.write("VTS_01_0.IFO", b);
+       },
+       "VTS_01_0.BUP used instead of VTS_01_0.IFO"},
+      {"the title set IFO and its backup both damaged", "",
+       [](const DiscCopy& c) {
+         for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) {
+           auto b = c.bytes(name);
+           b.resize(100);
+           c.write(name, b);
+         }
+       },
+       "VTS_01_0.BUP was tried too: VTS_01_0.BUP"},
+      {"a backup that differs from its IFO", "",
+       [](const DiscCopy& c) {
+         auto b = c.bytes("VTS_01_0.BUP");
+         b[first_title_pgc(b) + 7] = 0x41;
+         c.write("VTS_01_0.BUP", b);
+       },
+       "VTS_01_0.BUP differs from VTS_01_0.IFO in VTS_PGCIT"},
+      {"a backup missing", "", [](const DiscCopy& c) { fs::remove(c.file("VIDEO_TS.BUP")); },
+       "VIDEO_TS.BUP is missing"},
+      {"a title set IFO named VIDEO_TS.IFO", "",
+       [](const DiscCopy& c) { c.write("VIDEO_TS.IFO", c.bytes("VTS_01_0.IFO")); },
+       "VIDEO_TS.IFO is a title set IFO, not the video manager's"},
+      {"an audio control naming a stream the VOB does not have", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0",
+                    [](auto& b) { put_be16(b, first_title_pgc(b) + 0x0C + 2, 0x8500); });
+       },
+       "VTS 1 title PGC 1 audio 2: stream 0xc5 is not in the VOB"},
+      {"a stream in the VOB that no control names", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0",
+                    [](auto& b) { put_be16(b, first_title_pgc(b) + 0x0C + 2, 0x8500); });
+       },
+       "VTS 1 title PGC 1: stream 0xc0 is in the VOB, but no audio stream of the chain names it"},
+      {"three AC-3 streams declared where the VOB has one", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           put_be16(b, 0x202, 3);
+           for (std::size_t n = 1; n < 3; ++n)
+             for (std::size_t k = 0; k < 8; ++k) b[0x204 + 8 * n + k] = b[0x204 + k];
+           std::size_t pgc = first_title_pgc(b);
+           put_be16(b, pgc + 0x0C + 2, 0x8100);
+           put_be16(b, pgc + 0x0C + 4, 0x8200);
+         });
+       },
+       "VTS 1 title PGC 1 audio 3: stream 0x82 is not in the VOB"},
+      {"a sub-picture control naming a stream the VOB does not have", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0",
+                    [](auto& b) { put_be32(b, first_title_pgc(b) + 0x1C, 0x85000000u); });
+       },
+       "VTS 1 title PGC 1 sub-picture 1: stream 0x25 is not in the VOB"},
+      {"an audio sample rate the stream does not have", "",
+       [](const DiscCopy& c) { c.edit_ifo("VTS_01_0", [](auto& b) { b[0x205] |= 0x10; }); },
+       "VTS 1 title PGC 1 audio 1 (stream 0x80): the IFO gives sample rate 96000 Hz against "
+       "48000"},
+      {"a picture size the sequence header does not have", "",
+       [](const DiscCopy& c) { c.edit_ifo("VTS_01_0", [](auto& b) { b[0x201] |= 0x08; }); },
+       "VTS 1 title PGC 1 video: the IFO gives 352x576 against 720x576"},
+      {"a navigation pack naming another cell", "",
+       [](const DiscCopy& c) {
+         auto b = c.bytes("VTS_01_1.VOB");
+         b[31 * 2048 + 0x422] = 9;
+         c.write("VTS_01_1.VOB", b);
+       },
+       "VTS 1 title VOBU at sector 31: its navigation pack says VOB 1 cell 9, it lies in VOB 1 "
+       "cell 1"},
+      {"a navigation pack's next VOBU pointer off its target", "",
+       [](const DiscCopy& c) {
+         auto b = c.bytes("VTS_01_1.VOB");
+         std::size_t at = 31 * 2048 + 0x407 + 234 + 4 + 76;
+         put_be32(b, at, get_be32(b, at) + 1);
+         c.write("VTS_01_1.VOB", b);
+       },
+       "VTS 1 title VOBU at sector 31: the next VOBU pointer names sector 60"},
       {"a chapter in a chain that is not there", "--sets",
        [](const DiscCopy& c) {
          c.edit_ifo("VTS_02_0", [](auto& b) { put_be16(b, ptt_entry(b, 2, 2), 9); });
@@ -229,7 +378,30 @@ TEST(DiscCheck, EachFaultGivesItsProblem) {
     c.damage(copy);
     DiscModel d = read(copy.video_ts());
     EXPECT_TRUE(has_problem(d, c.problem)) << all_problems(d);
+    // The command line says the same, and fails.
+    auto run =
+        test::run_command(std::string(QUILLON_BINARY) + " disc '" + copy.root() + "' --check");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find(c.problem), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.rfind("Problems: ", 0), 0u) << "only the problems: " << run.out;
   }
+}
+
+// Every disc the generator makes is whole: no problem, and the check passes.
+TEST(DiscCheck, EveryGeneratorDiscPasses) {
+  for (const char* options : {"", "--lpcm", "--ntsc", "--sets --menus", "--split",
+                              "--lpcm24 --6ch --dts", "--ntsc --sets --menus", "--menus --split"}) {
+    SCOPED_TRACE(options);
+    test::BuiltDisc disc = test::built_disc(options);
+    if (!disc.error.empty()) GTEST_SKIP() << disc.error;
+    auto run = test::run_command(std::string(QUILLON_BINARY) + " check '" + disc.dir + "'");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "Problems: none\n");
+  }
+  auto json = test::run_command(std::string(QUILLON_BINARY) + " check /nonexistent/disc --json");
+  EXPECT_EQ(json.status, 1);
+  auto doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["problems"][0], "Can not open /nonexistent/disc");
 }
 
 }  // namespace

@@ -162,9 +162,11 @@ TEST(DiscProblems, AVobCutShortSaysWhereTheIfoLies) {
     return std::any_of(d->problems.begin(), d->problems.end(),
                        [&](const std::string& p) { return p.find(part) != std::string::npos; });
   };
-  EXPECT_TRUE(has("VTS_01_1.VOB...: " + std::to_string(sectors) + " sectors, the IFO gives 519"));
-  EXPECT_TRUE(has("lie outside the VOB files (" + std::to_string(sectors) + " sectors)"));
-  EXPECT_TRUE(has("lies beyond the VOB files"));
+  // One line for the cause with what it leaves out, not one per cell and VOBU past the cut.
+  EXPECT_TRUE(has("VTS_01_1.VOB...: " + std::to_string(sectors) +
+                  " sectors, the IFO gives 519; 2 cell(s) and 5 VOBU(s) lie beyond the VOB files"));
+  EXPECT_FALSE(has("cell 3")) << d->problems.front();
+  EXPECT_FALSE(has("VOBU 15")) << d->problems.front();
   // Nothing is said of the VMG, whose files are whole.
   EXPECT_FALSE(has("VIDEO_TS"));
 }

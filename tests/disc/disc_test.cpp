@@ -92,7 +92,7 @@ TEST(DiscOverview, DamageIsAProblemLineNeverAStop) {
        true},
       {"title VOB missing",
        [](const std::string& d) { fs::remove(d + "/VTS_01_1.VOB"); },
-       {"VTS_01_1.VOB...: missing; the IFO gives 519 sectors"},
+       {"VTS_01_1.VOB is missing: 3 cell(s) and 15 VOBU(s) can not be checked"},
        true},
       {"menu VOB cut short",
        [](const std::string& d) { fs::resize_file(d + "/VIDEO_TS.VOB", 2048 * 10); },

@@ -1,0 +1,433 @@
+#include "disc/disc_check.h"
+
+#include <algorithm>
+#include <set>
+
+#include "disc/vob_scan.h"
+#include "platform/format.h"
+
+namespace quillon {
+
+namespace {
+
+// At most this many lines for one kind of disagreement, then one line for the rest.
+constexpr int kProblemLinesPerCheck = 20;
+
+class ProblemList {
+ public:
+  ProblemList(std::vector<std::string>& out, std::string what)
+      : out_(out), what_(std::move(what)) {}
+  ~ProblemList() {
+    if (count_ > kProblemLinesPerCheck)
+      out_.push_back(
+          format("%s: %d more like these", what_.c_str(), count_ - kProblemLinesPerCheck));
+  }
+  void add(const std::string& line) {
+    if (++count_ <= kProblemLinesPerCheck) out_.push_back(line);
+  }
+
+ private:
+  std::vector<std::string>& out_;
+  std::string what_;
+  int count_ = 0;
+};
+
+using ull = unsigned long long;
+
+// A BCD playback time in frames of its own rate, and the rate bits.
+struct Frames {
+  std::uint64_t frames = 0;
+  unsigned rate = 0;
+};
+Frames frames_of(std::uint32_t bcd) {
+  auto two = [](std::uint32_t v) { return ((v >> 4) & 0xF) * 10 + (v & 0xF); };
+  unsigned rate = (bcd >> 6) & 3;
+  std::uint64_t fps = rate == 1 ? 25 : 30;
+  std::uint64_t seconds = two(bcd >> 24) * 3600 + two(bcd >> 16) * 60 + two(bcd >> 8);
+  return {seconds * fps + two(bcd & 0x3F), rate};
+}
+
+std::string space_name(const DiscDomain& d) {
+  if (d.vob_files.empty()) return d.missing_vob;
+  return d.vob_files.front() + (d.titles ? "..." : "");
+}
+
+// The tables of a domain against each other: no VOB needed.
+void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
+  const char* where = d.name.c_str();
+  {
+    ProblemList list(problems, d.name + " chains");
+    for (const DiscChain& c : d.chains) {
+      const char* pgc = c.name.c_str();
+      if (!c.cells.empty()) {
+        Frames total = frames_of(c.playback_time);
+        std::uint64_t sum = 0;
+        for (std::uint32_t t : c.cell_times) sum += frames_of(t).frames;
+        if (sum != total.frames)
+          list.add(format("%s %s: the cells play %llu frames, the chain's playback time %llu",
+                          where, pgc, static_cast<ull>(sum), static_cast<ull>(total.frames)));
+      }
+      int last = 0;
+      for (std::size_t p = 0; p < c.program_cells.size(); ++p) {
+        int cell = c.program_cells[p];
+        if (cell < 1 || static_cast<std::size_t>(cell) > c.cells.size() || cell <= last)
+          list.add(format("%s %s program %zu: entry cell %d, the chain has %zu cells%s", where, pgc,
+                          p + 1, cell, c.cells.size(),
+                          cell <= last && last
+                              ? format(" and program %zu starts at cell %d", p, last).c_str()
+                              : ""));
+        last = std::max(last, cell);
+      }
+      if (!c.program_cells.empty() && c.program_cells.front() != 1)
+        list.add(format("%s %s: program 1 starts at cell %d, not at cell 1", where, pgc,
+                        c.program_cells.front()));
+    }
+  }
+  if (!d.has_cell_addresses) return;
+  ProblemList list(problems, d.name + " cell address table");
+  for (const DiscChain& c : d.chains) {
+    for (const DiscCell& cell : c.cells) {
+      const DiscCellAddress *first = nullptr, *last = nullptr;
+      for (const DiscCellAddress& a : d.cell_addresses) {
+        if (a.vob_id != cell.vob_id || a.cell_id != cell.cell_id) continue;
+        if (!first) first = &a;
+        last = &a;
+      }
+      if (!first) {
+        list.add(format("%s %s cell %d: VOB %d cell %d is not in the cell address table", where,
+                        c.name.c_str(), cell.number, cell.vob_id, cell.cell_id));
+        continue;
+      }
+      if (first->first_sector != cell.first_sector || last->last_sector != cell.last_sector)
+        list.add(
+            format("%s %s cell %d: sectors %u-%u, the cell address table gives VOB %d cell "
+                   "%d sectors %u-%u",
+                   where, c.name.c_str(), cell.number, cell.first_sector, cell.last_sector,
+                   cell.vob_id, cell.cell_id, first->first_sector, last->last_sector));
+    }
+  }
+}
+
+std::size_t vobus_of(const DiscDomain& d) {
+  return d.vobu_map.size();
+}
+
+std::size_t cells_of(const DiscDomain& d) {
+  std::size_t n = 0;
+  for (const DiscChain& c : d.chains) n += c.cells.size();
+  return n;
+}
+
+// The cell address entry a sector lies in, from the table or else the chains' cells.
+struct Range {
+  std::uint32_t first, last;
+  int vob_id, cell_id;
+};
+std::vector<Range> cell_ranges(const DiscDomain& d) {
+  std::vector<Range> r;
+  for (const DiscCellAddress& a : d.cell_addresses)
+    r.push_back({a.first_sector, a.last_sector, a.vob_id, a.cell_id});
+  if (r.empty())
+    for (const DiscChain& c : d.chains)
+      for (const DiscCell& cell : c.cells)
+        if (!cell.interleaved)
+          r.push_back({cell.first_sector, cell.last_sector, cell.vob_id, cell.cell_id});
+  std::sort(r.begin(), r.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+  return r;
+}
+const Range* range_at(const std::vector<Range>& r, std::uint32_t sector) {
+  auto it = std::upper_bound(r.begin(), r.end(), sector,
+                             [](std::uint32_t s, const Range& x) { return s < x.first; });
+  if (it == r.begin()) return nullptr;
+  --it;
+  return sector <= it->last ? &*it : nullptr;
+}
+
+// Sectors relative to a sector space that may lie outside it.
+bool pointer_target(std::uint32_t from, std::uint32_t pointer, bool forward, std::uint64_t& to) {
+  std::uint32_t offset = pointer & 0x3FFFFFFF;
+  if (offset == 0x3FFFFFFF || offset == 0) return false;
+  if (!forward && offset > from) {
+    to = ~std::uint64_t{0};
+    return true;
+  }
+  to = forward ? std::uint64_t{from} + offset : from - offset;
+  return true;
+}
+
+void check_navigation(const DiscDomain& d, const VobScan& scan, bool cut,
+                      std::vector<std::string>& problems) {
+  const char* where = d.name.c_str();
+  std::vector<Range> ranges = cell_ranges(d);
+  ProblemList list(problems, d.name + " navigation packs");
+  for (const NavPack& n : scan.navs) {
+    if (n.own_sector != n.sector)
+      list.add(format("%s VOBU at sector %u: its navigation pack gives sector %u", where, n.sector,
+                      n.own_sector));
+    std::uint64_t end = std::uint64_t{n.sector} + n.vobu_end;
+    if (end >= scan.sectors && !cut)
+      list.add(
+          format("%s VOBU at sector %u: it ends at sector %llu, past the VOB files (%llu "
+                 "sectors)",
+                 where, n.sector, static_cast<ull>(end), static_cast<ull>(scan.sectors)));
+    else if (end + 1 < scan.sectors && !scan.nav[end + 1])
+      list.add(
+          format("%s VOBU at sector %u: it ends at sector %llu, and no navigation pack "
+                 "follows",
+                 where, n.sector, static_cast<ull>(end)));
+    std::uint64_t to = 0;
+    if (pointer_target(n.sector, n.next_vobu, true, to) &&
+        (to >= scan.sectors ? !cut : !scan.nav[to]))
+      list.add(
+          format("%s VOBU at sector %u: the next VOBU pointer names sector %llu, not a "
+                 "navigation pack",
+                 where, n.sector, static_cast<ull>(to)));
+    if (pointer_target(n.sector, n.prev_vobu, false, to) &&
+        (to >= scan.sectors ? !cut : !scan.nav[to]))
+      list.add(
+          format("%s VOBU at sector %u: the previous VOBU pointer names sector %lld, not a "
+                 "navigation pack",
+                 where, n.sector, to == ~std::uint64_t{0} ? -1LL : static_cast<long long>(to)));
+    const Range* r = range_at(ranges, n.sector);
+    if (r && (r->vob_id != n.vob_id || r->cell_id != n.cell_id))
+      list.add(
+          format("%s VOBU at sector %u: its navigation pack says VOB %d cell %d, it lies in "
+                 "VOB %d cell %d",
+                 where, n.sector, n.vob_id, n.cell_id, r->vob_id, r->cell_id));
+  }
+}
+
+void check_cells(const DiscDomain& d, const VobScan& scan, std::vector<std::string>& problems) {
+  const char* where = d.name.c_str();
+  ProblemList list(problems, d.name + " cells");
+  for (const DiscChain& c : d.chains)
+    for (const DiscCell& cell : c.cells) {
+      const char* pgc = c.name.c_str();
+      if (cell.first_sector > cell.last_sector || cell.last_vobu_sector < cell.first_sector ||
+          cell.last_vobu_sector > cell.last_sector) {
+        list.add(format(
+            "%s %s cell %d: first sector %u, last VOBU %u, last sector %u are out of "
+            "order",
+            where, pgc, cell.number, cell.first_sector, cell.last_vobu_sector, cell.last_sector));
+        continue;
+      }
+      if (cell.last_sector >= scan.sectors) continue;  // said once with the VOB's size
+      if (!scan.nav[cell.first_sector])
+        list.add(format("%s %s cell %d: first VOBU sector %u is not a navigation pack", where, pgc,
+                        cell.number, cell.first_sector));
+      const NavPack* last = scan.nav_at(cell.last_vobu_sector);
+      if (!last)
+        list.add(format("%s %s cell %d: last VOBU sector %u is not a navigation pack", where, pgc,
+                        cell.number, cell.last_vobu_sector));
+      else if (!cell.interleaved &&
+               std::uint64_t{last->sector} + last->vobu_end != cell.last_sector)
+        list.add(format("%s %s cell %d: ends at sector %u, its last VOBU at %llu", where, pgc,
+                        cell.number, cell.last_sector,
+                        static_cast<ull>(std::uint64_t{last->sector} + last->vobu_end)));
+    }
+}
+
+void check_maps(const DiscDomain& d, const VobScan& scan, std::vector<std::string>& problems) {
+  const char* where = d.name.c_str();
+  {
+    ProblemList list(problems, d.name + " VOBU address map");
+    std::set<std::uint32_t> listed;
+    for (std::size_t n = 0; n < d.vobu_map.size(); ++n) {
+      std::uint32_t sector = d.vobu_map[n];
+      listed.insert(sector);
+      if (sector > 0x7FFFFFFF)
+        list.add(format("%s VOBU %zu: sector %u is out of range", where, n + 1, sector));
+      else if (sector >= scan.sectors)
+        continue;  // said once with the VOB's size
+      else if (!scan.nav[sector])
+        list.add(format("%s VOBU %zu: sector %u is not a navigation pack", where, n + 1, sector));
+      else if (n > 0 && sector <= d.vobu_map[n - 1])
+        list.add(format("%s VOBU %zu: sector %u does not follow VOBU %zu at %u", where, n + 1,
+                        sector, n, d.vobu_map[n - 1]));
+    }
+    if (d.has_vobu_map) {
+      std::size_t unlisted = 0;
+      std::uint32_t first = 0;
+      for (const NavPack& n : scan.navs)
+        if (!listed.count(n.sector) && unlisted++ == 0) first = n.sector;
+      if (unlisted)
+        list.add(
+            format("%s VOBU address map: %zu VOBU(s) of the VOB files are not in it, the "
+                   "first at sector %u",
+                   where, unlisted, first));
+    }
+  }
+  ProblemList list(problems, d.name + " time map");
+  for (std::size_t i = 0; i < d.time_maps.size() && i < d.chains.size(); ++i)
+    for (std::size_t j = 0; j < d.time_maps[i].size(); ++j) {
+      std::uint32_t sector = d.time_maps[i][j];
+      bool inside = false;
+      for (const DiscCell& c : d.chains[i].cells)
+        inside = inside || (sector >= c.first_sector && sector <= c.last_sector);
+      if (!inside)
+        list.add(format("%s time map %zu entry %zu: sector %u lies in no cell of PGC %zu", where,
+                        i + 1, j + 1, sector, i + 1));
+      else if (sector < scan.sectors && !scan.nav[sector])
+        list.add(format("%s time map %zu entry %zu: sector %u is not the start of a VOBU", where,
+                        i + 1, j + 1, sector));
+    }
+}
+
+int audio_base(AudioFormat f) {
+  return audio_stream_base(f);
+}
+
+// The streams each title chain names against those in the packs of its cells'
+// VOBs, and the IFO's attributes against the streams' own headers.
+void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::string>& problems) {
+  const char* where = d.name.c_str();
+  ProblemList list(problems, d.name + " streams");
+  for (const DiscChain& c : d.chains) {
+    if (c.cells.empty()) continue;
+    std::array<bool, 256> present{};
+    std::map<int, StreamHeader> headers;
+    for (const DiscCell& cell : c.cells) {
+      auto it = scan.vobs.find(cell.vob_id);
+      if (it == scan.vobs.end()) continue;
+      for (std::size_t i = 0; i < 256; ++i) present[i] = present[i] || it->second.present[i];
+      for (const auto& [id, h] : it->second.headers) headers.emplace(id, h);
+    }
+    std::array<bool, 256> named{};
+    for (std::size_t n = 0; n < d.audio.size() && n < c.audio_control.size(); ++n) {
+      AudioControl ctl = decode_audio_control(c.audio_control[n]);
+      if (!ctl.available) continue;
+      const AudioAttributes& at = d.audio[n];
+      int id = audio_base(at.format) + ctl.stream;
+      if (audio_base(at.format) == 0) continue;
+      named[static_cast<std::size_t>(id)] = true;
+      if (!present[static_cast<std::size_t>(id)]) {
+        list.add(format("%s %s audio %zu: stream 0x%02x is not in the VOB", where, c.name.c_str(),
+                        n + 1, id));
+        continue;
+      }
+      auto h = headers.find(id);
+      if (h == headers.end()) continue;
+      const StreamHeader& s = h->second;
+      std::string what;
+      if (s.sample_rate && s.sample_rate != at.sample_rate)
+        what += format(", sample rate %d Hz against %d", at.sample_rate, s.sample_rate);
+      if (s.channels && at.format != AudioFormat::mpeg2 && s.channels != at.channels)
+        what += format(", %d channels against %d", at.channels, s.channels);
+      if (s.bits && at.format == AudioFormat::lpcm && s.bits != at.bits)
+        what += format(", %d bit against %d", at.bits, s.bits);
+      if (!what.empty())
+        list.add(format("%s %s audio %zu (stream 0x%02x): the IFO gives%s in the stream", where,
+                        c.name.c_str(), n + 1, id, what.c_str() + 1));
+    }
+    for (std::size_t n = 0; n < d.subpictures.size() && n < c.subpicture_control.size(); ++n) {
+      SubpictureControl ctl = decode_subpicture_control(c.subpicture_control[n]);
+      if (!ctl.available) continue;
+      std::vector<int> ids;
+      if (!d.video.wide)
+        ids = {ctl.four_three};
+      else {
+        ids = {ctl.wide};
+        if (d.video.letterbox) ids.push_back(ctl.letterbox);
+        if (d.video.pan_scan) ids.push_back(ctl.pan_scan);
+      }
+      for (int s : ids) named[static_cast<std::size_t>(0x20 + s)] = true;
+      // A stream of several display modes is present when any of its ids is.
+      bool any = std::any_of(ids.begin(), ids.end(),
+                             [&](int s) { return present[static_cast<std::size_t>(0x20 + s)]; });
+      if (!any)
+        list.add(format("%s %s sub-picture %zu: stream 0x%02x is not in the VOB", where,
+                        c.name.c_str(), n + 1, 0x20 + ids.front()));
+    }
+    for (int id = 0x20; id <= 0xC7; ++id) {
+      bool audio = (id >= 0x80 && id <= 0xA7) || id >= 0xC0;
+      if ((id > 0x3F && !audio) || !present[static_cast<std::size_t>(id)] ||
+          named[static_cast<std::size_t>(id)])
+        continue;
+      list.add(format("%s %s: stream 0x%02x is in the VOB, but no %s stream of the chain names it",
+                      where, c.name.c_str(), id, id <= 0x3F ? "sub-picture" : "audio"));
+    }
+    auto v = headers.find(0xE0);
+    if (v != headers.end() && d.titles) {
+      const StreamHeader& s = v->second;
+      std::string what;
+      if (s.width != d.video.width() || s.height != d.video.height())
+        what +=
+            format(", %dx%d against %dx%d", d.video.width(), d.video.height(), s.width, s.height);
+      int aspect = d.video.wide ? 3 : 2;
+      if (s.aspect != aspect)
+        what += format(", aspect %s against code %d", d.video.wide ? "16:9" : "4:3", s.aspect);
+      int rate = d.video.pal ? 3 : 4;
+      if (s.frame_rate != rate)
+        what += format(", %s frame rate against code %d", d.video.pal ? "25 fps" : "29.97 fps",
+                       s.frame_rate);
+      if (!what.empty())
+        list.add(format("%s %s video: the IFO gives%s in the sequence header", where,
+                        c.name.c_str(), what.c_str() + 1));
+    }
+  }
+}
+
+// The most buttons any navigation pack of a menu's cells offers.
+std::optional<int> menu_buttons(const DiscChain& c, const VobScan& scan) {
+  if (c.cells.empty()) return std::nullopt;
+  int most = 0;
+  for (const DiscCell& cell : c.cells) {
+    auto it = std::lower_bound(scan.navs.begin(), scan.navs.end(), cell.first_sector,
+                               [](const NavPack& n, std::uint32_t s) { return n.sector < s; });
+    for (; it != scan.navs.end() && it->sector <= cell.last_sector; ++it)
+      most = std::max(most, it->buttons);
+  }
+  return most;
+}
+
+void check_domain(const DiscFiles& files, DiscDomain& d, std::vector<DiscMenu>* menus,
+                  std::vector<std::string>& problems) {
+  check_tables(d, problems);
+  if (!d.missing_vob.empty()) {
+    // One line for the cause and what it leaves unchecked, not one per cell.
+    problems.push_back(format("%s is missing: %zu cell(s) and %zu VOBU(s) can not be checked",
+                              d.missing_vob.c_str(), cells_of(d), vobus_of(d)));
+    return;
+  }
+  if (d.vob_files.empty()) return;
+  VobSpace space;
+  for (const std::string& name : d.vob_files) space.add(files.open(name));
+  // A file cut short is said once, with what lies beyond its end.
+  bool cut = d.ifo_sectors && space.sectors() < *d.ifo_sectors;
+  if (d.ifo_sectors && space.sectors() != *d.ifo_sectors) {
+    std::size_t cells = 0, vobus = 0;
+    for (const DiscChain& c : d.chains)
+      for (const DiscCell& cell : c.cells) cells += cell.last_sector >= space.sectors();
+    for (std::uint32_t s : d.vobu_map) vobus += s >= space.sectors() && s <= 0x7FFFFFFF;
+    std::string beyond;
+    if (cells || vobus)
+      beyond = format("; %zu cell(s) and %zu VOBU(s) lie beyond the VOB files", cells, vobus);
+    problems.push_back(format("%s: %llu sectors, the IFO gives %llu%s", space_name(d).c_str(),
+                              static_cast<ull>(space.sectors()), static_cast<ull>(*d.ifo_sectors),
+                              beyond.c_str()));
+  }
+  VobScan scan = scan_vobs(space);
+  if (scan.unread)
+    problems.push_back(format("%s: %llu sector(s) can not be read", space_name(d).c_str(),
+                              static_cast<ull>(scan.unread)));
+  check_cells(d, scan, problems);
+  check_maps(d, scan, problems);
+  check_navigation(d, scan, cut, problems);
+  if (d.titles) check_streams(d, scan, problems);
+  if (menus)
+    for (std::size_t i = 0; i < menus->size() && i < d.chains.size(); ++i)
+      (*menus)[i].buttons = menu_buttons(d.chains[i], scan);
+}
+
+}  // namespace
+
+void check_disc(const DiscFiles& files, DiscModel& disc) {
+  for (DiscDomain& d : disc.domains) {
+    std::vector<DiscMenu>* menus = nullptr;
+    for (DiscMenus& m : disc.menus)
+      if (m.domain + " menu" == d.name) menus = &m.menus;
+    check_domain(files, d, menus, disc.problems);
+  }
+}
+
+}  // namespace quillon

@@ -1,0 +1,186 @@
+#include "disc/vob_scan.h"
+
+#include <algorithm>
+
+#include "platform/bytes.h"
+#include "stream/pes_packet.h"
+#include "stream/sector.h"
+
+namespace quillon {
+
+namespace {
+
+// A navigation pack as authoring tools lay it out: pack header, system header,
+// the PCI packet at 0x26 and the DSI packet at 0x400.
+constexpr std::size_t kPciPacket = 0x26, kPci = 0x2D, kDsiPacket = 0x400, kDsi = 0x407;
+constexpr std::size_t kSearchInfo = kDsi + 234;  // after the general, seamless and angle parts
+
+bool is_nav(const ByteReader& r) {
+  return r.u32_at(kPciPacket) == 0x000001BF && r.u8_at(kPciPacket + 6) == 0 &&
+         r.u32_at(kDsiPacket) == 0x000001BF && r.u8_at(kDsiPacket + 6) == 1;
+}
+
+NavPack read_nav(const ByteReader& r, std::uint32_t sector) {
+  NavPack n;
+  n.sector = sector;
+  n.own_sector = r.u32_at(kDsi + 4);
+  n.vobu_end = r.u32_at(kDsi + 8);
+  n.vob_id = r.u16_at(kDsi + 24);
+  n.cell_id = r.u8_at(kDsi + 27);
+  bool highlight = r.u16_at(kPci + 96) != 0;
+  n.buttons = highlight ? r.u8_at(kPci + 113) : 0;
+  n.next_vobu = r.u32_at(kSearchInfo + 4 + 19 * 4);
+  n.prev_vobu = r.u32_at(kSearchInfo + 4 + 19 * 4 + 4);
+  return n;
+}
+
+// Reads bits from a byte span, most significant first; past the end reads zeros.
+class Bits {
+ public:
+  Bits(const ByteReader& r, std::size_t at) : r_(r), pos_(at * 8) {}
+  unsigned get(int n) {
+    unsigned v = 0;
+    for (int i = 0; i < n; ++i, ++pos_)
+      v = (v << 1) | ((r_.u8_at(pos_ / 8) >> (7 - pos_ % 8)) & 1u);
+    return v;
+  }
+
+ private:
+  const ByteReader& r_;
+  std::size_t pos_;
+};
+
+std::size_t find_code(const ByteReader& r, std::size_t from, std::size_t end,
+                      std::initializer_list<std::uint8_t> code) {
+  for (std::size_t i = from; i + code.size() <= end; ++i) {
+    std::size_t k = 0;
+    for (std::uint8_t c : code) {
+      if (r.u8_at(i + k) != c) break;
+      ++k;
+    }
+    if (k == code.size()) return i;
+  }
+  return end;
+}
+
+bool ac3_header(const ByteReader& r, std::size_t from, std::size_t end, StreamHeader& h) {
+  std::size_t at = find_code(r, from, end, {0x0B, 0x77});
+  if (at + 7 > end) return false;
+  static constexpr int kRates[] = {48000, 44100, 32000, 0};
+  static constexpr int kChannels[] = {2, 1, 2, 3, 3, 4, 4, 5};
+  h.sample_rate = kRates[r.u8_at(at + 4) >> 6];
+  Bits b(r, at + 6);
+  unsigned acmod = b.get(3);
+  if ((acmod & 1) && acmod != 1) b.get(2);
+  if (acmod & 4) b.get(2);
+  if (acmod == 2) b.get(2);
+  h.channels = kChannels[acmod] + static_cast<int>(b.get(1));
+  return true;
+}
+
+bool lpcm_header(const ByteReader& r, std::size_t sub, std::size_t end, StreamHeader& h) {
+  if (sub + 6 > end) return false;
+  std::uint8_t v = r.u8_at(sub + 5);
+  h.bits = 16 + 4 * (v >> 6);
+  h.sample_rate = ((v >> 4) & 3) == 1 ? 96000 : 48000;
+  h.channels = (v & 7) + 1;
+  return true;
+}
+
+bool mpeg_audio_header(const ByteReader& r, std::size_t from, std::size_t end, StreamHeader& h) {
+  for (std::size_t i = from; i + 4 <= end; ++i) {
+    if (r.u8_at(i) != 0xFF || (r.u8_at(i + 1) & 0xE0) != 0xE0) continue;
+    bool mpeg1 = (r.u8_at(i + 1) >> 3) & 1;
+    unsigned rate = (r.u8_at(i + 2) >> 2) & 3;
+    if (rate == 3) continue;
+    static constexpr int kRates1[] = {44100, 48000, 32000}, kRates2[] = {22050, 24000, 16000};
+    h.sample_rate = mpeg1 ? kRates1[rate] : kRates2[rate];
+    h.channels = (r.u8_at(i + 3) >> 6) == 3 ? 1 : 2;
+    return true;
+  }
+  return false;
+}
+
+bool sequence_header(const ByteReader& r, std::size_t from, std::size_t end, StreamHeader& h) {
+  std::size_t at = find_code(r, from, end, {0, 0, 1, 0xB3});
+  if (at + 8 > end) return false;
+  h.width = (r.u8_at(at + 4) << 4) | (r.u8_at(at + 5) >> 4);
+  h.height = ((r.u8_at(at + 5) & 0xF) << 8) | r.u8_at(at + 6);
+  h.aspect = r.u8_at(at + 7) >> 4;
+  h.frame_rate = r.u8_at(at + 7) & 0xF;
+  return true;
+}
+
+// The streams of one pack: which it carries, and the first header of each.
+void note_streams(const ByteReader& r, Bytes rec, VobStreams& vob) {
+  PesPacket p = first_pes_packet(rec);
+  if (p.stream_id == 0 || p.header_end >= p.end) return;
+  int id = p.stream_id;
+  std::size_t from = p.header_end;
+  if (id == 0xBD) {
+    id = r.u8_at(from);
+    ++from;
+  } else if (id != 0xE0 && (id < 0xC0 || id > 0xC7)) {
+    return;
+  }
+  vob.present[static_cast<std::size_t>(id)] = true;
+  if (vob.headers.count(id)) return;
+  StreamHeader h;
+  bool found = false;
+  if (id == 0xE0)
+    found = sequence_header(r, from, p.end, h);
+  else if (id >= 0x80 && id <= 0x87)
+    found = ac3_header(r, from + 3, p.end, h);
+  else if (id >= 0xA0 && id <= 0xA7)
+    found = lpcm_header(r, from - 1, p.end, h);
+  else if (id >= 0xC0)
+    found = mpeg_audio_header(r, from, p.end, h);
+  if (found) vob.headers[id] = h;
+}
+
+}  // namespace
+
+const NavPack* VobScan::nav_at(std::uint64_t sector) const {
+  if (sector >= nav.size() || !nav[sector]) return nullptr;
+  auto it = std::lower_bound(navs.begin(), navs.end(), sector,
+                             [](const NavPack& n, std::uint64_t s) { return n.sector < s; });
+  return it != navs.end() && it->sector == sector ? &*it : nullptr;
+}
+
+VobScan scan_vobs(const VobSpace& space) {
+  VobScan scan;
+  scan.sectors = space.sectors();
+  scan.nav.assign(scan.sectors, false);
+  // A mebibyte at a time: one read per block, never one per sector.
+  constexpr std::size_t kBlock = 512;
+  std::vector<std::uint8_t> block(kBlock * 2048);
+  VobStreams* vob = &scan.vobs[0];
+  for (std::uint64_t first = 0; first < scan.sectors;) {
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, scan.sectors - first));
+    std::size_t got = space.read_sectors(first, std::span(block).first(want * 2048));
+    for (std::size_t i = 0; i < got; ++i) {
+      Bytes rec = Bytes(block).subspan(i * 2048, 2048);
+      ByteReader r(rec);
+      if (r.u32_at(0) != kPackStartCode) continue;
+      auto sector = static_cast<std::uint32_t>(first + i);
+      if (is_nav(r)) {
+        scan.nav[sector] = true;
+        scan.navs.push_back(read_nav(r, sector));
+        vob = &scan.vobs[scan.navs.back().vob_id];
+        continue;
+      }
+      note_streams(r, rec, *vob);
+    }
+    if (got < want) {
+      // A sector that can not be read is passed over; the rest is still read.
+      scan.unread += 1;
+      first += got + 1;
+    } else {
+      first += got;
+    }
+  }
+  return scan;
+}
+
+}  // namespace quillon
