@@ -9,9 +9,11 @@ namespace quillon {
 
 namespace {
 
-std::optional<DiscModel> read(Session& s, const std::string& path, std::string* json = nullptr) {
+std::optional<DiscModel> read(Session& s, const std::string& path, std::string* json = nullptr,
+                              std::string* damage = nullptr) {
   std::string error;
   auto disc = read_disc(path, error);
+  if (disc && damage) *damage = error;
   // A damaged image is shown as far as it can be read, and said to be damaged.
   if (!error.empty()) s.shell.message_box(error, "Disc overview", MessageType::ok);
   // Scripts get a document whatever happens: the reason is its one problem.
@@ -43,9 +45,12 @@ bool disc_document(Session& s, const std::string& path, std::string& json) {
 
 bool check_disc(Session& s, const std::string& path, bool json, std::string& document,
                 bool& problems) {
-  auto disc = read(s, path, json ? &document : nullptr);
+  std::string damage;
+  auto disc = read(s, path, json ? &document : nullptr, &damage);
   problems = true;
   if (!disc) return false;
+  // A damaged image is a problem of the disc as much as any table is.
+  if (!damage.empty()) disc->problems.push_back(damage);
   problems = !disc->problems.empty();
   if (json) {
     document = disc_problems_json(*disc);
