@@ -194,7 +194,8 @@ TEST(DiscImage, DamagedImagesEndTheCommandWithTheReason) {
       {"contents " + q(dir.file("zeros.iso") + "/VIDEO_TS/VIDEO_TS.IFO"),
        "zeros.iso is not a UDF disc image"},
       {"disc " + q(dir.file("end-cut.iso")),
-       "end-cut.iso is cut short or damaged: VIDEO_TS/VTS_01_0.IFO lies outside it"},
+       // The first file found outside it: the disc reads every backup beside its IFO.
+       "end-cut.iso is cut short or damaged: VIDEO_TS/VIDEO_TS.BUP lies outside it"},
       {"list --all " + q(dir.file("end-cut.iso") + "/VTS_01_1.VOB"),
        "end-cut.iso is cut short or damaged: VIDEO_TS/VTS_01_1.VOB"},
       {"extract " + q(dir.file("end-cut.iso") + "/VTS_01_1.VOB") + " --audio -d " + q(dir.path()),
