@@ -1,5 +1,8 @@
 #include "app/ifo_commands.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <filesystem>
 
 #include "app/file_commands.h"
@@ -8,6 +11,7 @@
 #include "ifo/ifo_drivers.h"
 #include "ifo/list_file.h"
 #include "ifo/vob_files.h"
+#include "ifo/vtsi_mat.h"
 #include "ifo/whole_file.h"
 #include "platform/file.h"
 #include "platform/format.h"
@@ -23,9 +27,26 @@ constexpr const char* kListFilter = "IFO List File(*.INI)|*.INI|";
 constexpr const char* kObjectFilter = "IFO Object File(*.IFO)|*.IFO|";
 
 // The name with its last three characters replaced, or empty when it is shorter.
+// The new extension follows the old one's case: a disc whose files some mount
+// shows as vts_01_0.ifo gets vts_01_0.ini, and its edit lands on vts_01_0.ifo.
 std::string with_extension(const std::string& name, const char* ext) {
   if (name.size() < 3) return {};
-  return name.substr(0, name.size() - 3) + ext;
+  std::string tail = ext;
+  const std::string old = name.substr(name.size() - 3);
+  if (std::none_of(old.begin(), old.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }) &&
+      std::any_of(old.begin(), old.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+    for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return name.substr(0, name.size() - 3) + tail;
+}
+
+// The proposed object file: the list file's name as an IFO, or the file of that
+// name in any case where one is there, so the edit reaches the disc's own file.
+std::string proposed_object(const std::string& list_path) {
+  std::string object = with_extension(list_path, "IFO");
+  if (object.empty() || file_exists(object)) return object;
+  if (auto found = find_file_nocase(object_directory(object), path_file_name(object)))
+    return *found;
+  return object;
 }
 
 void file_error(Session& s, const std::string& text) {
@@ -33,12 +54,13 @@ void file_error(Session& s, const std::string& text) {
 }
 
 // What an assembly reads: the list file, and the video object files it measures
-// beside the object file. None of them may be the object file.
-OutputPolicy assembly_inputs(const std::string& list_path, const std::string& object_path) {
+// (beside the object file, or in the folder given). None of them may be written.
+OutputPolicy assembly_inputs(const std::string& list_path, const std::string& vob_dir,
+                             const std::string& object_path) {
   OutputPolicy policy;
   policy.add_input(list_path);
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(object_directory(object_path), ec))
+  for (const auto& e : std::filesystem::directory_iterator(vob_directory(vob_dir, object_path), ec))
     if (iends_with(e.path().filename().string(), ".vob")) policy.add_input(e.path().string());
   return policy;
 }
@@ -75,6 +97,65 @@ bool write_despite_problems(Session& s, int problems, const std::string& list_pa
   s.shell.message_box(found + ": nothing was written (" + object + " is as it was)",
                       "Assembly not written", MessageType::ok);
   return false;
+}
+
+// The kind an existing object file is of by its first bytes, or by its name.
+std::optional<IfoSide> object_side(const std::string& object_path) {
+  if (is_regular_file(object_path)) {
+    File f = File::open_read(object_path);
+    std::array<std::uint8_t, 12> id{};
+    if (f.is_open() && f.read_at(0, id) == 12) {
+      const std::string text(id.begin(), id.end());
+      if (text == "DVDVIDEO-VMG") return IfoSide::vmg;
+      if (text == "DVDVIDEO-VTS") return IfoSide::vts;
+    }
+  }
+  return list_file_side(path_file_name(object_path));
+}
+
+// An object of the other kind is refused (a title set's tables over the
+// disc's video manager); one of another title set than the list file's name
+// says is the user's to decide: the window asks, the command line wants --force.
+bool object_fits_list(Session& s, IfoSide side, const std::string& list_path,
+                      const std::string& object_path) {
+  const std::string list = path_file_name(list_path);
+  const std::string object = path_file_name(object_path);
+  std::optional<IfoSide> kind = object_side(object_path);
+  if (kind && *kind != side) {
+    s.shell.message_box(
+        format("%s holds a %s, but %s is the list file of a %s: nothing was "
+               "written",
+               object.c_str(), *kind == IfoSide::vmg ? "video manager" : "title set", list.c_str(),
+               side == IfoSide::vmg ? "video manager" : "title set"),
+        "Operations error!", MessageType::ok);
+    return false;
+  }
+  if (side != IfoSide::vts || !is_legal_list_file_name(list) || !is_legal_list_file_name(object))
+    return true;
+  const int from = title_set_number(list), to = title_set_number(object);
+  if (from == to) return true;
+  const std::string text = format("%s is the list file of title set %d, %s that of title set %d",
+                                  list.c_str(), from, object.c_str(), to);
+  switch (s.ifo.assembly.doubt) {
+    case AssemblyDoubt::ask:
+      return s.shell.message_box(text + "; write it anyway?", "Assembly problems",
+                                 MessageType::yes_no) == Answer::yes;
+    case AssemblyDoubt::force:
+      s.shell.status(text + "; written as forced");
+      return true;
+    case AssemblyDoubt::refuse:
+      break;
+  }
+  s.shell.message_box(text + ": nothing was written", "Operations error!", MessageType::ok);
+  return false;
+}
+
+// The object's backup beside it (VTS_01_0.BUP for VTS_01_0.IFO, in the same
+// case): players and libdvdread read it when the IFO is damaged, so a stale
+// one would hide an edit. Empty when the object is no .IFO.
+std::string backup_path(const std::string& object_path) {
+  if (!iends_with(object_path, ".ifo")) return {};
+  return with_extension(object_path, "BUP");
 }
 
 }  // namespace
@@ -160,7 +241,7 @@ AssemblyResult assemble_list_file(Session& s, const std::string& list_path) {
   save.flags = dialog_flags::hide_read_only;
   save.filter = kObjectFilter;
   save.initial_dir = f.directory;
-  save.file_name = with_extension(list_path, "IFO");
+  save.file_name = proposed_object(list_path);
   if (!s.shell.save_file_dialog(save)) return AssemblyResult::stopped;
   s.ifo.object_file_path = save.file_name;
   if (!list_file_readable(s, list_path)) return AssemblyResult::stopped;
@@ -184,7 +265,8 @@ AssemblyResult assemble_object_file(Session& s) {
 
   // Everything goes into a file beside the target, renamed over it only when
   // complete; a stop before that leaves an existing object file as it was.
-  OutputFile out = OutputFile::create(object_path, assembly_inputs(list_path, object_path));
+  const OutputPolicy inputs = assembly_inputs(list_path, s.ifo.assembly.vob_dir, object_path);
+  OutputFile out = OutputFile::create(object_path, inputs);
   if (!out.is_open()) {
     file_error(s, out.message());
     return AssemblyResult::not_created;
@@ -198,6 +280,7 @@ AssemblyResult assemble_object_file(Session& s) {
         "Unknown file type", MessageType::ok);
     return AssemblyResult::stopped;
   }
+  if (!object_fits_list(s, *side, list_path, object_path)) return AssemblyResult::stopped;
   IfoContext c = ifo_context(s);
   if (!load_list_file(c, list_path)) {
     file_error(s, "Can not open " + list_path);
@@ -215,6 +298,15 @@ AssemblyResult assemble_object_file(Session& s) {
     return AssemblyResult::stopped;
   }
   for (const std::string& line : assembled.left_out) s.app.listing.add_line(line);
+  const std::string bup = backup_path(object_path);
+  if (s.ifo.assembly.write_backup && !bup.empty()) {
+    OutputFile backup = OutputFile::create(bup, inputs);
+    if (!backup.is_open() || !backup.write(Bytes(image.data())) || !backup.commit()) {
+      file_error(s, backup.message() + "; " + path_file_name(object_path) +
+                        " was written, its backup is as it was");
+      return AssemblyResult::stopped;
+    }
+  }
   return AssemblyResult::written;
 }
 

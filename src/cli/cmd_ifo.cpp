@@ -100,9 +100,16 @@ int cli_assemble(CliRun& run, const CliArgs& args) {
   run.shell.assume_yes = args.has("--yes");
   run.session.ifo.assembly.doubt =
       args.has("--force") ? AssemblyDoubt::force : AssemblyDoubt::refuse;
-  // The object file the save dialog proposes: the list file's path ending in IFO.
-  std::string object = list.size() >= 3 ? list.substr(0, list.size() - 3) + "IFO" : list;
-  run.shell.file_answers.push_back(args.value("-o").value_or(object));
+  run.session.ifo.assembly.vob_dir = args.value("--vobs").value_or("");
+  run.session.ifo.assembly.write_backup = !args.has("--no-bup");
+  // Without -o the object file the save dialog proposes: the list file's name as
+  // an IFO beside it, in the case of the file there.
+  if (auto object = args.value("-o")) {
+    run.shell.file_answers.push_back(*object);
+  } else {
+    const std::string dir = list.find('/') == std::string::npos ? "." : path_directory(list);
+    run.shell.save_directory = dir.empty() ? "/" : dir;
+  }
   AssemblyResult r = assemble_list_file(run.session, list);
   // The lines naming the tables the assembly left out.
   print_listing(run.session.app.listing);
@@ -112,7 +119,8 @@ int cli_assemble(CliRun& run, const CliArgs& args) {
 
 int cli_batch_options(int argc, char** argv, bool window_available) {
   int count = 0;
-  bool yes = false, force = false;
+  bool yes = false, force = false, no_bup = false;
+  std::string vob_dir;
   std::string list, object, stray;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "-asm=", 5) == 0) {
@@ -125,6 +133,10 @@ int cli_batch_options(int argc, char** argv, bool window_available) {
       yes = true;
     } else if (std::strcmp(argv[i], "--force") == 0) {
       force = true;
+    } else if (std::strcmp(argv[i], "--no-bup") == 0) {
+      no_bup = true;
+    } else if (std::strcmp(argv[i], "--vobs") == 0 && i + 1 < argc) {
+      vob_dir = argv[++i];
     } else if (stray.empty()) {
       stray = argv[i];
     }
@@ -141,6 +153,8 @@ int cli_batch_options(int argc, char** argv, bool window_available) {
   run.command = "-asm=";
   run.shell.assume_yes = yes;
   run.session.ifo.assembly.doubt = force ? AssemblyDoubt::force : AssemblyDoubt::refuse;
+  run.session.ifo.assembly.vob_dir = vob_dir;
+  run.session.ifo.assembly.write_backup = !no_bup;
   run.session.ifo.list_file_path = list;
   run.session.ifo.object_file_path = object;
   AssemblyResult r = batch_assembly(run.session);

@@ -99,9 +99,16 @@ std::span<const CommandHelp> command_help() {
          "write OBJECT.IFO even though the assembly reported problems (a missing key, a value "
          "that is not of its notation or does not fit its field, a table the IFO needs); "
          "without it nothing is written, the last message counts the problems and the exit "
-         "status is 1"}},
+         "status is 1"},
+        {"--vobs", "DIR",
+         "measure the VOB files in DIR instead of beside OBJECT.IFO (the same bytes as "
+         "assembling in DIR); when the list file has cells and no title VOB is found, the "
+         "assembly stops"},
+        {"--no-bup", "",
+         "leave the backup OBJECT.BUP as it is (by default it gets the same bytes)"}},
        {"OBJECT.IFO, replaced only when the assembly is complete and reported no problem; a "
-        "stop leaves it as it was"}},
+        "stop leaves it as it was",
+        "OBJECT.BUP beside it, with the same bytes (unless --no-bup)"}},
       {"extract",
        "Demultiplexes program streams into elementary-stream files in DIR. Several files are "
        "read as one stream in the order given (a title over VTS_nn_1.VOB, VTS_nn_2.VOB, ...).",
@@ -154,9 +161,10 @@ const CommandHelp* help_for(const std::string& name) {
 }
 
 void print_usage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: quillon [FILE]\n"
-               "       quillon -asm=LIST.INI -obj=OBJECT.IFO [--yes] [--force]\n");
+  std::fprintf(
+      out,
+      "usage: quillon [FILE]\n"
+      "       quillon -asm=LIST.INI -obj=OBJECT.IFO [--vobs DIR] [--yes] [--force] [--no-bup]\n");
   for (const CliCommand& c : cli_commands())
     std::fprintf(out, "       quillon %s %s\n", c.name, c.usage);
   std::fprintf(out, "       quillon help [COMMAND]\n");
@@ -257,8 +265,8 @@ void print_man_page(std::FILE* out) {
                QUILLON_VERSION);
   std::fprintf(out, "\\fBquillon\\fR [\\fIFILE\\fR]\n");
   std::fprintf(out,
-               "\\fBquillon\\fR \\-asm=\\fILIST.INI\\fR \\-obj=\\fIOBJECT.IFO\\fR [\\-\\-yes] "
-               "[\\-\\-force]\n");
+               "\\fBquillon\\fR \\-asm=\\fILIST.INI\\fR \\-obj=\\fIOBJECT.IFO\\fR "
+               "[\\-\\-vobs \\fIDIR\\fR] [\\-\\-yes] [\\-\\-force] [\\-\\-no\\-bup]\n");
   for (const CliCommand& c : cli_commands())
     std::fprintf(out, "\\fBquillon %s\\fR %s\n", c.name, roff(c.usage).c_str());
   std::fprintf(out, "\\fBquillon help\\fR [\\fICOMMAND\\fR]\n.fi\n");

@@ -78,10 +78,11 @@ bool add_sa_line(MatView& v, IfoContext& c, const char* table, std::size_t off) 
 }
 
 // The menu VOB beside the object file: its name with the last three characters "vob".
-std::uint32_t menu_vob_sectors(const std::string& object_path, bool& exists) {
+std::uint32_t menu_vob_sectors(const std::string& vob_dir, const std::string& object_path,
+                               bool& exists) {
   std::string base = object_path.size() >= 3 ? object_path.substr(0, object_path.size() - 3) : "";
   exists = false;
-  auto path = find_file_nocase(object_directory(object_path), path_file_name(base + "vob"));
+  auto path = find_file_nocase(vob_directory(vob_dir, object_path), path_file_name(base + "vob"));
   if (!path) return 0;
   std::error_code ec;
   std::uintmax_t length = std::filesystem::file_size(*path, ec);
@@ -241,7 +242,7 @@ bool assemble_vmg_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
   const std::uint32_t T = M + table_sectors;
   put_be32(mat, kVmgiEa, T - 1);
   bool menu_exists = false;
-  std::uint32_t menu = menu_vob_sectors(object_path, menu_exists);
+  std::uint32_t menu = menu_vob_sectors(c.ifo.assembly.vob_dir, object_path, menu_exists);
   put_be32(mat, kMenuVobsSa, menu_exists ? T : 0);
   // The video manager: the IFO, its backup of the same size, and the menu VOBs.
   put_be32(mat, kVmgEa, 2 * T + menu - 1);

@@ -16,6 +16,10 @@ std::string object_directory(const std::string& object_path) {
   return dir.empty() ? "/" : dir;
 }
 
+std::string vob_directory(const std::string& vob_dir, const std::string& object_path) {
+  return vob_dir.empty() ? object_directory(object_path) : vob_dir;
+}
+
 namespace {
 
 bool is_regular(const fs::path& p) {

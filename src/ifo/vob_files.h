@@ -10,6 +10,10 @@ namespace quillon {
 // The directory an object file lies in: the current directory when the path has none.
 std::string object_directory(const std::string& object_path);
 
+// Where an assembly measures the video object files: the folder given for
+// them (vob_dir), else the object file's own.
+std::string vob_directory(const std::string& vob_dir, const std::string& object_path);
+
 // The regular file named name in dir, compared without regard to case; the
 // exact spelling wins, otherwise the first match in byte order. nullopt when none.
 std::optional<std::string> find_file_nocase(const std::string& dir, const std::string& name);

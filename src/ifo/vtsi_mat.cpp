@@ -263,7 +263,7 @@ bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
   put_be32(mat, kMatEa, 2047);
   std::uint32_t P = S + 1;
 
-  const std::string dir = object_directory(object_path);
+  const std::string dir = vob_directory(c.ifo.assembly.vob_dir, object_path);
   // A name that is there but no readable regular file (a directory, a FIFO,
   // a dangling link) stops the assembly as a file that cannot be opened.
   if (auto menu = find_entry_nocase(dir, format("vts_%02d_0.vob", n))) {
@@ -281,6 +281,16 @@ bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
     std::uint64_t length = 0;
     if (!measure_vob(c, *title, kMaxTitleVob, length)) return false;
     title_total += std::uint64_t{sectors_for(length)} * kSectorSize;
+  }
+  // Cells in the list file lie in title VOB sectors. Without any title VOB
+  // beside it the title set would end right after the menus, and every cell
+  // would point past its end.
+  if (title_total == 0 && !c.ifo.c_adt[domain_index(Domain::vts)].entries.empty()) {
+    c.shell.message_box(format("The list file's cells lie in title VOBs, but no vts_%02d_1.vob is "
+                               "in %s; assemble where the VOBs are, or name their folder",
+                               n, dir.c_str()),
+                        "File system error!", MessageType::ok);
+    return false;
   }
   if (title_total > kMaxTitleSet) {
     c.shell.message_box(format("The Video Title Set for %s exceeds the maximum size allowed in "

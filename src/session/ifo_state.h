@@ -118,6 +118,10 @@ enum class AssemblyDoubt : std::uint8_t { ask, refuse, force };
 struct AssemblyOptions {
   // An assembly that reported problems, an object of another title set.
   AssemblyDoubt doubt = AssemblyDoubt::ask;
+  // The folder whose video object files are measured; empty: the object file's.
+  std::string vob_dir;
+  // A written object file's backup (.BUP beside it) gets the same bytes.
+  bool write_backup = true;
 };
 
 struct IfoState {

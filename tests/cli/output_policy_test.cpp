@@ -185,10 +185,14 @@ TEST(OutputPolicyCli, StandardOutputAndLinksToRegularFiles) {
 
   // The object file replaces the old one through its link just the same.
   const std::string object = s.dir.file("elsewhere/VTS_01_0.IFO"),
-                    object_link = s.dir.file("object.IFO");
+                    object_link = s.dir.file("link/VTS_01_0.IFO");
   write_text(object, "old object");
-  ::symlink("elsewhere/VTS_01_0.IFO", object_link.c_str());
-  auto assembled = run_command(q("assemble " + word(s.ini) + " -o " + word(object_link)));
+  std::filesystem::create_directory(s.dir.file("link"));
+  ::symlink("../elsewhere/VTS_01_0.IFO", object_link.c_str());
+  const std::string vobs =
+      std::filesystem::path(sample_path("VTS_01_1.VOB")).parent_path().string();
+  auto assembled = run_command(
+      q("assemble " + word(s.ini) + " -o " + word(object_link) + " --vobs " + word(vobs)));
   EXPECT_EQ(assembled.status, 0) << assembled.err;
   EXPECT_TRUE(is_link(object_link));
   EXPECT_EQ(read_text(object).substr(0, 12), "DVDVIDEO-VTS");

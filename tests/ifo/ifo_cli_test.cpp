@@ -75,7 +75,15 @@ TEST(IfoCli, DisassembleAndAssembleThroughTheCommandLine) {
   EXPECT_EQ(read_text(list).rfind("[vtsi_mat]\nvts_id=DVDVIDEO-VTS\n", 0), 0u);
 
   std::string object = dir.file("VTS_01_0.IFO");
-  auto a = run_command(q("assemble " + shell_word(list)));  // -o defaults to the list file's .IFO
+  // No VOB beside the object: the cells would point past the title set's end.
+  auto no_vobs = run_command(q("assemble " + shell_word(list)));
+  EXPECT_EQ(no_vobs.status, 1);
+  EXPECT_NE(no_vobs.err.find("no vts_01_1.vob is in " + dir.path()), std::string::npos)
+      << no_vobs.err;
+  EXPECT_FALSE(file_exists(object));
+  // -o defaults to the list file's .IFO; --vobs measures the disc's VOBs.
+  const std::string vobs = path_directory(sample_path("VTS_01_1.VOB"));
+  auto a = run_command(q("assemble " + shell_word(list) + " --vobs " + shell_word(vobs)));
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.err, "");
   auto b = read_file_bytes(object);

@@ -545,7 +545,9 @@ TEST(SampleAssembleCommand, ChecksTheListFileNameAndProposesTheObjectFile) {
     EXPECT_EQ(t.shell.dialogs[0].filter, "IFO List File(*.INI)|*.INI|");
     EXPECT_EQ(t.shell.dialogs[0].initial_dir, t.dir.path());  // the directory remembered
     EXPECT_EQ(t.shell.dialogs[1].filter, "IFO Object File(*.IFO)|*.IFO|");
-    std::string proposed = list.substr(0, list.size() - 3) + "IFO";
+    // The object's extension follows the list file's case, as the disc's files do.
+    const bool lower = list.substr(list.size() - 3) == "ini";
+    std::string proposed = list.substr(0, list.size() - 3) + (lower ? "ifo" : "IFO");
     EXPECT_EQ(t.shell.dialogs[1].file_name, proposed);
     EXPECT_EQ(t.shell.dialogs[1].initial_dir, t.dir.path());
     EXPECT_FALSE(file_exists(proposed));

@@ -9,6 +9,7 @@
 
 #include "ifo/vtsi_mat.h"
 #include "ifo_fixture.h"
+#include "support/lsdvd_reader.h"
 
 namespace quillon::test {
 namespace {
@@ -205,6 +206,155 @@ TEST(SafeEdit, ForceWritesAnywayAndSaysSo) {
   auto ifo = read_file_bytes(disc.ifo);
   ASSERT_EQ(ifo.size(), disc.ifo_before.size());
   EXPECT_EQ(ifo[vtsi::kAudioCount], 0);  // the field the problem left 0
+}
+
+// The bytes at which two files of one size differ.
+std::vector<std::size_t> differing(const std::vector<std::uint8_t>& a,
+                                   const std::vector<std::uint8_t>& b) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) out.push_back(i);
+  return out;
+}
+
+struct GoodEdit {
+  const char* what;
+  bool (*edit)(ListText&);
+  std::size_t bytes;  // how many bytes of the IFO the edit changes
+  // What lsdvd reports after it, made from what it reported before.
+  void (*expect)(LsdvdDisc&);
+};
+
+const GoodEdit kGoodEdits[] = {
+    {"the first audio stream's language",
+     [](ListText& l) { return l.set("vtsi_mat", "vts_ast_atrt01", "04c1667200000000"); }, 2,
+     [](LsdvdDisc& d) { d.titles[0].audio[0].langcode = "fr"; }},
+    {"the second cell a second longer",
+     [](ListText& l) { return l.set("vts_pgcit01", "vts_pgc_c_pbit_cell002_pbtm", "00000340"); }, 1,
+     [](LsdvdDisc& d) {
+       d.titles[0].cells[1].length_ms += 1000;
+       d.titles[0].chapters[1].length_ms += 1000;
+     }},
+    {"a user operation prohibited",
+     [](ListText& l) { return l.set("vts_pgcit01", "vts_pgc_uop_ctl", "00000004"); }, 1,
+     [](LsdvdDisc&) {}},
+};
+
+TEST(SafeEdit, AGoodEditChangesItsOwnBytesAndTheBackupAlike) {
+  EditedDisc disc;
+  // The unedited list file first: the disc as this assembly writes it.
+  auto plain = disc.assemble(ListText(disc.list_text));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const auto baseline = read_file_bytes(disc.ifo);
+  EXPECT_EQ(read_file_bytes(disc.bup), baseline);
+  const bool have_lsdvd = run_command("command -v lsdvd >/dev/null").status == 0;
+  LsdvdResult before = have_lsdvd ? run_lsdvd(disc.dir.path()) : LsdvdResult{};
+  for (const GoodEdit& e : kGoodEdits) {
+    SCOPED_TRACE(e.what);
+    ListText edited(disc.list_text);
+    ASSERT_TRUE(e.edit(edited));
+    auto r = disc.assemble(edited);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    auto ifo = read_file_bytes(disc.ifo);
+    ASSERT_EQ(ifo.size(), baseline.size());
+    EXPECT_EQ(differing(ifo, baseline).size(), e.bytes);
+    // The backup has the same bytes: libdvdread would otherwise read a stale one.
+    EXPECT_EQ(read_file_bytes(disc.bup), ifo);
+    if (!have_lsdvd) continue;
+    LsdvdResult after = run_lsdvd(disc.dir.path());
+    ASSERT_EQ(after.error, "");
+    LsdvdDisc expected = before.disc;
+    e.expect(expected);
+    if (!after.disc.titles.empty() && !after.disc.titles[0].audio.empty())
+      expected.titles[0].audio[0].language = after.disc.titles[0].audio[0].language;
+    EXPECT_EQ(lsdvd_difference(expected, after.disc), "");
+  }
+}
+
+TEST(SafeEdit, NoBupLeavesTheBackupAsItIs) {
+  EditedDisc disc;
+  ListText edited(disc.list_text);
+  ASSERT_TRUE(edited.set("vtsi_mat", "vts_ast_atrt01", "04c1667200000000"));
+  auto r = disc.assemble(edited, "--no-bup");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_file_bytes(disc.ifo), disc.ifo_before);
+  EXPECT_EQ(read_file_bytes(disc.bup), disc.bup_before);
+}
+
+TEST(SafeEdit, TheObjectMustBeOfTheListFilesKind) {
+  EditedDisc disc;
+  const std::string vmg = disc.video_ts + "/VIDEO_TS.IFO";
+  const auto vmg_before = read_file_bytes(vmg);
+  // A title set's list file over the video manager: refused, even forced.
+  for (const char* force : {"", "--force"}) {
+    auto r = run_command(q("assemble " + word(disc.list) + " -o " + word(vmg) + " --yes " + force));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("VIDEO_TS.IFO holds a video manager, but VTS_01_0.INI is the list file "
+                         "of a title set"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file_bytes(vmg), vmg_before);
+  }
+  // Another title set's list file: only when forced.
+  const std::string other = disc.dir.file("VTS_02_0.INI");
+  write_text(other, disc.list_text);
+  auto refused = run_command(q("assemble " + word(other) + " -o " + word(disc.ifo) + " --yes"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("VTS_02_0.INI is the list file of title set 2, VTS_01_0.IFO that of "
+                             "title set 1: nothing was written"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(read_file_bytes(disc.ifo), disc.ifo_before);
+  auto forced =
+      run_command(q("assemble " + word(other) + " -o " + word(disc.ifo) + " --yes --force"));
+  EXPECT_EQ(forced.status, 0) << forced.err;
+}
+
+TEST(SafeEdit, TheVobsAreMeasuredWhereTheyAreOrTheAssemblyStops) {
+  EditedDisc disc;
+  auto in_place = disc.assemble(ListText(disc.list_text));
+  ASSERT_EQ(in_place.status, 0) << in_place.err;
+  const auto placed = read_file_bytes(disc.ifo);
+  // Disassembled into a folder of its own and assembled there: no VOB beside it.
+  const std::string work = disc.dir.file("work");
+  fs::create_directory(work);
+  auto d = run_command("cd " + word(work) + " && " + q("disassemble " + word(disc.ifo)));
+  ASSERT_EQ(d.status, 0) << d.err;
+  auto there = run_command("cd " + word(work) + " && " + q("assemble VTS_01_0.INI --yes"));
+  EXPECT_EQ(there.status, 1);
+  EXPECT_NE(there.err.find("no vts_01_1.vob is in ."), std::string::npos) << there.err;
+  EXPECT_FALSE(file_exists(work + "/VTS_01_0.IFO"));
+  // --vobs measures the disc's VOBs: the same bytes as in place.
+  auto measured = run_command("cd " + word(work) + " && " +
+                              q("assemble VTS_01_0.INI --yes --vobs " + word(disc.video_ts)));
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  EXPECT_EQ(read_file_bytes(work + "/VTS_01_0.IFO"), placed);
+}
+
+TEST(SafeEdit, NamesFollowTheCaseOfTheDiscsFiles) {
+  EditedDisc disc;
+  // A mount that shows the disc's names in lower case.
+  for (const auto& f : fs::directory_iterator(disc.video_ts)) {
+    std::string name = f.path().filename().string();
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    fs::rename(f.path(), f.path().parent_path() / name);
+  }
+  const std::string vts = disc.video_ts + "/vts_01_0.ifo";
+  auto d = run_command("cd " + word(disc.video_ts) + " && " + q("disassemble vts_01_0.ifo"));
+  ASSERT_EQ(d.status, 0) << d.err;
+  ASSERT_TRUE(file_exists(disc.video_ts + "/vts_01_0.ini"));
+  ListText edited(read_text(disc.video_ts + "/vts_01_0.ini"));
+  ASSERT_TRUE(edited.set("vtsi_mat", "vts_ast_atrt01", "04c1667200000000"));
+  write_text(disc.video_ts + "/vts_01_0.ini", edited.text());
+  auto a = run_command("cd " + word(disc.video_ts) + " && " + q("assemble vts_01_0.ini --yes"));
+  ASSERT_EQ(a.status, 0) << a.err;
+  // The edit reached the disc's own file, not a new one beside it.
+  EXPECT_FALSE(file_exists(disc.video_ts + "/vts_01_0.IFO"));
+  auto ifo = read_file_bytes(vts);
+  ASSERT_GT(ifo.size(), 520u);
+  EXPECT_EQ(ifo[518], 'f');
+  EXPECT_EQ(read_file_bytes(disc.video_ts + "/vts_01_0.bup"), ifo);
 }
 
 }  // namespace

@@ -73,14 +73,20 @@ struct AddressTables {
     const std::string object = t.dir.file("asm/" + name() + ".IFO");
     std::filesystem::create_directories(t.dir.file("asm"));
     write_text(list, vts ? vts_list_text(extra) : vmg_list_text(extra));
+    title_vob("asm");
     EXPECT_EQ(quillon::test::assemble(t, list, object, AssemblyDoubt::force),
               AssemblyResult::written)
         << ::testing::PrintToString(captions(t.shell));
     return read_file_bytes(object);
   }
+  // A title set's cells lie in its title VOBs: one sector of them beside the object.
+  void title_vob(const std::string& dir) {
+    if (vts) write_bytes(t.dir.file(dir + "/VTS_01_1.VOB"), std::vector<std::uint8_t>(2048));
+  }
   // Disassembles the file shown, then assembles that list file back.
   std::vector<std::uint8_t> round_trip() {
     disassemble();
+    title_vob("out");
     const std::string list = t.dir.file("out/" + name() + ".INI");
     const std::string object = t.dir.file("out/" + name() + ".IFO");
     EXPECT_EQ(quillon::test::assemble(t, list, object, AssemblyDoubt::force),
