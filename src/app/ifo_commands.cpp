@@ -67,9 +67,11 @@ OutputPolicy assembly_inputs(const std::string& list_path, const std::string& vo
 
 // A list file that is not there would read as one without keys, and each key
 // would be reported missing; the file itself is what is missing.
+// A FIFO, a device or a directory is no list file: reading one would block or fail.
 bool list_file_readable(Session& s, const std::string& path) {
-  if (file_exists(path) && !is_directory(path)) return true;
-  file_error(s, "Can not open " + path);
+  if (is_regular_file(path)) return true;
+  file_error(
+      s, "Can not open " + path + (file_exists(path) ? ": not a regular file" : ": no such file"));
   return false;
 }
 

@@ -193,6 +193,21 @@ OutputPolicy& OutputPolicy::add_input(const File& file, const std::string& name)
   return *this;
 }
 
+namespace {
+// The kernel's protected-links rule, whatever the machine's setting: in a
+// sticky folder that everyone may write (the temporary folder), a link is
+// followed only when its owner is the user or the folder's owner. Another
+// user's link there pointing at a file of ours is the classic link attack.
+bool link_may_be_followed(const std::string& link, const struct stat& lst) {
+  std::string dir = link.find('/') == std::string::npos ? "." : path_directory(link);
+  if (dir.empty()) dir = "/";
+  struct stat dst {};
+  if (::stat(dir.c_str(), &dst) != 0) return false;
+  const bool shared = (dst.st_mode & S_ISVTX) && (dst.st_mode & S_IWOTH);
+  return !shared || lst.st_uid == ::geteuid() || lst.st_uid == dst.st_uid;
+}
+}  // namespace
+
 OutputFile OutputFile::create(const std::string& target, const OutputPolicy& policy) {
   OutputFile out;
   out.target_ = target;
@@ -229,6 +244,12 @@ OutputFile OutputFile::create(const std::string& target, const OutputPolicy& pol
   out.final_ = target;
   struct stat lst {};
   if (::lstat(target.c_str(), &lst) == 0) {
+    if (S_ISLNK(lst.st_mode) && !link_may_be_followed(target, lst)) {
+      out.refuse(OutputProblem::not_regular,
+                 "it is a symbolic link in a sticky folder that everyone may write, owned by "
+                 "neither you nor the folder's owner");
+      return out;
+    }
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) {
       int err = errno;

@@ -1,5 +1,6 @@
 // The IFO subcommands and the unattended -asm= -obj= assembly, end to end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 
@@ -102,6 +103,20 @@ TEST(IfoCli, DisassembleAndAssembleThroughTheCommandLine) {
   EXPECT_EQ(stop.status, 1);
   EXPECT_EQ(stop.err, "IFO assembler error!: VTS ID is missing\n");
   EXPECT_EQ(read_file_bytes(object), b);
+}
+
+TEST(IfoCli, AListFileThatIsAFifoIsRefusedRatherThanWaitedFor) {
+  TempDir dir;
+  const std::string list = dir.file("VTS_01_0.INI");
+  ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+  for (const std::string& args :
+       {"assemble " + shell_word(list), "-asm=" + list + " -obj=" + dir.file("VTS_01_0.IFO")}) {
+    auto r = run_command("timeout 20 " + q(args));
+    EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
+    EXPECT_NE(r.err.find("Can not open " + list + ": not a regular file"), std::string::npos)
+        << r.err;
+  }
+  EXPECT_FALSE(file_exists(dir.file("VTS_01_0.IFO")));
 }
 
 TEST(IfoCli, QuestionsAreAnsweredNoUnlessYesIsGiven) {

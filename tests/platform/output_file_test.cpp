@@ -215,6 +215,46 @@ TEST(OutputFile, TheRulesForEveryKindOfTarget) {
   }
 }
 
+TEST(OutputFile, ALinkInAStickySharedFolderIsFollowedOnlyWhenItsOwnerMayBeTrusted) {
+  // The folder everyone may write, as the temporary folder is; the target a
+  // file of ours outside it. Another user's link there must not reach it.
+  TempDir dir;
+  const std::string shared = dir.file("shared"), victim = dir.file("ours");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  write_text(victim, "precious");
+  const std::string link = shared + "/VTS_01_0.INI";
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+  const uid_t stranger = ::geteuid() + 4321;
+  if (::lchown(link.c_str(), stranger, static_cast<gid_t>(-1)) != 0)
+    GTEST_SKIP() << "giving the link to another user needs root";
+  {
+    OutputFile out = OutputFile::create(link, {});
+    EXPECT_FALSE(out.is_open());
+    EXPECT_EQ(out.problem(), OutputProblem::not_regular);
+    EXPECT_NE(out.message().find("owned by neither you nor the folder's owner"), std::string::npos)
+        << out.message();
+  }
+  EXPECT_EQ(read_text(victim), "precious");
+  // The folder's owner may lay links in it, and so may we; outside a sticky
+  // shared folder any link to a regular file is written through.
+  for (bool folder_of_stranger : {true, false}) {
+    if (folder_of_stranger)
+      ASSERT_EQ(::chown(shared.c_str(), stranger, static_cast<gid_t>(-1)), 0);
+    else
+      ASSERT_EQ(::lchown(link.c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+    OutputFile out = OutputFile::create(link, {});
+    ASSERT_TRUE(out.is_open()) << out.message();
+    const std::string text = folder_of_stranger ? "by the folder's owner" : "ours";
+    ASSERT_TRUE(out.write(std::string_view(text)) && out.commit());
+    EXPECT_EQ(read_text(victim), text);
+  }
+  ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+  ASSERT_EQ(::lchown(link.c_str(), stranger, static_cast<gid_t>(-1)), 0);
+  OutputFile plain = OutputFile::create(link, {});
+  EXPECT_TRUE(plain.is_open()) << plain.message();
+}
+
 TEST(OutputFile, OnlyCompleteContentReplacesAFile) {
   Scratch s;
   const std::string old = s.out("old.txt");
