@@ -1,8 +1,14 @@
 #include "app/disc_command.h"
 
+#include <filesystem>
+
 #include "app/file_commands.h"
+#include "app/go_to.h"
+#include "app/recent_files.h"
 #include "disc/disc_reader.h"
 #include "disc/disc_view.h"
+#include "ifo/vob_files.h"
+#include "platform/format.h"
 #include "session/settings.h"
 
 namespace quillon {
@@ -32,8 +38,79 @@ bool show_disc(Session& s, const std::string& path) {
   auto disc = read(s, path);
   if (!disc) return false;
   s.app.listing.clear();
-  list_disc(*disc, s.app.listing);
+  DiscOverview& o = s.app.disc;
+  o = DiscOverview{};
+  list_disc(*disc, s.app.listing, &o.places);
+  o.shown = true;
+  o.folder = disc->folder;
+  o.lines = s.app.listing.lines();
   return disc->vmg_read;
+}
+
+void open_disc_folder(Session& s, const std::string& path, bool remember) {
+  // The overview is a view of its own: HEX, Details and the records bar no
+  // longer speak of the file that was open.
+  close_file(s);
+  s.app.scroll.shown = false;
+  s.app.disc = DiscOverview{};
+  if (!show_disc(s, path) || !remember) return;
+  std::error_code ec;
+  std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+  if (ec || absolute.empty()) absolute = path;
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  write_setting(s, absolute + "/", kPathKey);
+  remember_recent_file(s, absolute);
+}
+
+void open_disc_line(Session& s) {
+  DiscOverview& o = s.app.disc;
+  const int sel = s.app.listing.selected();
+  if (!o.shown || sel < 0) return;
+  const DiscLinePlace place = static_cast<std::size_t>(sel) < o.places.size()
+                                  ? o.places[static_cast<std::size_t>(sel)]
+                                  : DiscLinePlace{};
+  if (place.title_set == 0) {
+    s.shell.status(
+        "Details on the disc overview opens the VOB of a title, chapter or cell line; this line "
+        "has none");
+    return;
+  }
+  // The title set's VOBs are one sector space: find the file the sector lies in.
+  std::uint64_t first = 0;
+  for (int part = 1; part <= 9; ++part) {
+    auto vob = find_file_nocase(o.folder, format("VTS_%02d_%d.VOB", place.title_set, part));
+    if (!vob) break;
+    std::error_code ec;
+    const std::uint64_t records = std::filesystem::file_size(*vob, ec) / kRecordSize;
+    if (ec) break;
+    if (place.sector < first + records) {
+      DiscOverview kept = o;
+      kept.selected = sel;
+      open_path(s, *vob, false);
+      if (!s.app.file.is_open()) return;
+      go_to_record(s, static_cast<long long>(place.sector - first));
+      kept.shown = false;
+      kept.came_from = true;
+      s.app.disc = std::move(kept);
+      return;
+    }
+    first += records;
+  }
+  s.shell.status(format("Sector %u of title set %d lies beyond its VOB files in %s", place.sector,
+                        place.title_set, o.folder.c_str()));
+}
+
+bool back_to_disc_overview(Session& s) {
+  DiscOverview& o = s.app.disc;
+  if (!o.came_from) return false;
+  close_file(s);
+  s.app.scroll.shown = false;
+  s.app.listing.clear();
+  for (const std::string& line : o.lines) s.app.listing.add_line(line);
+  if (o.selected >= 0) s.app.listing.select(o.selected);
+  o.came_from = false;
+  o.shown = true;
+  return true;
 }
 
 bool disc_document(Session& s, const std::string& path, std::string& json) {
@@ -62,15 +139,14 @@ bool check_disc(Session& s, const std::string& path, bool json, std::string& doc
 }
 
 void open_disc_command(Session& s) {
-  // The overview is a view of its own: HEX, Details and the records bar no
-  // longer speak of the file that was open.
   close_file(s);
   s.app.scroll.shown = false;
+  s.app.disc = DiscOverview{};
   std::string folder = s.app.config.default_dir;
   read_setting(s, kPathKey, folder);
   if (!s.shell.choose_folder("Open Disc: a VIDEO_TS folder or the folder holding one", folder))
     return;
-  if (show_disc(s, folder)) write_setting(s, folder + "/", kPathKey);
+  open_disc_folder(s, folder, true);
 }
 
 }  // namespace quillon

@@ -20,5 +20,14 @@ bool check_disc(Session& s, const std::string& path, bool json, std::string& doc
                 bool& problems);
 // Asks for a folder, then shows its overview; the folder is remembered as the last directory.
 void open_disc_command(Session& s);
+// Shows the overview of the disc at path as its own view; remember puts it in
+// the settings and first among the recent files.
+void open_disc_folder(Session& s, const std::string& path, bool remember);
+// Details on a line of the overview: a title, chapter or cell line opens its
+// title set's VOB at the cell's first record; any other line says why not.
+void open_disc_line(Session& s);
+// Back from a VOB opened from the overview to the overview; false when the
+// open file did not come from one.
+bool back_to_disc_overview(Session& s);
 
 }  // namespace quillon

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/disc_command.h"
 #include "app/ifo_commands.h"
 #include "app/recent_files.h"
 #include "platform/format.h"
@@ -98,8 +99,14 @@ void open_file_command(Session& s) {
 }
 
 void open_path(Session& s, const std::string& path, bool remember) {
+  // A folder (the command line, a drop, a recent entry) is a disc.
+  if (is_directory(path)) {
+    open_disc_folder(s, path, remember);
+    return;
+  }
   FileContext& f = s.app.file;
   close_file(s);
+  s.app.disc = DiscOverview{};
   // The remembered directory and the dialogs' starting place must not depend on
   // the directory the program was started in.
   std::error_code ec;
@@ -257,6 +264,13 @@ void on_vertical_scroll(Session& s, ScrollCode code, std::int32_t position) {
 
 void hex_command(Session& s) {
   FileContext& f = s.app.file;
+  if (s.app.disc.shown) {
+    s.shell.status(
+        "HEX dumps a record of an open file: on the disc overview, Details on a title, chapter "
+        "or cell line opens its VOB");
+    return;
+  }
+  if (!f.is_open()) return;
   if (f.details_mode) return;
   if (!f.hex_mode) {
     std::string line;
@@ -272,6 +286,11 @@ void hex_command(Session& s) {
 
 void details_command(Session& s) {
   FileContext& f = s.app.file;
+  if (s.app.disc.shown) {
+    open_disc_line(s);
+    return;
+  }
+  if (!f.is_open()) return;
   if (f.hex_mode) {
     // An IFO or SUP file has no records to decode: Details leaves the dump for
     // its page, as HEX does.
@@ -295,6 +314,19 @@ void details_command(Session& s) {
   f.details_mode = true;
 }
 
+void select_record_line(Session& s, std::uint64_t record) {
+  Listing& listing = s.app.listing;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    auto text = listing.text(static_cast<int>(i));
+    // Record lines begin with their number; the picture lines under them with a blank.
+    if (text && !text->empty() && (*text)[0] >= '0' && (*text)[0] <= '9' &&
+        record_of_line(*text) == record) {
+      listing.select(static_cast<int>(i));
+      return;
+    }
+  }
+}
+
 bool contents_page_shown(Session& s) {
   const FileContext& f = s.app.file;
   if (!f.is_open() || f.kind != FileKind::ifo || f.hex_mode || f.details_mode) return false;
@@ -303,6 +335,7 @@ bool contents_page_shown(Session& s) {
 }
 
 void clear_command(Session& s) {
+  s.app.disc.shown = false;
   s.app.listing.clear();
 }
 

@@ -29,6 +29,8 @@ void on_vertical_scroll(Session& s, ScrollCode code, std::int32_t position);
 void hex_command(Session& s);
 void details_command(Session& s);
 void clear_command(Session& s);
+// Selects the line of the page that lists record, where it is listed.
+void select_record_line(Session& s, std::uint64_t record);
 // Whether the listing shows the contents page of the open IFO file (not a
 // table, a dump or an emptied list), which is what disassembly walks.
 bool contents_page_shown(Session& s);

@@ -59,6 +59,8 @@ bool go_to_record(Session& s, long long record) {
     f.thumb_position = thumb(end);
   }
   show_current_view(s);
+  // The record gone to is the one chosen, for HEX and Details.
+  if (!f.hex_mode && !f.details_mode) select_record_line(s, n);
   return true;
 }
 

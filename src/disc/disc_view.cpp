@@ -62,7 +62,15 @@ std::string chains_text(const DiscTitle& t) {
 
 }  // namespace
 
-void list_disc(const DiscModel& d, Listing& out) {
+void list_disc(const DiscModel& d, Listing& out, std::vector<DiscLinePlace>* places) {
+  // The place of the line about to be added; every other line leads nowhere.
+  const std::size_t first_line = out.size();
+  auto lead_to = [&](const DiscTitle& t, const DiscCell& c) {
+    if (!places) return;
+    places->resize(out.size() - first_line);
+    places->push_back(DiscLinePlace{t.title_set, c.first_sector});
+  };
+
   out.add_linef("Disc: %s", d.folder.c_str());
   out.add_linef("Provider: %s", d.provider.c_str());
   std::string regions;
@@ -73,22 +81,31 @@ void list_disc(const DiscModel& d, Listing& out) {
   if (d.first_play.empty()) out.add_line("First play: no commands");
   for (const std::string& c : d.first_play) out.add_linef("First play: %s", c.c_str());
   for (const DiscTitle& t : d.titles) {
+    if (!t.cells.empty()) lead_to(t, t.cells.front());
     out.add_linef(
         "Title %d: title set %d, title %d in the set, %s, %d angle(s), playback type %02x, "
         "length %s",
         t.number, t.title_set, t.title_in_set, chains_text(t).c_str(), t.angles, t.playback_type,
         format_milliseconds(t.length_ms).c_str());
-    for (const DiscChapter& c : t.chapters)
+    for (const DiscChapter& c : t.chapters) {
+      for (const DiscCell& cell : t.cells)
+        if (cell.pgc == c.pgc && cell.number == c.start_cell) {
+          lead_to(t, cell);
+          break;
+        }
       out.add_linef("  Chapter %d: PGC %d program %d, start cell %d, length %s, starts at %s",
                     c.number, c.pgc, c.program, c.start_cell,
                     format_milliseconds(c.length_ms).c_str(),
                     format_milliseconds(c.start_ms).c_str());
-    for (const DiscCell& c : t.cells)
+    }
+    for (const DiscCell& c : t.cells) {
+      lead_to(t, c);
       out.add_linef("  Cell %d: %slength %s, sectors %u-%u, VOB %d cell %d%s%s", c.number,
                     t.pgcs.size() > 1 ? format("PGC %d, ", c.pgc).c_str() : "",
                     format_milliseconds(c.length_ms).c_str(), c.first_sector, c.last_sector,
                     c.vob_id, c.cell_id, c.seamless ? ", seamless" : "",
                     c.interleaved ? ", interleaved" : "");
+    }
     for (const DiscAudio& a : t.audio) out.add_line(audio_line(a));
     for (const DiscSubpicture& sp : t.subpictures) out.add_line(subpicture_line(sp));
     std::string palette;
@@ -108,6 +125,7 @@ void list_disc(const DiscModel& d, Listing& out) {
     }
   }
   list_disc_problems(d, out);
+  if (places) places->resize(out.size() - first_line);
 }
 
 void list_disc_problems(const DiscModel& d, Listing& out) {

@@ -313,9 +313,13 @@ void MainWindow::scroll(ScrollCode code, std::int32_t position) {
 void MainWindow::refresh() {
   QListView* list = dialog_->list();
   const FileContext& f = session_.app.file;
-  setWindowTitle(f.file_name.empty() || !f.is_open()
+  // Named after the open file, or the disc whose overview is shown.
+  const std::string& subject = f.is_open()               ? f.file_name
+                               : session_.app.disc.shown ? session_.app.disc.folder
+                                                         : f.file_name;
+  setWindowTitle(subject.empty() || (!f.is_open() && !session_.app.disc.shown)
                      ? QString::fromLatin1(kCaption)
-                     : QFile::decodeName(f.file_name.c_str()) + QStringLiteral(" - ") +
+                     : QFile::decodeName(subject.c_str()) + QStringLiteral(" - ") +
                            QString::fromLatin1(kCaption));
   const QFontMetrics fm(list->font());
   model_->set_cell(QSize(fm.horizontalAdvance(QLatin1Char('0')), fm.height() + 2));
@@ -405,6 +409,8 @@ bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
         run_command(hex_command);
       else if (session_.app.file.details_mode)
         run_command(details_command);
+      else if (session_.app.disc.came_from)
+        run_command([](Session& s) { back_to_disc_overview(s); });
       else
         return false;
       return true;

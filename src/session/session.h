@@ -7,6 +7,7 @@
 #include "platform/scroll_bar.h"
 #include "platform/shell.h"
 #include "session/demux_state.h"
+#include "session/disc_state.h"
 #include "session/file_context.h"
 #include "session/ifo_state.h"
 #include "session/stream_state.h"
@@ -26,6 +27,7 @@ struct AppState {
   Listing listing;
   ScrollBar scroll;
   SessionConfig config;
+  DiscOverview disc;
 };
 
 struct Session {

@@ -1083,6 +1083,41 @@ void WindowTest::open_disc_shows_the_overview() {
   QByteArray text = read_all(out);
   QVERIFY2(text.startsWith("Disc: " + folder.toLocal8Bit() + "\r\n"), text.left(80).constData());
   QVERIFY(text.contains("\r\nProblems: none\r\n"));
+
+  // The overview is a view of its own, named in the title and kept among the recent files.
+  QVERIFY2(t.w->windowTitle().startsWith(folder), qPrintable(t.w->windowTitle()));
+  t.w->recent_menu()->aboutToShow();
+  QVERIFY(t.w->recent_menu()->actions().front()->data().toString() == folder);
+  // HEX and Details on a line that leads nowhere say why, and the overview stays.
+  const int overview_rows = t.rows();
+  t.click_row(1);
+  t.button(MainDialog::Button::hex)->click();
+  QVERIFY2(t.w->statusBar()->currentMessage().contains("Details on a title, chapter or cell"),
+           qPrintable(t.w->statusBar()->currentMessage()));
+  t.button(MainDialog::Button::details)->click();
+  QVERIFY2(t.w->statusBar()->currentMessage().contains("this line has none"),
+           qPrintable(t.w->statusBar()->currentMessage()));
+  QCOMPARE(t.rows(), overview_rows);
+  QCOMPARE(t.row(1), QStringLiteral("Provider: DVDAuthor 0.7.2"));
+  // Details on chapter 2 opens the title's VOB at its cell's first record: the
+  // navigation pack that starts cell 2 (sectors 169-346).
+  int chapter = -1;
+  for (int i = 0; i < t.rows(); ++i)
+    if (t.row(i).startsWith("  Chapter 2:")) chapter = i;
+  QVERIFY(chapter > 0);
+  t.click_row(chapter);
+  t.button(MainDialog::Button::details)->click();
+  QCOMPARE(t.w->session().app.file.file_name, std::string("VTS_01_1.VOB"));
+  const int sel = t.w->session().app.listing.selected();
+  QVERIFY(sel >= 0);
+  QVERIFY2(t.row(sel).startsWith("000169 Navigation"), qPrintable(t.row(sel)));
+  QVERIFY(t.bar()->isVisible());
+  // Esc comes back to the overview, on the line it left.
+  QTest::keyClick(t.list(), Qt::Key_Escape);
+  QCOMPARE(t.rows(), overview_rows);
+  QCOMPARE(t.w->session().app.listing.selected(), chapter);
+  QVERIFY(!t.bar()->isVisible());
+  QVERIFY(!t.w->session().app.file.is_open());
 }
 
 }  // namespace quillon::test
