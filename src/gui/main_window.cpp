@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -265,22 +266,32 @@ void MainWindow::place_on_screen() {
   if (saved)
     if (QScreen* at = QGuiApplication::screenAt(saved->center())) screen = at;
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-  // What the window manager adds around the client comes out of the frame.
-  const QSize border = frameGeometry().size() - geometry().size();
-  if (!saved) {
-    resize((QSize(640, 480) - border).expandedTo(minimumSizeHint()));
-    move(frame_origin(area));
-    return;
+  // The frame is known only once the window manager has taken the window in;
+  // the place kept is the frame's, so it must be known to put the client under it.
+  const QString platform = QGuiApplication::platformName();
+  if (isVisible() && platform != QLatin1String("offscreen") &&
+      platform != QLatin1String("minimal")) {
+    QElapsedTimer waited;
+    waited.start();
+    while (frameGeometry() == geometry() && waited.elapsed() < 1000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  // The remembered place, kept on one screen's available area.
-  const QSize size = saved->size().boundedTo(area.size() - border).expandedTo(minimumSizeHint());
-  resize(size);
+  const QPoint inset = geometry().topLeft() - frameGeometry().topLeft();
+  const QSize border = frameGeometry().size() - geometry().size();
+  // The first time a 640 x 480 frame in the middle of the area; then the size
+  // and place it was closed with. Never larger than the area, and kept on it.
+  const QSize room = area.size() - border;
+  QSize size = saved ? saved->size() : QSize(640, 480) - border;
+  size = size.expandedTo(minimumSizeHint()).boundedTo(room);
+  const QPoint want = saved ? saved->topLeft() : frame_origin(area);
   const QSize frame = size + border;
   const int x =
-      std::clamp(saved->x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+      std::clamp(want.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
   const int y =
-      std::clamp(saved->y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
-  move(x, y);
+      std::clamp(want.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+  // The client's own rectangle: where it lies inside the frame does not depend
+  // on how the window manager reads a move.
+  setGeometry(QRect(QPoint(x, y) + inset, size));
 }
 
 void MainWindow::remember_geometry() {
