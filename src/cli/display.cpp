@@ -1,11 +1,13 @@
 #include "cli/display.h"
 
 #include <netdb.h>
+#include <poll.h>
 #include <stddef.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,10 +21,11 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-// Connects to a Unix socket at path (abstract when it starts with '@').
-bool unix_socket_answers(const std::string& path) {
+// Connects to a Unix socket at path (abstract when it starts with '@'): the
+// descriptor, or -1.
+int unix_socket_connect(const std::string& path) {
   sockaddr_un addr{};
-  if (path.empty() || path.size() >= sizeof(addr.sun_path)) return false;
+  if (path.empty() || path.size() >= sizeof(addr.sun_path)) return -1;
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.data(), path.size());
   socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
@@ -31,27 +34,103 @@ bool unix_socket_answers(const std::string& path) {
   else
     len = sizeof(addr);
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0;
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) return fd;
   ::close(fd);
-  return ok;
+  return -1;
 }
 
-bool tcp_answers(const std::string& host, int port) {
+bool unix_socket_answers(const std::string& path) {
+  const int fd = unix_socket_connect(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+int tcp_connect(const std::string& host, int port) {
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   const std::string service = std::to_string(port);
-  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return false;
-  bool ok = false;
-  for (addrinfo* a = found; a && !ok; a = a->ai_next) {
-    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return -1;
+  int fd = -1;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
-    ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
-    ::close(fd);
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
   }
   ::freeaddrinfo(found);
-  return ok;
+  return fd;
+}
+
+// The authorization of display number in $XAUTHORITY (or ~/.Xauthority):
+// entries of family, address, number, name and data, each a big-endian
+// 16-bit length before its bytes. A local entry or a wild one matches.
+struct XAuth {
+  std::string name, data;
+};
+XAuth x_authorization(const std::string& number, bool local) {
+  std::string path = env("XAUTHORITY");
+  if (path.empty() && !env("HOME").empty()) path = env("HOME") + "/.Xauthority";
+  XAuth found;
+  FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  if (!f) return found;
+  char host[256] = {};
+  ::gethostname(host, sizeof(host) - 1);
+  auto field = [&](std::string& out) {
+    const int hi = std::fgetc(f), lo = std::fgetc(f);
+    if (hi == EOF || lo == EOF) return false;
+    out.resize(static_cast<std::size_t>((hi << 8) | lo));
+    return out.empty() || std::fread(out.data(), 1, out.size(), f) == out.size();
+  };
+  // A file of more than a few thousand entries is no authority file.
+  for (int entries = 0; entries < 4096; ++entries) {
+    const int hi = std::fgetc(f), lo = std::fgetc(f);
+    if (hi == EOF || lo == EOF) break;
+    const int family = (hi << 8) | lo;
+    std::string address, num, name, data;
+    if (!field(address) || !field(num) || !field(name) || !field(data)) break;
+    const bool wild = family == 0xFFFF;
+    const bool this_host = family == 256 && address == host;  // FamilyLocal
+    if ((wild || (local && this_host)) && (num.empty() || num == number) &&
+        name == "MIT-MAGIC-COOKIE-1") {
+      found = XAuth{name, data};
+      break;
+    }
+  }
+  std::fclose(f);
+  return found;
+}
+
+// The X connection setup: true when the server accepts this client (its
+// reply's first byte is 1), as it must before a window library can open a
+// window. A server that refuses (no authorization, as under sudo or su, or a
+// stale DISPLAY) or says nothing within two seconds is no display.
+bool x_server_accepts(int fd, const XAuth& auth) {
+  auto pad = [](std::size_t n) { return (4 - n % 4) % 4; };
+  std::string request;
+  request += 'l';  // little-endian
+  request += '\0';
+  auto put16 = [&](std::size_t v) {
+    request += static_cast<char>(v & 0xFF);
+    request += static_cast<char>((v >> 8) & 0xFF);
+  };
+  put16(11);  // protocol 11.0
+  put16(0);
+  put16(auth.name.size());
+  put16(auth.data.size());
+  put16(0);
+  request += auth.name + std::string(pad(auth.name.size()), '\0');
+  request += auth.data + std::string(pad(auth.data.size()), '\0');
+  if (::write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
+    return false;
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 2000) != 1) return false;
+  unsigned char status = 0;
+  return ::read(fd, &status, 1) == 1 && status == 1;
 }
 
 bool wayland_answers() {
@@ -76,12 +155,21 @@ bool x_server_answers() {
   while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
   if (digits == 0 || digits > 4) return false;
   const int number = std::atoi(rest.substr(0, digits).c_str());
-  if (host.empty() || host == "unix") {
+  const bool local = host.empty() || host == "unix";
+  int fd = -1;
+  if (local) {
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    return unix_socket_answers("@" + socket) || unix_socket_answers(socket);
+    fd = unix_socket_connect("@" + socket);
+    if (fd < 0) fd = unix_socket_connect(socket);
+  } else if (host[0] == '/') {
+    fd = unix_socket_connect(display);  // a launchd-style socket path
+  } else {
+    fd = tcp_connect(host, 6000 + number);
   }
-  if (host[0] == '/') return unix_socket_answers(display);  // a launchd-style socket path
-  return tcp_answers(host, 6000 + number);
+  if (fd < 0) return false;
+  const bool accepted = x_server_accepts(fd, x_authorization(std::to_string(number), local));
+  ::close(fd);
+  return accepted;
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ namespace quillon {
 
 // True when $QT_QPA_PLATFORM names a platform that shows windows of its own
 // (anything but offscreen and minimal), or when the Wayland socket of
-// $WAYLAND_DISPLAY or the X server of $DISPLAY accepts a connection.
+// $WAYLAND_DISPLAY accepts a connection, or the X server of $DISPLAY accepts
+// this client (its connection setup succeeds with the user's authorization).
 bool display_reachable();
 
 }  // namespace quillon

@@ -473,5 +473,42 @@ TEST(IfoAndSupPages, HexOnASupFileReturnsToItsListing) {
   EXPECT_FALSE(t.file().hex_mode);
 }
 
+// Only a regular settings file of a sane size is read (and replaced): a FIFO
+// would hang the window before it shows, a link to /dev/zero would grow without end.
+TEST(Settings, OnlyARegularFileOfASaneSizeIsRead) {
+  enum class Kind { fifo, zero_device, huge };
+  for (Kind kind : {Kind::fifo, Kind::zero_device, Kind::huge}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TestSession t;
+    const std::string& path = t.session().app.config.settings_path;
+    ::mkdir(t.dir.file("config").c_str(), 0700);
+    ::mkdir(t.dir.file("config/falvane").c_str(), 0700);
+    if (kind == Kind::fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    if (kind == Kind::zero_device) {
+      ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+    }
+    if (kind == Kind::huge)
+      test::write_text(path, "[quillon]\nqlln_path=/x\n" + std::string(2 << 20, ';'));
+    std::string dir = "/default";
+    read_setting(t.session(), kPathKey, dir);
+    EXPECT_EQ(dir, "/default");
+    write_setting(t.session(), "/somewhere/else/f.VOB", kPathKey);
+    EXPECT_EQ(setting_value(t.session(), kPathKey), "");
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    if (kind == Kind::fifo) {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+    if (kind == Kind::zero_device) {
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+    }
+    if (kind == Kind::huge) {
+      EXPECT_GT(st.st_size, 2 << 20);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillon

@@ -65,3 +65,23 @@ done
 [[ ${places[0]} == "320,162" ]] || fail "first place ${places[0]}, not 320,162"
 echo "PASS placement"
 
+
+# A display that refuses this client (no authorization, as under sudo or su):
+# no window can be shown, so `quillon FILE` prints what Open would show
+# instead of ending in the window library's abort.
+cookie=$work/cookie
+printf '\xff\xff\x00\x00\x00\x00\x00\x12MIT-MAGIC-COOKIE-1\x00\x100123456789abcdef' >"$cookie"
+Xvfb -displayfd 3 -auth "$cookie" -nolisten tcp 3>"$work/locked" >"$work/xvfb-locked.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/locked ]] && break; sleep 0.05; done
+[[ -s $work/locked ]] || fail "the second Xvfb did not start"
+locked=":$(cat "$work/locked")"
+if DISPLAY=$locked XAUTHORITY=$work/none "$quillon" --has-window; then
+  fail "--has-window says a window can be shown on a display that refuses us"
+fi
+DISPLAY=$locked XAUTHORITY=$cookie "$quillon" --has-window || fail "--has-window refuses the cookie"
+status=0
+DISPLAY=$locked XAUTHORITY=$work/none "$quillon" "$vob" >"$work/printed" 2>"$work/printed.err" || status=$?
+[[ $status == 0 ]] || fail "quillon FILE on a refusing display: exit $status: $(cat "$work/printed.err")"
+[[ $(head -1 "$work/printed") == "000000 Navigations  SCR 0.000" ]] || fail "no listing: $(head -3 "$work/printed")"
+echo "PASS refused display"
