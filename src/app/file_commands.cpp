@@ -126,6 +126,7 @@ void open_path(Session& s, const std::string& path, bool remember) {
 void load_file(Session& s) {
   FileContext& f = s.app.file;
   f.kind = kind_of_path(f.path);
+  s.stream.encrypted_reported = false;
   f.hex_mode = false;
   f.details_mode = false;
   f.thumb_moved = false;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "stream/pes_packet.h"
 #include "stream/sector.h"
 
 namespace quillon {
@@ -17,6 +18,15 @@ void run_extractors(Session& s, RecordScan& scan, std::span<Extractor* const> ex
   ScanNotes& notes = scan.notes;
   bool stopped = false;
   while (!running.empty() && scan.next()) {
+    // Encrypted payloads would be written out as noise: said once, and the run stops.
+    if (is_scrambled(scan.record())) {
+      if (!s.stream.encrypted_reported)
+        s.shell.message_box(kEncryptedVobs, kEncryptedCaption, MessageType::ok);
+      s.stream.encrypted_reported = true;
+      s.demux.file_error_reported = true;
+      stopped = true;
+      break;
+    }
     if (scan.type() == sector_illegal) {
       if (pass_over_illegal(s, scan, notes)) continue;
       stopped = true;

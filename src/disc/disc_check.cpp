@@ -5,6 +5,7 @@
 
 #include "disc/vob_scan.h"
 #include "platform/format.h"
+#include "stream/pes_packet.h"
 
 namespace quillon {
 
@@ -410,6 +411,10 @@ void check_domain(const DiscFiles& files, DiscDomain& d, std::vector<DiscMenu>* 
   if (scan.unread)
     problems.push_back(format("%s: %llu sector(s) can not be read", space_name(d).c_str(),
                               static_cast<ull>(scan.unread)));
+  // Said once for the disc: its streams are noise until decrypted.
+  if (scan.scrambled &&
+      std::find(problems.begin(), problems.end(), kEncryptedVobs) == problems.end())
+    problems.push_back(kEncryptedVobs);
   check_cells(d, scan, problems);
   check_maps(d, scan, problems);
   check_navigation(d, scan, cut, problems);

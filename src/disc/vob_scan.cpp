@@ -170,6 +170,7 @@ VobScan scan_vobs(const VobSpace& space) {
         vob = &scan.vobs[scan.navs.back().vob_id];
         continue;
       }
+      if (is_scrambled(rec)) scan.scrambled = true;
       note_streams(r, rec, *vob);
     }
     if (got < want) {

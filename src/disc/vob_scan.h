@@ -42,6 +42,7 @@ struct VobStreams {
 struct VobScan {
   std::uint64_t sectors = 0;
   std::uint64_t unread = 0;        // sectors that could not be read
+  bool scrambled = false;          // a pack says its payload is encrypted
   std::vector<bool> nav;           // per sector: a navigation pack starts a VOBU there
   std::vector<NavPack> navs;       // in sector order
   std::map<int, VobStreams> vobs;  // by the VOB id of the navigation pack before

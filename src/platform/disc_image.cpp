@@ -33,7 +33,7 @@ enum class Recognised { udf, not_udf, cut_short };
 // Whether the volume recognition sequence (from sector 16) names a UDF volume,
 // and the image is long enough to hold its anchor (sector 256). Looked at
 // before the library, which says nothing a person could act on.
-Recognised recognise(const File& f, std::uint64_t length) {
+Recognised recognise(const ByteSource& f, std::uint64_t length) {
   std::array<std::uint8_t, kBlock> sector{};
   bool nsr = false;
   for (std::uint64_t lba = 16; lba < 16 + 64 && !nsr; ++lba) {
@@ -54,7 +54,7 @@ Recognised recognise(const File& f, std::uint64_t length) {
 // never past the image's end.
 struct DiscImage::Input {
   udfread_block_input base{};  // first, so the library's pointer is one to this
-  const File* file = nullptr;
+  const ByteSource* source = nullptr;
   std::uint32_t blocks = 0;
 
   static int read(udfread_block_input* in, std::uint32_t lba, void* buf, std::uint32_t nblocks,
@@ -63,7 +63,7 @@ struct DiscImage::Input {
     if (lba >= self->blocks) return -1;
     // A read of a few blocks at most in practice; bounded so the count fits the int returned.
     std::uint32_t n = std::min({nblocks, self->blocks - lba, std::uint32_t{1} << 16});
-    long long got = self->file->read_at(
+    long long got = self->source->read_at(
         std::uint64_t{lba} * kBlock,
         std::span<std::uint8_t>(static_cast<std::uint8_t*>(buf), std::size_t{n} * kBlock));
     if (got < 0) return -1;
@@ -91,43 +91,61 @@ std::shared_ptr<DiscImage> DiscImage::open(const std::string& path, std::string&
     error = format("Can not open %s: %s", path.c_str(), std::strerror(errno));
     return nullptr;
   }
+  image->source_ = &image->file_;
   image->length_ = image->file_.length();
-  switch (recognise(image->file_, image->length_)) {
+  if (!image->start(error)) return nullptr;
+  return image;
+}
+
+std::shared_ptr<DiscImage> DiscImage::open_memory(std::vector<std::uint8_t> bytes,
+                                                  const std::string& name, std::string& error) {
+  std::shared_ptr<DiscImage> image(new DiscImage);
+  image->path_ = name;
+  image->owned_ = std::move(bytes);
+  image->memory_ = MemorySource(image->owned_);
+  image->source_ = &image->memory_;
+  image->length_ = image->owned_.size();
+  if (!image->start(error)) return nullptr;
+  return image;
+}
+
+bool DiscImage::start(std::string& error) {
+  const char* path = path_.c_str();
+  switch (recognise(*source_, length_)) {
     case Recognised::udf:
       break;
     case Recognised::not_udf:
       error = format(
           "%s is not a UDF disc image: it holds no UDF file system (a DVD-Video image "
           "carries one; an image of ISO 9660 alone does not)",
-          path.c_str());
-      return nullptr;
+          path);
+      return false;
     case Recognised::cut_short:
       error = format("%s is cut short: it ends at byte %llu, before the UDF anchor at sector 256",
-                     path.c_str(), static_cast<unsigned long long>(image->length_));
-      return nullptr;
+                     path, static_cast<unsigned long long>(length_));
+      return false;
   }
-  image->input_ = std::make_unique<Input>();
-  Input& in = *image->input_;
+  input_ = std::make_unique<Input>();
+  Input& in = *input_;
   in.base.read = &Input::read;
   in.base.size = &Input::size;
-  in.file = &image->file_;
-  in.blocks =
-      static_cast<std::uint32_t>(std::min<std::uint64_t>(image->length_ / kBlock, UINT32_MAX));
+  in.source = source_;
+  in.blocks = static_cast<std::uint32_t>(std::min<std::uint64_t>(length_ / kBlock, UINT32_MAX));
   udfread* udf = udfread_init();
   if (!udf) {
-    error = format("Can not read %s: out of memory", path.c_str());
-    return nullptr;
+    error = format("Can not read %s: out of memory", path);
+    return false;
   }
   if (udfread_open_input(udf, &in.base) < 0) {
     udfread_close(udf);
     error = format(
         "%s is not a UDF disc image that can be read: its UDF file system is damaged "
         "or the image is cut short",
-        path.c_str());
-    return nullptr;
+        path);
+    return false;
   }
-  image->udf_ = udf;
-  return image;
+  udf_ = udf;
+  return true;
 }
 
 DiscImage::~DiscImage() {
@@ -262,7 +280,7 @@ long long ImageFile::read_at(std::uint64_t offset, std::span<std::uint8_t> buf) 
   if (offset >= length_) return 0;
   std::span<std::uint8_t> want =
       buf.first(static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), length_ - offset)));
-  if (!handle_) return image_->file_.read_at(offset_ + offset, want);
+  if (!handle_) return image_->source_->read_at(offset_ + offset, want);
   return image_->read_pieces(handle_, offset, want);
 }
 

@@ -54,12 +54,16 @@ class DiscImage : public std::enable_shared_from_this<DiscImage> {
   // sentence saying why in error, when it can not be read or holds no UDF file
   // system.
   static std::shared_ptr<DiscImage> open(const std::string& path, std::string& error);
+  // The same over an image held in memory (the fuzz target); name stands for its path.
+  static std::shared_ptr<DiscImage> open_memory(std::vector<std::uint8_t> bytes,
+                                                const std::string& name, std::string& error);
   ~DiscImage();
   DiscImage(const DiscImage&) = delete;
   DiscImage& operator=(const DiscImage&) = delete;
 
   const std::string& path() const { return path_; }
-  // The image itself: the file that holds every byte read through it.
+  // The image itself: the file that holds every byte read through it (closed
+  // for an image in memory).
   const File& file() const { return file_; }
   std::uint64_t length() const { return length_; }
 
@@ -78,12 +82,16 @@ class DiscImage : public std::enable_shared_from_this<DiscImage> {
  private:
   friend class ImageFile;
   DiscImage() = default;
+  bool start(std::string& error);
   long long read_pieces(void* handle, std::uint64_t offset, std::span<std::uint8_t> buf) const;
   void close_piece(void* handle) const;
 
   struct Input;
   std::string path_;
   File file_;
+  std::vector<std::uint8_t> owned_;
+  MemorySource memory_{std::span<const std::uint8_t>()};
+  const ByteSource* source_ = nullptr;  // the file, or the bytes in memory
   std::uint64_t length_ = 0;
   std::unique_ptr<Input> input_;
   void* udf_ = nullptr;

@@ -40,11 +40,19 @@ PesPacket read_pes_packet(Bytes record, std::size_t start) {
     p.header_end = std::min(start + 6, p.end);
     return p;
   }
+  // '10' marks the MPEG-2 header; the two bits after it are the scrambling control.
+  std::uint8_t first = r.u8_at(start + 6);
+  if ((first & 0xC0) == 0x80) p.scrambling = (first >> 4) & 3u;
   std::uint8_t flags = r.u8_at(start + 7);
   p.pts_dts_flags = flags >> 6;
   p.extension = (flags & 1u) != 0;
   p.header_end = start + 9 + std::size_t{r.u8_at(start + 8)};
   return p;
+}
+
+bool is_scrambled(Bytes record) {
+  if (ByteReader(record).u32_at(0) != 0x000001BA) return false;
+  return first_pes_packet(record).scrambling != 0;
 }
 
 }  // namespace quillon

@@ -22,6 +22,7 @@ struct PesPacket {
   bool mpeg2_header = false;   // the stream carries the MPEG-2 PES header (not 0xBE/0xBF)
   unsigned pts_dts_flags = 0;  // 0 without an MPEG-2 header
   bool extension = false;      // PES_extension_flag
+  unsigned scrambling = 0;     // PES_scrambling_control: not 0 where the payload is encrypted
   std::size_t header_end = 0;  // first byte of the payload
   std::size_t end = 0;         // one past the packet's last byte, never past the record
   bool overruns = false;       // PES_packet_length reaches beyond the record
@@ -32,5 +33,13 @@ PesPacket read_pes_packet(Bytes record, std::size_t start);
 inline PesPacket first_pes_packet(Bytes record) {
   return read_pes_packet(record, first_packet_offset(record));
 }
+
+// A pack whose packet says its payload is scrambled: the VOBs of a disc copied
+// without decrypting them (CSS leaves the headers clear), whose streams would
+// decode as noise.
+bool is_scrambled(Bytes record);
+inline constexpr const char* kEncryptedVobs =
+    "the VOBs of this disc are encrypted; decrypt them first";
+inline constexpr const char* kEncryptedCaption = "Encrypted disc";
 
 }  // namespace quillon

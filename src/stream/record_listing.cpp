@@ -6,6 +6,7 @@
 #include "platform/format.h"
 #include "platform/page_buffer.h"
 #include "session/file_context.h"
+#include "stream/pes_packet.h"
 #include "stream/sector.h"
 
 namespace quillon {
@@ -293,6 +294,11 @@ bool list_stream_records(Session& s, std::uint64_t first, std::uint64_t last, Re
       // A record and its next one as far as the file has them: what lies beyond is no data.
       std::size_t at = std::size_t{i} * kRecordSize;
       Bytes pair(buf.data() + at, std::min(2 * std::size_t{kRecordSize}, g > at ? g - at : 0));
+      if (!s.stream.encrypted_reported &&
+          is_scrambled(pair.first(std::min<std::size_t>(pair.size(), kRecordSize)))) {
+        s.stream.encrypted_reported = true;
+        s.shell.message_box(kEncryptedVobs, kEncryptedCaption, MessageType::ok);
+      }
       if (form == RecordForm::json)
         list_one_record_json(s.app.listing, s.stream, n + i, pair);
       else

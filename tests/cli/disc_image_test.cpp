@@ -1,10 +1,12 @@
-// Every read-only command reads a file inside a disc image (IMAGE/VIDEO_TS/NAME)
-// as it reads the same file in the folder the image was made from: the same
-// lines, messages and exit status (paths aside), the same extracted files.
+// Discs as people have them. Every read-only command reads a file inside a disc
+// image (IMAGE/VIDEO_TS/NAME) as it reads the same file in the folder the image
+// was made from: the same lines, messages and exit status (paths aside), the
+// same extracted files. And a disc copied without decrypting it is said to be one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "stream/pes_packet.h"
 #include "support/built_disc.h"
 #include "support/lsdvd_reader.h"
 #include "support/temp_dir.h"
@@ -211,6 +213,67 @@ TEST(DiscImage, DamagedImagesEndTheCommandWithTheReason) {
   // What lies inside the cut image is still shown.
   CommandResult overview = quillon("disc " + q(dir.file("end-cut.iso")));
   EXPECT_NE(overview.out.find("Title 1"), std::string::npos) << overview.out;
+}
+
+// A disc copied without decrypting it: its packs keep clear headers but say
+// their payload is scrambled. Every command says so once instead of decoding
+// noise: the listing, the extraction (which writes nothing) and the overview.
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The sample disc with the scrambling bits of every video and audio packet of
+// its title VOB set, as a CSS disc copied as it is carries them.
+std::string encrypted_copy(const TempDir& dir) {
+  std::string from = std::string(QUILLON_TEST_DATA) + "/sample/VIDEO_TS";
+  fs::create_directories(dir.file("VIDEO_TS"));
+  for (const auto& e : fs::directory_iterator(from))
+    fs::copy_file(e.path(), dir.file("VIDEO_TS/" + e.path().filename().string()));
+  std::string vob = read_text(dir.file("VIDEO_TS/VTS_01_1.VOB"));
+  std::vector<std::uint8_t> bytes(vob.begin(), vob.end());
+  std::size_t scrambled = 0;
+  for (std::size_t at = 0; at + 2048 <= bytes.size(); at += 2048) {
+    Bytes record(bytes.data() + at, 2048);
+    PesPacket p = first_pes_packet(record);
+    if (p.stream_id != 0xE0 && p.stream_id != 0xBD && p.stream_id != 0xC0) continue;
+    bytes[at + p.start + 6] |= 0x10;
+    ++scrambled;
+  }
+  EXPECT_GT(scrambled, 100u);
+  write_bytes(dir.file("VIDEO_TS/VTS_01_1.VOB"), bytes);
+  return dir.file("VIDEO_TS");
+}
+
+TEST(EncryptedVobs, EveryCommandSaysSoOnceAndDecodesNothing) {
+  TempDir dir;
+  std::string disc = encrypted_copy(dir);
+  std::string vob = disc + "/VTS_01_1.VOB";
+  const std::string said = "Encrypted disc: " + std::string(kEncryptedVobs);
+
+  // The listing is whole (the headers are clear): a warning, as an odd length is.
+  CommandResult list = quillon("list --all " + q(vob));
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(count(list.err, said), 1u) << list.err;
+  // The headers are clear: the records still list, as the clear disc's do.
+  CommandResult clear =
+      quillon("list --all " + q(std::string(QUILLON_TEST_DATA) + "/sample/VIDEO_TS/VTS_01_1.VOB"));
+  EXPECT_EQ(list.out, clear.out);
+  EXPECT_EQ(count(clear.err, kEncryptedVobs), 0u);
+
+  CommandResult extract =
+      quillon("extract " + q(vob) + " --audio --video --subpictures -d " + q(dir.file("out")));
+  EXPECT_EQ(extract.status, 1);
+  EXPECT_EQ(count(extract.err, said), 1u) << extract.err;
+  std::uintmax_t written = 0;
+  for (const auto& e : fs::directory_iterator(dir.file("out"))) written += e.file_size();
+  EXPECT_EQ(written, 0u) << "no noise is written";
+
+  CommandResult overview = quillon("disc " + q(disc));
+  EXPECT_EQ(count(overview.out, kEncryptedVobs), 1u) << overview.out;
+  CommandResult json = quillon("disc --json " + q(disc));
+  EXPECT_EQ(count(json.out, kEncryptedVobs), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, ImageOfDisc,
