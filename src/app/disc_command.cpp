@@ -9,6 +9,7 @@
 #include "disc/disc_view.h"
 #include "ifo/vob_files.h"
 #include "platform/format.h"
+#include "platform/input_file.h"
 #include "session/settings.h"
 
 namespace quillon {
@@ -58,7 +59,10 @@ void open_disc_folder(Session& s, const std::string& path, bool remember) {
   std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
   if (ec || absolute.empty()) absolute = path;
   while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
-  write_setting(s, absolute + "/", kPathKey);
+  // An image is remembered by the folder it lies in: the dialogs open folders.
+  std::string dir =
+      std::filesystem::is_directory(absolute, ec) ? absolute : path_directory(absolute);
+  write_setting(s, dir + "/", kPathKey);
   remember_recent_file(s, absolute);
 }
 
@@ -78,11 +82,14 @@ void open_disc_line(Session& s) {
   // The title set's VOBs are one sector space: find the file the sector lies in.
   std::uint64_t first = 0;
   for (int part = 1; part <= 9; ++part) {
-    auto vob = find_file_nocase(o.folder, format("VTS_%02d_%d.VOB", place.title_set, part));
-    if (!vob) break;
-    std::error_code ec;
-    const std::uint64_t records = std::filesystem::file_size(*vob, ec) / kRecordSize;
-    if (ec) break;
+    // In the folder on disk, or inside the disc image (which finds names in any case).
+    const std::string name = format("VTS_%02d_%d.VOB", place.title_set, part);
+    auto vob = find_file_nocase(o.folder, name);
+    if (!vob) vob = o.folder + "/" + name;
+    std::string why;
+    InputFile file = InputFile::open(*vob, why);
+    if (!file.is_open()) break;
+    const std::uint64_t records = file.length() / kRecordSize;
     if (place.sector < first + records) {
       DiscOverview kept = o;
       kept.selected = sel;
@@ -147,6 +154,19 @@ void open_disc_command(Session& s) {
   if (!s.shell.choose_folder("Open Disc: a VIDEO_TS folder or the folder holding one", folder))
     return;
   open_disc_folder(s, folder, true);
+}
+
+void open_disc_image_command(Session& s) {
+  close_file(s);
+  s.app.scroll.shown = false;
+  s.app.disc = DiscOverview{};
+  FileDialogRecord rec;
+  rec.flags = dialog_flags::hide_read_only | dialog_flags::file_must_exist;
+  rec.filter = kDiscImageFilter;
+  rec.initial_dir = s.app.config.default_dir;
+  read_setting(s, kPathKey, rec.initial_dir);
+  if (!s.shell.open_file_dialog(rec)) return;
+  open_disc_folder(s, rec.file_name, true);
 }
 
 }  // namespace quillon

@@ -20,6 +20,10 @@ bool check_disc(Session& s, const std::string& path, bool json, std::string& doc
                 bool& problems);
 // Asks for a folder, then shows its overview; the folder is remembered as the last directory.
 void open_disc_command(Session& s);
+// Asks for a disc image file (movie.iso), then shows its overview as Open Disc does.
+inline constexpr const char* kDiscImageFilter =
+    "Disc images(*.iso;*.img)|*.iso;*.ISO;*.img;*.IMG|All files(*)|*|";
+void open_disc_image_command(Session& s);
 // Shows the overview of the disc at path as its own view; remember puts it in
 // the settings and first among the recent files.
 void open_disc_folder(Session& s, const std::string& path, bool remember);

@@ -199,6 +199,8 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   connect(open, &QAction::triggered, this, [this] { run_command(open_file_command); });
   QAction* open_disc = file->addAction(QStringLiteral("Open &Disc..."));
   connect(open_disc, &QAction::triggered, this, [this] { run_command(open_disc_command); });
+  QAction* open_image = file->addAction(QStringLiteral("Open Disc &Image..."));
+  connect(open_image, &QAction::triggered, this, [this] { run_command(open_disc_image_command); });
   recent_ = file->addMenu(QStringLiteral("&Recent files"));
   connect(recent_, &QMenu::aboutToShow, this, [this] { fill_recent_menu(); });
   QAction* print = file->addAction(QStringLiteral("&Print"));

@@ -175,6 +175,34 @@ TEST(DiscImage, NothingIsWrittenIntoAnImageAndTheMessageSaysWhereTo) {
   EXPECT_TRUE(read_text(iso) == before);
 }
 
+// A drive, or a loop device made from an image, as a person with one types it.
+TEST(DiscImage, ABlockDeviceHoldingTheImageReadsAsTheImage) {
+  BuiltImage image = built_image("");
+  if (!image.error.empty()) GTEST_SKIP() << image.error;
+  CommandResult attach = run_command("losetup -f --show -r " + q(image.path) + " 2>&1");
+  if (attach.status != 0)
+    GTEST_SKIP() << "no loop device can be made here (losetup: " << attach.out << ")";
+  std::string device = attach.out.substr(0, attach.out.find('\n'));
+  struct Detach {
+    std::string device;
+    ~Detach() { run_command("losetup -d " + q(device)); }
+  } detach{device};
+  for (const std::string command : {"disc", "disc --json"}) {
+    CommandResult a = quillon(command + " " + q(image.path));
+    CommandResult b = quillon(command + " " + q(device));
+    replace_all(a.out, image.path, device);
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out, a.out);
+  }
+  for (const std::string command : {"list --all", "contents"}) {
+    const char* name = command == "contents" ? "/VIDEO_TS/vts_01_0.ifo" : "/VTS_01_1.VOB";
+    CommandResult a = quillon(command + " " + q(image.path + name));
+    CommandResult b = quillon(command + " " + q(device + name));
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out, a.out);
+  }
+}
+
 // Images that can not be read: a sentence saying why and exit status 1 from
 // every command, and a disc read as far as it goes when only its end is cut.
 TEST(DiscImage, DamagedImagesEndTheCommandWithTheReason) {

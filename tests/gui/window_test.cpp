@@ -166,10 +166,9 @@ void WindowTest::frame_and_controls() {
     for (QAction* i : a->menu()->actions()) items << i->text();
     menus << a->text() + ": " + items.join(", ");
   }
-  QCOMPARE(menus,
-           QStringList(
-               {"&File: &Open, Open &Disc..., &Recent files, &Print, &Save As Text *.TXT, , &Quit",
-                "&Help: &Help, &About"}));
+  QCOMPARE(menus, QStringList({"&File: &Open, Open &Disc..., Open Disc &Image..., &Recent files, "
+                               "&Print, &Save As Text *.TXT, , &Quit",
+                               "&Help: &Help, &About"}));
   // The keys a desktop user expects.
   QCOMPARE(t.w->action("Open")->shortcut(), QKeySequence(QKeySequence::Open));
   QCOMPARE(t.w->action("Print")->shortcut(), QKeySequence(QKeySequence::Print));
