@@ -90,7 +90,22 @@ std::span<const CommandHelp> command_help() {
        {"LIST.INI: one section per table or program chain, lower-case keys"}},
       {"assemble",
        "Builds an IFO file from an IFO list file named VIDEO_TS.INI or VTS_nn_0.INI, placing the "
-       "tables and measuring the VOB files beside the object file (found regardless of case).",
+       "tables and measuring the VOB files beside the object file (found regardless of case). "
+       "The list file, as disassemble writes it, has one [section] per table or program chain "
+       "(vtsi_mat, vts_ptt_srpt, vts_pgcit, vts_pgcit01, vts_c_adt, ...) of key=value lines; "
+       "names ignore case. Values are decimal (vts_ast_ns=2), hex numbers with or without a "
+       "leading x (vts_pgc_uop_ctl=00000004), hex byte strings of exactly their field's length "
+       "(vts_ast_atrt01=04c1656e00000000: AC-3, language en), versions (vern=1.1) or text; "
+       "after a value only blanks and a ; comment may follow. Every other section is "
+       "order-free, but in [vts_ptt_srpt] a title's chapters are the ptt_srp_pgcn_X_Y keys "
+       "between its ttu_saNN and the next: do not sort it. Checked: every key a table needs, "
+       "each value's notation, width and limit (8 audio streams, 32 sub-picture streams, 255 in a "
+       "one-byte field), "
+       "lists counted by their keys (a key after a gap is reported), the tables the management "
+       "section names, and the title VOBs the cells lie in. Any problem writes nothing (exit "
+       "1) unless --force is given. An example edit: disassemble VIDEO_TS/VTS_01_0.IFO -o "
+       "VTS_01_0.INI, change vts_ast_atrt01=04c1656e00000000 to 04c1667200000000 (en to fr), "
+       "then assemble VTS_01_0.INI -o VIDEO_TS/VTS_01_0.IFO; the .BUP follows.",
        {{"-o", "OBJECT.IFO", "the IFO file to write; without it, LIST's path ending in .IFO"},
         {"--yes", "",
          "answer Yes to the questions about VOB sizes and go on (without it they are answered "

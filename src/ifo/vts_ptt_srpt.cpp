@@ -1,5 +1,6 @@
 #include "ifo/vts_ptt_srpt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -186,14 +187,36 @@ void assemble_vts_ptt_srpt(IfoContext& c, const IfoTable&) {
   const std::uint32_t units = *units_read;
   std::vector<Unit> unit(units);
 
-  // In file order: each entry key belongs to the unit whose ttu_saNN key came last.
+  // In file order: each entry key belongs to the unit whose ttu_saNN key came
+  // last, so this section's order matters (every other section is order-free).
+  // Keys out of that order would be given to no title or to the wrong one: an
+  // editor's "sort lines" put every chapter before ttu_sa01 and left the
+  // titles without chapters.
+  const std::vector<std::string> keys = c.ifo.list_file.keys(kSection);
+  const bool units_keyed = std::any_of(keys.begin(), keys.end(), [](const std::string& k) {
+    return unit_key_number(k).has_value();
+  });
   std::optional<long long> current;
-  for (const std::string& key : c.ifo.list_file.keys(kSection)) {
+  std::size_t before_first = 0;
+  std::string first_stray;
+  for (const std::string& key : keys) {
     if (auto n = unit_key_number(key)) {
+      const long long expected = current ? *current + 1 : 1;
+      if (*n < 1 || *n > units)
+        c.shell.message_box(format("In [%s] %s names title unit %lld, but vts_ttu_ns is %u",
+                                   kSection, key.c_str(), *n, units),
+                            "Syntax error!", MessageType::ok);
+      else if (*n != expected)
+        c.shell.message_box(format("In [%s] %s comes where ttu_sa%02lld belongs: the units "
+                                   "follow each other in order, each with its chapters",
+                                   kSection, key.c_str(), expected),
+                            "Syntax error!", MessageType::ok);
       current = n;
       if (*n >= 1 && *n <= units) unit[static_cast<std::size_t>(*n - 1)].anchored = true;
       continue;
     }
+    if (units_keyed && !current && istarts_with(key, "ptt_srp_pgcn_") && before_first++ == 0)
+      first_stray = key;
     bool malformed = false;
     auto e = entry_key_numbers(key, malformed);
     if (malformed) {
@@ -206,6 +229,13 @@ void assemble_vts_ptt_srpt(IfoContext& c, const IfoTable&) {
     if (!lookup_value(c, kSection, key)) continue;  // "$": left out
     add_entry(c, unit[static_cast<std::size_t>(*current - 1)], key, *e);
   }
+  if (before_first)
+    c.shell.message_box(format("In [%s] %zu chapter key%s, from %s on, come%s before ttu_sa01: a "
+                               "title's chapters are the keys between its ttu_saNN and the next, "
+                               "so the order of this section matters",
+                               kSection, before_first, before_first == 1 ? "" : "s",
+                               first_stray.c_str(), before_first == 1 ? "s" : ""),
+                        "Syntax error!", MessageType::ok);
   for (std::uint32_t t = 1; t <= units; ++t) {
     Unit& u = unit[t - 1];
     if (u.anchored) continue;

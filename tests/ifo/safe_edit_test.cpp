@@ -4,6 +4,7 @@
 // edit changes exactly its own bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -69,6 +70,15 @@ struct ListText {
       }
     }
     return any;
+  }
+  // The lines of [section] sorted, as an editor's "sort lines" does.
+  bool sort_section(const std::string& section) {
+    auto begin = std::find(lines.begin(), lines.end(), "[" + section + "]");
+    if (begin == lines.end()) return false;
+    auto end = std::find_if(begin + 1, lines.end(),
+                            [](const std::string& l) { return !l.empty() && l[0] == '['; });
+    std::sort(begin + 1, end);
+    return true;
   }
   bool drop_section(const std::string& section) {
     auto begin = std::find(lines.begin(), lines.end(), "[" + section + "]");
@@ -172,6 +182,8 @@ const BadEdit kBadEdits[] = {
     {"a cell address key with a digit short",
      [](ListText& l) { return l.rename_keys("vts_c_adt", "c_002_vob001_", "c_002_vob01_"); },
      "the cells are numbered with a gap"},
+    {"the chapter lines sorted", [](ListText& l) { return l.sort_section("vts_ptt_srpt"); },
+     "come before ttu_sa01: a title's chapters are the keys between its ttu_saNN and the next"},
     {"a command count above the commands present",
      [](ListText& l) { return l.set("vts_pgcit01", "vts_pgc_cmdt_post_ns", "2"); },
      "vts_pgc_post2"},
