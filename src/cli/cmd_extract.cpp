@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "app/extract_command.h"
+#include "app/title_extract.h"
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 #include "platform/file.h"
@@ -123,9 +124,96 @@ void warn_of_part_order(const CliRun& run, const std::vector<std::string>& input
   }
 }
 
+// N, or F-L, of positive numbers.
+bool parse_range(const std::string& text, int& first, int& last) {
+  char* end = nullptr;
+  long a = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || a < 1 || a > 9999) return false;
+  long b = a;
+  if (*end == '-') {
+    const char* from = end + 1;
+    b = std::strtol(from, &end, 10);
+    if (end == from || b < 1 || b > 9999) return false;
+  }
+  if (*end != '\0') return false;
+  first = static_cast<int>(a);
+  last = static_cast<int>(b);
+  return true;
+}
+
+int extract_disc_title(CliRun& run, const CliArgs& args, const std::string& dir) {
+  if (args.positional.size() != 1)
+    return usage_error(run.command,
+                       "--title takes one DISC: a VIDEO_TS folder, its parent, a "
+                       "file in it or a disc image");
+  TitleRequest req;
+  req.disc = args.positional[0];
+  req.folder = dir;
+  int last = 0;
+  if (!parse_range(*args.value("--title"), req.choice.title, last) || last != req.choice.title)
+    return usage_error(run.command,
+                       "--title needs a title number, not '" + *args.value("--title") + "'");
+  if (auto angle = args.value("--angle")) {
+    int a2 = 0;
+    if (!parse_range(*angle, req.choice.angle, a2) || a2 != req.choice.angle)
+      return usage_error(run.command, "--angle needs an angle number, not '" + *angle + "'");
+  }
+  if (auto chapters = args.value("--chapters")) {
+    if (!parse_range(*chapters, req.choice.first_chapter, req.choice.last_chapter) ||
+        req.choice.first_chapter > req.choice.last_chapter)
+      return usage_error(run.command,
+                         "--chapters needs FIRST-LAST (or one chapter), not '" + *chapters + "'");
+  }
+  req.mkv = args.value("--mkv");
+  Session& s = run.session;
+  s.demux.keep_existing_files = !args.has("--force");
+  s.demux.keep_going = args.has("--keep-going");
+  g_stop_signal = 0;
+  s.demux.stop_request = &g_stop_signal;
+  bool ok = false;
+  {
+    InterruptsStopTheRun interrupts;
+    ok = extract_title(s, req);
+  }
+  s.demux.stop_request = nullptr;
+  // The report of what was written goes to standard error with the messages.
+  for (const std::string& line : s.app.listing.lines()) std::fprintf(stderr, "%s\n", line.c_str());
+  s.app.listing.clear();
+  if (g_stop_signal) {
+    std::fprintf(stderr, "quillon %s: interrupted (%s)\n", run.command.c_str(),
+                 strsignal(g_stop_signal));
+    return 128 + g_stop_signal;
+  }
+  if (s.demux.existing_file_kept)
+    std::fprintf(stderr, "quillon %s: existing files are kept; --force replaces them\n",
+                 run.command.c_str());
+  return ok ? kExitOk : kExitError;
+}
+
 }  // namespace
 
 int cli_extract(CliRun& run, const CliArgs& args) {
+  if (args.value("--title") || args.value("--angle") || args.value("--chapters") ||
+      args.value("--mkv")) {
+    if (!args.value("--title"))
+      return usage_error(run.command, "--angle, --chapters and --mkv go with --title N");
+    if (args.has("--audio") || args.has("--video") || args.has("--stills") ||
+        args.has("--subpictures") || args.value("--stream"))
+      return usage_error(run.command,
+                         "--title takes every stream of the title; --audio, --video, --stills, "
+                         "--subpictures and --stream are for whole files");
+    std::string dir = args.value("-d").value_or(".");
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+      return error(run,
+                   dir + " is a file, not a directory; -d names the directory for the outputs");
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !is_directory(dir))
+      return error(run, "can not create the directory " + dir + ": " +
+                            (ec ? ec.message() : std::string("not a directory")));
+    return extract_disc_title(run, args, dir);
+  }
   bool audio = args.has("--audio"), video = args.has("--video"), stills = args.has("--stills"),
        subpictures = args.has("--subpictures");
   if (!audio && !video && !stills && !subpictures)

@@ -141,13 +141,28 @@ std::span<const CommandHelp> command_help() {
          "current directory without it"},
         {"--force", "", "replace outputs that exist (without it they are kept)"},
         {"--keep-going", "",
-         "pass over illegal records instead of stopping, and report how many there were"}},
+         "pass over illegal records instead of stopping, and report how many there were"},
+        {"--title", "N",
+         "title N of the disc DISC (a VIDEO_TS folder, its parent, a file in it or a disc "
+         "image; 'quillon disc' numbers the titles): its cells in play order across the VOB "
+         "files, read once, into the video, each audio stream, each sub-picture stream as "
+         "VobSub (.idx/.sub), its chapters and a summary"},
+        {"--chapters", "F-L", "only chapters F to L (times then start at chapter F)"},
+        {"--angle", "A",
+         "angle A of the title's angle blocks (1 without it); a title without angle blocks "
+         "ignores it"},
+        {"--mkv", "FILE.mkv",
+         "then run mkvmerge on the title's outputs, with their languages, delays and chapters"}},
        {"audioNN.AC3, audioNN.DTS, audioNN.MPA, audioNN.WAV: an audio stream (NN its number; "
         "LPCM as a little-endian WAV file)",
         "video.M2V: the video stream",
         "stills0001.m2v, stills0002.m2v, ...: one still each, split after each sequence end "
         "code",
-        "subpictureSSNNNN.SUP: sub-picture unit NNNN of stream SS ('quillon sup' lists it)"}},
+        "subpictureSSNNNN.SUP: sub-picture unit NNNN of stream SS ('quillon sup' lists it)",
+        "with --title N: titleNN-video.m2v; titleNN-audioA-LANG.ac3/.dts/.mpa/.wav (A as a "
+        "player counts the streams, 1-8); titleNN-subtitleS-LANG.idx and .sub (S 1-32); "
+        "titleNN.chapters.xml (Matroska) and titleNN.chapters.txt (CHAPTER01=...); titleNN.txt, "
+        "every output with its language and the audio delays"}},
       {"disc",
        "The whole disc at a glance: titles, chapters, cells, streams, menus, and the problems "
        "found when the IFO files are checked against the VOB files. PATH is a VIDEO_TS folder, "

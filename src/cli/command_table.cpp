@@ -47,10 +47,11 @@ std::span<const CliCommand> cli_commands() {
        cli_assemble},
       {"extract",
        "FILE... [--audio] [--video] [--stills] [--subpictures] [-d DIR] [--force] "
-       "[--keep-going] [--stream 0xNN]...",
+       "[--keep-going] [--stream 0xNN]... | DISC --title N [--angle A] [--chapters F-L] "
+       "[-d DIR] [--mkv FILE.mkv] [--force]",
        "extract elementary streams into DIR under their default names (several FILEs are read "
-       "as one title)",
-       {"-d", "--stream"},
+       "as one title), or a title of a disc with its chapters and subtitles",
+       {"-d", "--stream", "--title", "--angle", "--chapters", "--mkv"},
        {"--audio", "--video", "--stills", "--subpictures", "--force", "--keep-going"},
        1,
        64,

@@ -88,7 +88,8 @@ void patch_wav_sizes(std::array<AudioSlot, kSlots>& slots) {
 
 class AudioExtractor final : public Extractor {
  public:
-  explicit AudioExtractor(Session& s) : s_(s), previous_(s.shell.cursor()) {}
+  AudioExtractor(Session& s, NamedAudio* named)
+      : s_(s), named_(named), previous_(s.shell.cursor()) {}
 
   bool take(RecordScan& scan) override {
     std::uint32_t t = scan.type();
@@ -103,10 +104,20 @@ class AudioExtractor final : public Extractor {
     AudioSlot& slot = slots_[slot_index(p.kind, p.stream_number)];
     if (slot.state == AudioSlot::State::skipped) return true;
     if (slot.state == AudioSlot::State::unseen) {
-      const std::string name =
-          format("audio%02d.%s", p.stream_number, stream_kind_row(p.kind).extension);
-      auto path = choose_output_file(s_, audio_filter(p.kind), name, name);
-      if (!path) return false;
+      std::optional<std::string> path;
+      if (named_) {
+        path = named_->path_for(p.stream_id);
+        if (!path) {
+          slot.state = AudioSlot::State::skipped;
+          return true;
+        }
+        named_->paths[p.stream_id] = *path;
+      } else {
+        const std::string name =
+            format("audio%02d.%s", p.stream_number, stream_kind_row(p.kind).extension);
+        path = choose_output_file(s_, audio_filter(p.kind), name, name);
+        if (!path) return false;
+      }
       if (!cursor_set_) {
         previous_ = s_.shell.set_cursor(Cursor::wait);
         cursor_set_ = true;
@@ -130,6 +141,8 @@ class AudioExtractor final : public Extractor {
       }
     }
     if (p.overruns) note_overrun(s_, scan.notes, scan, p.stream_id);
+    if (named_ && !named_->first_pts.count(p.stream_id))
+      if (auto pts = record_pts(rec)) named_->first_pts[p.stream_id] = *pts;
     std::span<std::uint8_t> payload = rec.subspan(p.offset, p.length);
     check(slot, p.kind == StreamKind::lpcm ? slot.lpcm.feed(payload, slot.out)
                                            : slot.out.write_ref(payload));
@@ -160,6 +173,7 @@ class AudioExtractor final : public Extractor {
   }
 
   Session& s_;
+  NamedAudio* named_;
   std::array<AudioSlot, kSlots> slots_;
   Cursor previous_;
   bool cursor_set_ = false;
@@ -168,8 +182,8 @@ class AudioExtractor final : public Extractor {
 
 }  // namespace
 
-std::unique_ptr<Extractor> make_audio_extractor(Session& s) {
-  return std::make_unique<AudioExtractor>(s);
+std::unique_ptr<Extractor> make_audio_extractor(Session& s, NamedAudio* named) {
+  return std::make_unique<AudioExtractor>(s, named);
 }
 
 }  // namespace quillon

@@ -565,6 +565,7 @@ Created create_output_file(Session& s, const std::string& path, ExtractOutput& o
   OutputPolicy policy;
   policy.add_input(s.app.file.handle, s.app.file.path);
   for (const JoinedInput& j : s.demux.joined_inputs) policy.add_input(j.file, j.path);
+  for (const auto& [file, name] : s.demux.other_inputs) policy.add_input(*file, name);
   policy.keep_existing = s.demux.keep_existing_files;
   if (std::find(s.demux.run_outputs.begin(), s.demux.run_outputs.end(), canonical) !=
       s.demux.run_outputs.end()) {

@@ -33,7 +33,8 @@ class EndCodeFinder {
 
 class VideoExtractor final : public Extractor {
  public:
-  VideoExtractor(Session& s, bool stills) : s_(s), stills_(stills), previous_(s.shell.cursor()) {}
+  VideoExtractor(Session& s, bool stills, NamedVideo* named)
+      : s_(s), stills_(stills), named_(named), previous_(s.shell.cursor()) {}
 
   bool take(RecordScan& scan) override {
     std::uint32_t t = scan.type();
@@ -48,13 +49,16 @@ class VideoExtractor final : public Extractor {
     found_ = true;
     if (!chosen_) {
       auto chosen_path =
-          choose_output_file(s_, kVideoFilter, "", stills_ ? "stills.M2V" : "video.M2V");
+          named_ ? std::optional<std::string>(named_->path)
+                 : choose_output_file(s_, kVideoFilter, "", stills_ ? "stills.M2V" : "video.M2V");
       if (!chosen_path) return false;
+      if (named_) named_->begun = true;
       chosen_ = true;
       previous_ = s_.shell.set_cursor(Cursor::wait);
       path_ = *chosen_path;
       if (stills_) base_ = numbered_base_name(path_);
     }
+    if (named_ && !named_->first_pts) named_->first_pts = record_pts(scan.record());
     VideoPayload p = locate_video_payload(scan.record());
     if (p.overruns) note_overrun(s_, scan.notes, scan, 0xE0);
     Bytes payload = Bytes(scan.record()).subspan(p.offset, p.length);
@@ -107,6 +111,7 @@ class VideoExtractor final : public Extractor {
 
   Session& s_;
   bool stills_;
+  NamedVideo* named_;
   ExtractOutput out_;
   Cursor previous_;
   bool found_ = false;
@@ -121,8 +126,8 @@ class VideoExtractor final : public Extractor {
 
 }  // namespace
 
-std::unique_ptr<Extractor> make_video_extractor(Session& s, bool stills) {
-  return std::make_unique<VideoExtractor>(s, stills);
+std::unique_ptr<Extractor> make_video_extractor(Session& s, bool stills, NamedVideo* named) {
+  return std::make_unique<VideoExtractor>(s, stills, named);
 }
 
 }  // namespace quillon

@@ -2,8 +2,13 @@
 // One scan over a run of records that hands each record to every extractor
 // that still wants records, so the input is read once however many kinds of
 // stream are written from it.
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "demux/extract_output.h"
@@ -30,8 +35,42 @@ class Extractor {
 // (noted once for the run) or stops every extractor with one report.
 void run_extractors(Session& s, RecordScan& scan, std::span<Extractor* const> extractors);
 
-std::unique_ptr<Extractor> make_audio_extractor(Session& s);
-std::unique_ptr<Extractor> make_video_extractor(Session& s, bool stills);
+// Outputs named by the caller (a title's), with no dialog, and what the scan
+// learns of their streams.
+struct NamedAudio {
+  // The path of a stream's output; nothing: the stream is not written.
+  std::function<std::optional<std::string>(std::uint8_t stream_id)> path_for;
+  std::map<std::uint8_t, std::uint64_t> first_pts;  // of each stream written
+  std::map<std::uint8_t, std::string> paths;        // the outputs begun
+};
+struct NamedVideo {
+  std::string path;
+  std::optional<std::uint64_t> first_pts;
+  bool begun = false;
+};
+
+std::unique_ptr<Extractor> make_audio_extractor(Session& s, NamedAudio* named = nullptr);
+std::unique_ptr<Extractor> make_video_extractor(Session& s, bool stills,
+                                                NamedVideo* named = nullptr);
 std::unique_ptr<Extractor> make_subpicture_extractor(Session& s);
+
+// A sub-picture stream written as VobSub: its packs as they are in a .sub file,
+// an .idx with the caller's header and one line per unit.
+struct VobSubStream {
+  std::uint8_t id = 0;  // 0x20-0x3F
+  std::string sub_path, idx_path;
+  std::string idx_header;
+  std::uint64_t units = 0, forced = 0;  // what was written
+};
+// The time of a scan's records in the title: for each piece of the scan, the
+// cell it is of and where that cell starts (ms). The time stamps of each cell
+// are counted from its first navigation pack, so a cell whose stamps start
+// again still follows the one before it.
+struct TitleClock {
+  std::vector<std::size_t> piece_cell;
+  std::vector<std::uint64_t> cell_start_ms;
+};
+std::unique_ptr<Extractor> make_vobsub_extractor(Session& s, std::vector<VobSubStream>& streams,
+                                                 const TitleClock& clock);
 
 }  // namespace quillon

@@ -63,6 +63,7 @@ class OpenFile final : public DiscFile {
  public:
   explicit OpenFile(File f) : file_(std::move(f)) {}
   const ByteSource& bytes() const override { return file_; }
+  const File* container() const override { return &file_; }
 
  private:
   File file_;
@@ -97,6 +98,7 @@ class FileInImage final : public DiscFile {
  public:
   explicit FileInImage(std::unique_ptr<ImageFile> f) : file_(std::move(f)) {}
   const ByteSource& bytes() const override { return *file_; }
+  const File* container() const override { return &file_->image().file(); }
 
  private:
   std::unique_ptr<ImageFile> file_;
@@ -230,6 +232,20 @@ std::size_t VobSpace::read_sectors(std::uint64_t first, std::span<std::uint8_t> 
     if (static_cast<std::size_t>(got) != count * 2048) break;
   }
   return done;
+}
+
+std::vector<VobSpace::Run> VobSpace::runs(std::uint64_t first, std::uint64_t count) const {
+  std::vector<Run> out;
+  for (std::size_t i = 0; i < parts_.size() && count > 0; ++i) {
+    const Part& p = parts_[i];
+    if (first >= p.first + p.count) continue;
+    std::uint64_t from = first - p.first;
+    std::uint64_t n = std::min(count, p.count - from);
+    out.push_back(Run{i, from * 2048, n * 2048});
+    first += n;
+    count -= n;
+  }
+  return out;
 }
 
 }  // namespace quillon

@@ -19,6 +19,9 @@ class DiscFile {
  public:
   virtual ~DiscFile() = default;
   virtual const ByteSource& bytes() const = 0;
+  // The file on disk the bytes come from (the image, for a file inside one), so
+  // an output can be kept from it; null for bytes in memory.
+  virtual const File* container() const { return nullptr; }
 };
 
 // Where a disc's files come from: a folder on disk, or bytes in memory.
@@ -96,6 +99,16 @@ class VobSpace {
   // Reads whole sectors from first into out (a multiple of 2048 bytes), across
   // the files; how many were read, fewer at the end or where a file can not be read.
   std::size_t read_sectors(std::uint64_t first, std::span<std::uint8_t> out) const;
+  // Where sectors first to first + count - 1 lie: one run per file they touch,
+  // in order, cut at the end of the space.
+  struct Run {
+    std::size_t part = 0;
+    std::uint64_t offset = 0;  // bytes into the file
+    std::uint64_t length = 0;  // bytes
+  };
+  std::vector<Run> runs(std::uint64_t first, std::uint64_t count) const;
+  std::size_t parts() const { return parts_.size(); }
+  const DiscFile& part(std::size_t i) const { return *parts_[i].file; }
 
  private:
   struct Part {

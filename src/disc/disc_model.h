@@ -22,6 +22,9 @@ struct DiscCell {
   int cell_id = 0;
   bool seamless = false;
   bool interleaved = false;
+  int block_mode = 0;              // 0 not in a block, 1 its first cell, 2 a middle one, 3 its last
+  int block_type = 0;              // 1: an angle block
+  bool stc_discontinuity = false;  // the time stamps start again in this cell
 };
 
 struct DiscChapter {
@@ -65,6 +68,7 @@ struct DiscTitle {
   std::vector<DiscAudio> audio;
   std::vector<DiscSubpicture> subpictures;
   std::vector<std::uint32_t> palette;  // 16 entries 0x00YYCrCb
+  VideoAttributes video;               // of its title set
 };
 
 struct DiscMenu {

@@ -292,6 +292,9 @@ DiscCell disc_cell(const PgcCell& pc, int number, int pgc) {
   cell.cell_id = pc.cell_id;
   cell.seamless = (pc.category >> 24) & 0x08;
   cell.interleaved = (pc.category >> 24) & 0x04;
+  cell.block_mode = static_cast<int>((pc.category >> 30) & 3);
+  cell.block_type = static_cast<int>((pc.category >> 28) & 3);
+  cell.stc_discontinuity = (pc.category >> 24) & 0x02;
   return cell;
 }
 
@@ -540,6 +543,7 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
       }
       t.subpictures.push_back(sp);
     }
+    t.video = video;
     t.palette.assign(p.palette.begin(), p.palette.end());
   }
 

@@ -237,11 +237,16 @@ PlaybackTime decode_playback_time(std::uint32_t v) {
 }
 
 std::string format_milliseconds(std::uint64_t ms) {
+  return format_clock(ms, 1, '.');
+}
+
+std::string format_clock(std::uint64_t ms, int hour_digits, char before_ms) {
   char buf[48];
-  std::snprintf(
-      buf, sizeof buf, "%llu:%02llu:%02llu.%03llu", static_cast<unsigned long long>(ms / 3600000),
-      static_cast<unsigned long long>(ms / 60000 % 60),
-      static_cast<unsigned long long>(ms / 1000 % 60), static_cast<unsigned long long>(ms % 1000));
+  std::snprintf(buf, sizeof buf, "%0*llu:%02llu:%02llu%c%03llu", hour_digits,
+                static_cast<unsigned long long>(ms / 3600000),
+                static_cast<unsigned long long>(ms / 60000 % 60),
+                static_cast<unsigned long long>(ms / 1000 % 60), before_ms,
+                static_cast<unsigned long long>(ms % 1000));
   return buf;
 }
 

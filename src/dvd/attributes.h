@@ -81,5 +81,8 @@ struct PlaybackTime {
 PlaybackTime decode_playback_time(std::uint32_t bcd);
 // "h:mm:ss.fff".
 std::string format_milliseconds(std::uint64_t ms);
+// hh:mm:ss, the hours at least hour_digits wide, then before_ms and the milliseconds
+// ("00:00:02.000" for chapters, "00:00:02:000" for VobSub).
+std::string format_clock(std::uint64_t ms, int hour_digits, char before_ms);
 
 }  // namespace quillon

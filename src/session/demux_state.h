@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -34,6 +35,8 @@ struct DemuxState {
   bool keep_going = false;
   // Read after the open file, in this order, as one stream.
   std::vector<JoinedInput> joined_inputs;
+  // Files read by a run that are neither of those (a title's VOB files): never an output.
+  std::vector<std::pair<const File*, std::string>> other_inputs;
   // Audio and sub-picture streams to extract (sub-stream ids 0x20-0xA7, MPEG
   // audio 0xC0-0xC7); empty: every stream.
   std::vector<std::uint8_t> stream_filter;

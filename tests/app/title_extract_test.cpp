@@ -1,0 +1,255 @@
+// A title taken off a real disc: its video is what ffmpeg copies from the same
+// cells' bytes, its subtitles and chapters are what mkvmerge, ffprobe and the
+// disc's own facts say.
+#include "app/title_extract.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "support/built_disc.h"
+#include "support/session_fixture.h"
+#include "support/temp_dir.h"
+
+namespace quillon::test {
+namespace {
+
+using nlohmann::json;
+using ByteVec = std::vector<std::uint8_t>;
+
+// Equal bytes, or the first place they differ.
+::testing::AssertionResult same_bytes(const ByteVec& want, const ByteVec& got) {
+  if (want == got) return ::testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+  return ::testing::AssertionFailure()
+         << "sizes " << want.size() << " and " << got.size() << ", first difference at byte " << i;
+}
+
+std::string q(const std::string& s) {
+  return "'" + s + "'";
+}
+
+bool have(const char* tool) {
+  return run_command(std::string("command -v ") + tool).status == 0;
+}
+
+#define NEED(tool) \
+  if (!have(tool)) GTEST_SKIP() << tool << " is not installed (tools/bootstrap installs it)"
+
+CommandResult quillon(const std::string& args) {
+  return run_command(std::string(QUILLON_BINARY) + " " + args);
+}
+
+ByteVec file_bytes(const std::string& path) {
+  std::string t = read_text(path);
+  return ByteVec(t.begin(), t.end());
+}
+
+// The bytes of the title's cells cut from its set's VOB files, read as one
+// sector space, then the video ffmpeg copies out of them.
+ByteVec ffmpeg_video_of_cells(const std::string& video_ts, const json& title,
+                              const std::vector<int>& cells, const TempDir& dir) {
+  std::string joined;
+  for (int part = 1; part <= 9; ++part) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/VTS_%02d_%d.VOB", title["title_set"].get<int>(), part);
+    if (!file_exists(video_ts + name)) break;
+    joined += read_text(video_ts + name);
+  }
+  std::string cut;
+  for (int c : cells) {
+    const json& cell = title["cells"][static_cast<std::size_t>(c - 1)];
+    std::size_t first = cell["first_sector"].get<std::size_t>() * 2048;
+    std::size_t last = (cell["last_sector"].get<std::size_t>() + 1) * 2048;
+    cut += joined.substr(first, last - first);
+  }
+  write_text(dir.file("cut.vob"), cut);
+  CommandResult r = run_command("ffmpeg -nostdin -loglevel error -y -i " + q(dir.file("cut.vob")) +
+                                " -map 0:v -c copy -f mpeg2video " + q(dir.file("ff.m2v")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  return file_bytes(dir.file("ff.m2v"));
+}
+
+json disc_json(const std::string& path) {
+  CommandResult r = quillon("disc " + q(path) + " --json");
+  EXPECT_EQ(r.status, 0) << r.err;
+  return json::parse(r.out);
+}
+
+std::vector<int> all_cells(const json& title) {
+  std::vector<int> v;
+  for (std::size_t i = 1; i <= title["cells"].size(); ++i) v.push_back(static_cast<int>(i));
+  return v;
+}
+
+TEST(TitleExtract, EachTitleIsItsCellsInPlayOrderAsFfmpegCopiesThem) {
+  NEED("ffmpeg");
+  NEED("dvdauthor");
+  NEED("spumux");
+  // Three titles in one title set (the --sets disc's set 2), and a title over
+  // two VOB files (--split).
+  for (const char* options : {"--sets", "--split"}) {
+    SCOPED_TRACE(options);
+    BuiltDisc made = built_disc(options);
+    ASSERT_EQ(made.error, "");
+    json disc = disc_json(made.video_ts());
+    for (const json& title : disc["titles"]) {
+      int n = title["number"].get<int>();
+      SCOPED_TRACE(n);
+      TempDir dir;
+      CommandResult r = quillon("extract " + q(made.dir) + " --title " + std::to_string(n) +
+                                " -d " + q(dir.file("out")));
+      ASSERT_EQ(r.status, 0) << r.err;
+      char stem[16];
+      std::snprintf(stem, sizeof stem, "title%02d", n);
+      ByteVec ours = file_bytes(dir.file("out/" + std::string(stem) + "-video.m2v"));
+      ASSERT_FALSE(ours.empty());
+      EXPECT_TRUE(
+          same_bytes(ffmpeg_video_of_cells(made.video_ts(), title, all_cells(title), dir), ours));
+      // A line for every chapter, in the title's own time.
+      std::string text = read_text(dir.file("out/" + std::string(stem) + ".chapters.txt"));
+      for (const json& ch : title["chapters"]) {
+        char line[64];
+        auto ms = ch["start_ms"].get<unsigned long long>();
+        std::snprintf(line, sizeof line, "CHAPTER%02d=00:00:%02llu.%03llu\n",
+                      ch["number"].get<int>(), ms / 1000, ms % 1000);
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+      }
+    }
+  }
+}
+
+TEST(TitleExtract, SubtitlesAsVobSubThatMkvmergeAndFfprobeRead) {
+  NEED("mkvmerge");
+  NEED("ffprobe");
+  BuiltDisc made = built_disc("");
+  ASSERT_EQ(made.error, "");
+  DiscFacts facts = DiscFacts::read(made.dir);
+  TempDir dir;
+  CommandResult r = quillon("extract " + q(made.dir) + " --title 1 -d " + q(dir.file("out")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string idx = dir.file("out/title01-subtitle1-en.idx");
+  ASSERT_TRUE(file_exists(dir.file("out/title01-subtitle1-en.sub")));
+
+  CommandResult m = run_command("mkvmerge -J " + q(idx));
+  ASSERT_EQ(m.status, 0) << m.out;
+  json mk = json::parse(m.out);
+  ASSERT_EQ(mk["tracks"].size(), 1u);
+  EXPECT_EQ(mk["tracks"][0]["codec"], "VobSub");
+  EXPECT_EQ(mk["tracks"][0]["properties"]["language"], "eng");
+
+  CommandResult f = run_command(
+      "ffprobe -v error -of json -show_streams -show_entries packet=pts_time " + q(idx));
+  ASSERT_EQ(f.status, 0) << f.err;
+  json fp = json::parse(f.out);
+  ASSERT_EQ(fp["streams"].size(), 1u);
+  EXPECT_EQ(fp["streams"][0]["codec_name"], "dvd_subtitle");
+  EXPECT_EQ(fp["streams"][0]["width"], 720);
+  EXPECT_EQ(fp["streams"][0]["height"], 576);
+  // Each unit at the start time the spumux XML gave it, within a frame.
+  auto subtitles = facts.lines("subtitle");
+  ASSERT_EQ(fp["packets"].size(), subtitles.size());
+  for (std::size_t i = 0; i < subtitles.size(); ++i)
+    EXPECT_NEAR(std::stod(fp["packets"][i]["pts_time"].get<std::string>()),
+                std::stod(subtitles[i][1]), 0.04)
+        << i;
+  // The palette is the chain's, as RGB: the authored white and blue are in it.
+  std::string text = read_text(idx);
+  std::size_t at = text.find("palette: ");
+  ASSERT_NE(at, std::string::npos);
+  std::string palette = text.substr(at, text.find('\n', at) - at);
+  json title = disc_json(made.video_ts())["titles"][0];
+  for (std::size_t i = 0; i < 16; ++i) {
+    auto ycrcb =
+        static_cast<std::uint32_t>(std::stoul(title["palette"][i].get<std::string>(), nullptr, 16));
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "%06x", palette_rgb(ycrcb));
+    EXPECT_NE(palette.find(rgb), std::string::npos) << rgb << " " << palette;
+  }
+  EXPECT_NE(palette.find("ebebeb"), std::string::npos) << palette;  // white in video range
+}
+
+TEST(TitleExtract, OneMatroskaFileWithTheDiscsChapters) {
+  NEED("mkvmerge");
+  NEED("ffprobe");
+  BuiltDisc made = built_disc("--sets");
+  ASSERT_EQ(made.error, "");
+  DiscFacts facts = DiscFacts::read(made.dir);
+  // Title 3 has chapters at programs 1 and 3 of its chain only.
+  for (int n : {1, 3}) {
+    SCOPED_TRACE(n);
+    TempDir dir;
+    std::string mkv = dir.file("t.mkv");
+    CommandResult r = quillon("extract " + q(made.dir) + " --title " + std::to_string(n) + " -d " +
+                              q(dir.file("out")) + " --mkv " + q(mkv));
+    ASSERT_EQ(r.status, 0) << r.err;
+    CommandResult p =
+        run_command("ffprobe -v error -of json -show_chapters -show_streams " + q(mkv));
+    ASSERT_EQ(p.status, 0) << p.err;
+    json j = json::parse(p.out);
+    const DiscFacts::Title& t = facts.titles[static_cast<std::size_t>(n - 1)];
+    ASSERT_EQ(j["chapters"].size(), t.chapters.size());
+    for (std::size_t i = 0; i < t.chapters.size(); ++i)
+      EXPECT_NEAR(std::stod(j["chapters"][i]["start_time"].get<std::string>()),
+                  static_cast<double>(t.chapters[i].start_ms) / 1000.0, 0.04);
+    std::size_t video = 0, audio = 0;
+    for (const json& s : j["streams"]) {
+      video += s["codec_type"] == "video";
+      audio += s["codec_type"] == "audio";
+    }
+    EXPECT_EQ(video, 1u);
+    EXPECT_EQ(audio, facts.title_set(t.title_set)->audio.size());
+  }
+}
+
+TEST(TitleExtract, ChosenChaptersStartTheirOwnTime) {
+  NEED("ffmpeg");
+  BuiltDisc made = built_disc("");
+  ASSERT_EQ(made.error, "");
+  TempDir dir;
+  CommandResult r =
+      quillon("extract " + q(made.dir) + " --title 1 --chapters 2-3 -d " + q(dir.file("out")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_text(dir.file("out/title01.chapters.txt")),
+            "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 02\n"
+            "CHAPTER02=00:00:02.000\nCHAPTER02NAME=Chapter 03\n");
+  std::string idx = read_text(dir.file("out/title01-subtitle1-en.idx"));
+  // The subtitles at 2.5 and 4.5 s of the title, 0.5 and 2.5 s into chapter 2.
+  EXPECT_NE(idx.find("timestamp: 00:00:00:500, filepos: 000000000\n"
+                     "timestamp: 00:00:02:500, filepos: 000000800\n"),
+            std::string::npos)
+      << idx;
+  json title = disc_json(made.video_ts())["titles"][0];
+  EXPECT_TRUE(same_bytes(ffmpeg_video_of_cells(made.video_ts(), title, {2, 3}, dir),
+                         file_bytes(dir.file("out/title01-video.m2v"))));
+}
+
+TEST(TitleExtract, WhatTheDiscDoesNotHave) {
+  TempDir dir;
+  std::string sample = path_directory(path_directory(sample_path("VTS_01_1.VOB")));
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--title 2", 1, "there is no title 2: the disc has 1 title"},
+      {"--title 0", 2, "--title needs a title number"},
+      {"--title 1 --chapters 2-7", 1, "title 1 has chapters 1-3, not 2-7"},
+      {"--title 1 --chapters 3-2", 2, "--chapters needs FIRST-LAST"},
+      {"--title 1 --angle 2", 1, "title 1 has 1 angle, not angle 2"},
+      {"--chapters 1-2", 2, "--angle, --chapters and --mkv go with --title N"},
+      {"--title 1 --audio", 2, "--title takes every stream of the title"},
+  };
+  for (const Case& c : cases) {
+    CommandResult r = quillon("extract " + q(sample) + " " + c.args + " -d " + q(dir.file("o")));
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+  }
+  EXPECT_FALSE(file_exists(dir.file("o/title01-video.m2v")));
+}
+
+}  // namespace
+}  // namespace quillon::test
