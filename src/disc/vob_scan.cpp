@@ -41,7 +41,7 @@ class Bits {
   unsigned get(int n) {
     unsigned v = 0;
     for (int i = 0; i < n; ++i, ++pos_)
-      v = (v << 1) | ((r_.u8_at(pos_ / 8) >> (7 - pos_ % 8)) & 1u);
+      v = (v << 1) | ((static_cast<unsigned>(r_.u8_at(pos_ / 8)) >> (7 - pos_ % 8)) & 1u);
     return v;
   }
 
