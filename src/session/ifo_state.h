@@ -96,6 +96,9 @@ struct AssembledLanguageUnit {
   std::array<std::uint8_t, 2> code{};
   std::uint8_t existence = 0;
   std::vector<AssembledChain> chains;
+  // Another search pointer names this unit too: the index of the unit that holds it,
+  // written once for both; -1 for a unit of its own.
+  int same_as = -1;
 };
 
 // VMGM_PGCI_UT, VTSM_PGCI_UT and their language units (ifo/chains/pgci_ut.h).

@@ -42,6 +42,16 @@ class ChainWalk {
   // For search pointer n naming the record at data[offset], at byte base + offset of the
   // table; first is then the pointer that named it first (for shared).
   Step step(Bytes data, std::uint32_t offset, std::size_t base, std::size_t n, std::size_t& first);
+  // The records of the next list (a language unit) are shared only within it; the bytes
+  // walked still count against the one table.
+  void next_list() { walked_.clear(); }
+  // Counts bytes walked besides the records (a language unit's pointers); false, taking
+  // nothing, when they lie over what was walked before.
+  bool take(std::size_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+  }
 
  private:
   std::unordered_map<std::uint64_t, std::size_t> walked_;

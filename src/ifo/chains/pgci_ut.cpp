@@ -1,5 +1,8 @@
 #include "ifo/chains/pgci_ut.h"
 
+#include <string>
+#include <unordered_map>
+
 #include "ifo/chains/chain_list.h"
 #include "ifo/chains/pgc.h"
 #include "ifo/list_file.h"
@@ -78,29 +81,29 @@ LanguageUnit language_unit(const UnitTable& u, std::uint32_t start) {
   return lu;
 }
 
-// Chain records lie apart in a table that was written as one, and each holds
-// at least its fixed part, so a table holds no more chains than that allows.
-// Units that point at each other's chains (a hostile table) would show the
-// same chains again and again, at the square of the table's size; the walk
-// stops where they outnumber what the table can hold.
-class ChainBudget {
- public:
-  explicit ChainBudget(const UnitTable& u) : left_(u.bytes.size() / PgcAssembly::kFixedSize + 1) {}
-  bool take(const LanguageUnit& lu) {
-    if (lu.inside > left_) return false;
-    left_ -= lu.inside;
-    return true;
-  }
-
- private:
-  std::size_t left_;
-};
-
 std::string overlap_text(const IfoTable& t, std::size_t i) {
   return format(
       "%s: the chains of language unit %zu lie over chains shown before; it and the units "
       "after it are not followed",
       t.prefix, i);
+}
+
+// Search pointers that name one unit share it: it is shown, disassembled and written once.
+class UnitsSeen {
+ public:
+  // 0 for a unit not seen before (now remembered as unit i), else the unit that had it first.
+  std::size_t first(std::uint32_t start, std::size_t i) {
+    auto [it, added] = seen_.emplace(start, i);
+    return added ? 0 : it->second;
+  }
+
+ private:
+  std::unordered_map<std::uint32_t, std::size_t> seen_;
+};
+
+// True when unit i is written as an earlier unit's, which another pointer names too.
+bool shares_earlier_unit(const std::vector<AssembledLanguageUnit>& units, std::size_t i) {
+  return units[i].same_as >= 0 && static_cast<std::size_t>(units[i].same_as) < i;
 }
 
 // True when the unit's header lies inside the unit table.
@@ -201,6 +204,8 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
     unit.existence = parse_hex_pair(*exst);
     st.units.push_back(unit);
   }
+  // The start address of each unit given keys of its own, and its index.
+  std::unordered_map<std::string, int> own;
 
   const std::string prefix = format("%s_pgc_", n.lower);
   const std::string cat_key = format("%s_lui_pgc_cat", n.lower);
@@ -211,12 +216,22 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
   for (std::size_t i = 1; i <= st.units.size(); ++i) {
     AssembledLanguageUnit& unit = st.units[i - 1];
     std::string key = format("%s_lui%02zu_pgci_srp_ns", n.lower, i);
+    auto start = lookup_value(c, ut_section, format("%s_lu_srp%02zu_lu_sa", n.lower, i));
     auto chains = lookup_value(c, lu_section, key);
     if (!chains) {
+      // A unit named by an earlier pointer, as the disassembly writes it.
+      if (auto it = start ? own.find(*start) : own.end(); it != own.end()) {
+        unit.same_as = it->second;
+        continue;
+      }
       missing(key);
       return;
     }
+    if (start) own.emplace(*start, static_cast<int>(i - 1));
     std::uint16_t m = read_count16(c, lu_section, key, *chains);
+    // The start address of each chain of the unit given keys of its own, and its index.
+    std::unordered_map<std::string, int> own_chain;
+    const std::string sa_key = format("%s_lui_pgc_pgci_sa", n.lower);
     for (std::size_t j = 1; j <= m; ++j) {
       std::string section = format("%s_lu%02zu_%02zu", n.lower, i, j);
       auto cat = lookup_value(c, section, cat_key);
@@ -224,6 +239,14 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
         missing(cat_key);
         return;
       }
+      auto chain_sa = lookup_value(c, section, sa_key);
+      // A chain with nothing but its category and start address shares an earlier one's record.
+      if (c.ifo.list_file.key_count(section) == 2 && chain_sa)
+        if (auto it = own_chain.find(*chain_sa); it != own_chain.end()) {
+          unit.chains.push_back({parse_hex_number(*cat), {}, it->second});
+          continue;
+        }
+      if (chain_sa) own_chain.emplace(*chain_sa, static_cast<int>(unit.chains.size()));
       unit.chains.push_back(assemble_chain(c, parse_hex_number(*cat), section, prefix));
     }
   }
@@ -233,7 +256,8 @@ TableSize size_pgci_ut(IfoContext& c, const IfoTable& t) {
   const PgciUnitTableState& st = state_of(c, t);
   if (st.units.empty()) return {};
   std::size_t bytes = kChainListHeader + kSearchPointer * st.units.size();
-  for (const AssembledLanguageUnit& unit : st.units) bytes += chain_list_size(unit.chains);
+  for (std::size_t i = 0; i < st.units.size(); ++i)
+    if (!shares_earlier_unit(st.units, i)) bytes += chain_list_size(st.units[i].chains);
   return table_size(static_cast<std::uint32_t>(bytes));
 }
 
@@ -244,14 +268,19 @@ void write_pgci_ut(IfoContext& c, const IfoTable& t, ByteWriter& out) {
   out.u16(0);
   out.u32(size_pgci_ut(c, t).bytes - 1);
   std::size_t at = kChainListHeader + kSearchPointer * st.units.size();
-  for (const AssembledLanguageUnit& unit : st.units) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < st.units.size(); ++i) {
+    const AssembledLanguageUnit& unit = st.units[i];
+    const bool shared = shares_earlier_unit(st.units, i);
+    starts.push_back(shared ? starts[static_cast<std::size_t>(unit.same_as)] : at);
     out.bytes(unit.code);
     out.u8(0);
     out.u8(unit.existence);
-    out.u32(static_cast<std::uint32_t>(at));
-    at += chain_list_size(unit.chains);
+    out.u32(static_cast<std::uint32_t>(starts.back()));
+    if (!shared) at += chain_list_size(unit.chains);
   }
-  for (const AssembledLanguageUnit& unit : st.units) write_chain_list(out, unit.chains);
+  for (std::size_t i = 0; i < st.units.size(); ++i)
+    if (!shares_earlier_unit(st.units, i)) write_chain_list(out, st.units[i].chains);
   pad_to_sector(out);
   st.units.clear();
 }
@@ -271,7 +300,8 @@ void view_pgci_lu(IfoContext& c, const IfoTable& t) {
   Listing& l = c.listing;
   l.clear();
   if (n.unit_count_line) l.add_linef("There are %zu LU PGCs", u.count);
-  ChainBudget budget(u);
+  ChainWalk walk(u.bytes);
+  UnitsSeen seen;
   for (std::size_t i = 1; i <= u.inside; ++i) {
     std::uint32_t start = u.unit_start(i);
     if (start == 0) {
@@ -282,20 +312,34 @@ void view_pgci_lu(IfoContext& c, const IfoTable& t) {
       view_cut_line(c, table_cut_text(t.prefix, *u.read, format("language unit %zu", i), start));
       continue;
     }
+    if (std::size_t first = seen.first(start, i)) {
+      l.add_linef("Language Unit %zu is that of language unit %zu", i, first);
+      continue;
+    }
     LanguageUnit lu = language_unit(u, start);
-    if (!budget.take(lu)) {
-      l.add_line(overlap_text(t, i));
+    if (!walk.take(kChainListHeader + kSearchPointer * lu.inside)) {
+      view_cut_line(c, overlap_text(t, i));
       return;
     }
     ByteReader r(lu.bytes);
     l.add_linef("LU %zu Number of %s_PGCI_SRP: %zu", i, n.upper, lu.chains);
     l.add_linef("LU %zu End byte address of %s_LU_EA table: %d", i, n.upper, signed32(r.u32_at(4)));
+    walk.next_list();
     for (std::size_t j = 1; j <= lu.inside; ++j) {
       std::size_t at = pointer_at(j);
       std::uint32_t offset = r.u32_at(at + 4);
+      std::size_t first = 0;
+      ChainWalk::Step step = walk.step(lu.bytes, offset, start, j, first);
+      if (step == ChainWalk::Step::over) {
+        view_cut_line(c, overlap_text(t, i));
+        return;
+      }
       l.add_linef("  %s_PGC Category %zu: %x", n.upper, j, r.u32_at(at));
       l.add_linef("  %s_PGCI byte address %zu: %d", n.upper, j, signed32(offset));
-      view_pgc(c, kIndent, lu.bytes, offset);
+      if (step == ChainWalk::Step::shared)
+        l.add_linef("    PGCI %zu is that of search pointer %zu", j, first);
+      else
+        view_pgc(c, kIndent, lu.bytes, offset);
     }
     if (lu.inside < lu.chains)
       view_cut_line(c, table_cut_text(t.prefix, *u.read,
@@ -314,8 +358,11 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
   UnitTable u = unit_table(c, t);
   const std::string section = format("%s_lu", n.lower);
   const std::string prefix = format("%s_pgc_", n.lower);
-  // Units that are not defined are left out; the others keep their numbers.
-  ChainBudget budget(u);
+  // Units that are not defined are left out; the others keep their numbers. A unit that
+  // another pointer named first is left out too: its start address, the same as that
+  // unit's, tells the assembly to write the unit once for both.
+  ChainWalk walk(u.bytes);
+  UnitsSeen seen;
   for (std::size_t i = 1; i <= u.inside; ++i) {
     std::uint32_t start = u.unit_start(i);
     if (start == 0) continue;
@@ -323,21 +370,29 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
       report_cut_table(c, table_cut_text(t.prefix, *u.read, format("language unit %zu", i), start));
       continue;
     }
+    if (seen.first(start, i)) continue;
     LanguageUnit lu = language_unit(u, start);
-    if (!budget.take(lu)) {
+    if (!walk.take(kChainListHeader + kSearchPointer * lu.inside)) {
       report_cut_table(c, overlap_text(t, i));
       return;
     }
     ByteReader r(lu.bytes);
     put_valuef(c, section, format("%s_lui%02zu_pgci_srp_ns", n.lower, i), "%zu", lu.chains);
     put_valuef(c, section, format("%s_lui%02zu_lu_ea", n.lower, i), "%d", signed32(r.u32_at(4)));
+    walk.next_list();
     for (std::size_t j = 1; j <= lu.inside; ++j) {
       std::size_t at = pointer_at(j);
       std::uint32_t offset = r.u32_at(at + 4);
+      std::size_t first = 0;
+      ChainWalk::Step step = walk.step(lu.bytes, offset, start, j, first);
+      if (step == ChainWalk::Step::over) {
+        report_cut_table(c, overlap_text(t, i));
+        return;
+      }
       std::string chain = format("%s_lu%02zu_%02zu", n.lower, i, j);
       put_valuef(c, chain, format("%s_lui_pgc_cat", n.lower), "%08x", r.u32_at(at));
       put_valuef(c, chain, format("%s_lui_pgc_pgci_sa", n.lower), "%d", signed32(offset));
-      disassemble_pgc(c, lu.bytes, offset, prefix, chain);
+      if (step == ChainWalk::Step::walk) disassemble_pgc(c, lu.bytes, offset, prefix, chain);
     }
     if (lu.inside < lu.chains)
       report_cut_table(c, table_cut_text(t.prefix, *u.read,

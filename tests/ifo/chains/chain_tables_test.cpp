@@ -372,6 +372,43 @@ TEST_F(ChainTables, MenuChainsOf300And396BytesLayOutBehindTheirPointers) {
   }
 }
 
+// Two language search pointers that name one language unit (libdvdread reads both): the unit
+// is shown and disassembled once, the second pointer says whose it is, and the list file
+// assembles back into the same table.
+TEST_F(ChainTables, MenuUnitsNamedByTwoPointersAreSharedAndRoundTrip) {
+  for (const MenuSide& side : kSides) {
+    SCOPED_TRACE(side.upper);
+    LanguageUnitSpec lu;
+    lu.chains = {{0x83000000, chain_of_size(300)}};
+    auto one = make_pgci_ut({lu});
+    // A second pointer, a copy of the first: the unit moves eight bytes on.
+    std::vector<std::uint8_t> ut(one.begin(), one.begin() + 16);
+    ut.insert(ut.end(), one.begin() + 8, one.end());
+    put_be16(ut, 0, 2);
+    put_be32(ut, 4, static_cast<std::uint32_t>(ut.size() - 1));
+    put_be32(ut, 12, 24);
+    put_be32(ut, 20, 24);
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> tables = {
+        {side.sa_offset, ut}};
+    if (side.sa_offset == vtsi::kMenuPgciUtSa) tables.push_back({vtsi::kPgcitSa, make_pgcit({})});
+    open(make_ifo(side.id, tables), "in.IFO");
+    Lines l = details(side.page_lines[1].substr(0, side.page_lines[1].find(' ')));
+    EXPECT_EQ(l.back(), "Language Unit 2 is that of language unit 1");
+    EXPECT_FALSE(t.session().ifo.table_cut);
+
+    std::string list = t.dir.file(std::string(side.list) + ".INI");
+    ProfileFile p = disassemble(list);
+    EXPECT_TRUE(t.shell.messages.empty()) << ::testing::PrintToString(captions(t.shell));
+    EXPECT_FALSE(
+        p.has(std::string(side.lower) + "_lu", std::string(side.lower) + "_lui02_pgci_srp_ns"));
+    auto ifo = assemble_to(list, t.dir.file(std::string(side.list) + ".IFO"));
+    EXPECT_TRUE(t.shell.messages.empty()) << ::testing::PrintToString(captions(t.shell));
+    Bytes out = table_at(ifo, side.sa_offset);
+    ASSERT_GE(out.size(), ut.size());
+    EXPECT_TRUE(std::equal(ut.begin(), ut.end(), out.begin()));
+  }
+}
+
 TEST_F(ChainTables, MenuTableReaderValuesAndStops) {
   struct Case {
     std::string text;  // the unit table's sections
