@@ -539,7 +539,7 @@ TEST_F(ChainTables, MenuTablesCutOrWithoutDefinedUnitsSayWhere) {
 // Units that share their chains (a hostile table) are followed only as far as the
 // table could hold that many chains: a small table would otherwise cost the
 // square of its size.
-TEST_F(ChainTables, LanguageUnitsSharingTheirChainsAreFollowedAsFarAsTheTableHoldsChains) {
+TEST_F(ChainTables, ManyPointersToOneLanguageUnitShowItOnce) {
   LanguageUnitSpec lu;
   lu.chains = {{0x83000000, make_pgc(PgcSpec{})}};
   auto one = make_pgci_ut({lu});
@@ -555,26 +555,20 @@ TEST_F(ChainTables, LanguageUnitsSharingTheirChainsAreFollowedAsFarAsTheTableHol
               ut.begin() + static_cast<std::ptrdiff_t>(8 + 8 * i));
     put_be32(ut, 8 + 8 * i + 4, unit_at);
   }
-  // The table holds room for (size / 236) + 1 chains: that many units are shown.
-  const std::size_t followed = ut.size() / 236 + 1;
-  ASSERT_LT(followed, std::size_t{kUnits});
+  // The unit is shown once; every other pointer says whose it is.
   open(make_ifo("DVDVIDEO-VTS", {{vtsi::kMenuPgciUtSa, ut}}), "in.IFO");
   Lines l = details("VTSM_LUI");
-  EXPECT_EQ(static_cast<std::size_t>(std::count_if(
-                l.begin(), l.end(), [](const std::string& s) { return s.rfind("LU ", 0) == 0; })),
-            2 * followed);
-  const std::string stop = format(
-      "VTSM_LUI: the chains of language unit %zu lie over chains shown before; it and the units "
-      "after it are not followed",
-      followed + 1);
-  EXPECT_EQ(l.back(), stop);
+  EXPECT_EQ(std::count_if(l.begin(), l.end(),
+                          [](const std::string& s) { return s.rfind("LU ", 0) == 0; }),
+            2);
+  EXPECT_EQ(l.back(), format("Language Unit %u is that of language unit 1", unsigned{kUnits}));
+  EXPECT_FALSE(t.session().ifo.table_cut);
   ProfileFile p = disassemble(t.dir.file("VTS_01_0.INI"));
-  EXPECT_TRUE(p.has("vtsm_lu", format("vtsm_lui%02zu_pgci_srp_ns", followed)));
-  EXPECT_FALSE(p.has("vtsm_lu", format("vtsm_lui%02zu_pgci_srp_ns", followed + 1)));
-  EXPECT_EQ(captions(t.shell).back(), "IFO disassembler error!: " + stop);
+  EXPECT_TRUE(p.has("vtsm_lu", "vtsm_lui01_pgci_srp_ns"));
+  EXPECT_FALSE(p.has("vtsm_lu", "vtsm_lui02_pgci_srp_ns"));
+  EXPECT_TRUE(t.shell.messages.empty()) << ::testing::PrintToString(captions(t.shell));
 }
 
-// The same for the title chain table: pointers beyond the chains it can hold repeat them.
 // Search pointers that name one chain: the chain is shown and disassembled once, the other
 // pointers say whose it is, and the list file assembles back into the same table.
 TEST_F(ChainTables, TitleTablePointersNamingOneChainShareIt) {
