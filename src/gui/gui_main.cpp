@@ -19,7 +19,8 @@ bool open_from_arguments(MainWindow& window, const QStringList& args) {
 int gui_main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quillon"));
-  QApplication::setApplicationDisplayName(QStringLiteral("DVD Quillon Tool"));
+  // No display name: the platform would add it to every dialog's title, cutting
+  // the short ones ("Select what to extract (demux)"); the main window names itself.
   MainWindow window(default_config());
   window.show();
   window.place_on_screen();

@@ -47,7 +47,8 @@ MainDialog::MainDialog(QWidget* parent) : QWidget(parent) {
   list_ = new QListView(this);
   list_->setObjectName(QStringLiteral("listing"));
   list_->setUniformItemSizes(true);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Shift and Ctrl select several lines for Copy; HEX and Details take the current one.
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

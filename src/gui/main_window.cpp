@@ -3,6 +3,7 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -152,6 +153,12 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   // without the user choosing it, and HEX with nothing chosen must do nothing.
   connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this, list](const QItemSelection&, const QItemSelection&) {
+            // Of several selected lines, the one last clicked or moved to.
+            const QModelIndex current = list->currentIndex();
+            if (current.isValid() && list->selectionModel()->isSelected(current)) {
+              on_selected_row(current.row());
+              return;
+            }
             const QModelIndexList rows = list->selectionModel()->selectedRows();
             on_selected_row(rows.isEmpty() ? -1 : rows.front().row());
           });
@@ -226,7 +233,28 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   addAction(go_to);
   dialog_->button(B::go_to)->setToolTip(QStringLiteral("Go To a record (Ctrl+G)"));
 
+  // Made now, so the first remark does not push the buttons up under the pointer.
+  statusBar()->setSizeGripEnabled(true);
   shell_.set_status_sink([this](const QString& text) { statusBar()->showMessage(text); });
+  // Records move with Ctrl+Up/Down and Ctrl+Page Up/Down wherever the focus is,
+  // also on a button, whose own arrow keys would move the focus instead.
+  const std::pair<QKeySequence, ScrollCode> moves[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_Up), ScrollCode::line_up},
+      {QKeySequence(Qt::CTRL | Qt::Key_Down), ScrollCode::line_down},
+      {QKeySequence(Qt::CTRL | Qt::Key_PageUp), ScrollCode::page_up},
+      {QKeySequence(Qt::CTRL | Qt::Key_PageDown), ScrollCode::page_down},
+  };
+  for (const auto& [keys, code] : moves) {
+    auto* move = new QAction(this);
+    move->setShortcut(keys);
+    connect(move, &QAction::triggered, this, [this, c = code] { scroll(c); });
+    addAction(move);
+  }
+  // Ctrl+C copies the selected lines, one per line.
+  auto* copy = new QAction(QStringLiteral("Copy"), this);
+  copy->setShortcut(QKeySequence::Copy);
+  connect(copy, &QAction::triggered, this, [this] { copy_lines(); });
+  addAction(copy);
   fill_recent_menu();
 
   resize(640, 480);
@@ -357,6 +385,21 @@ void MainWindow::refresh() {
   // Inside an action the slider position is what the bar settles on.
   bar->setSliderPosition(model.thumb);
   bar->setValue(model.thumb);
+}
+
+void MainWindow::copy_lines() {
+  QListView* list = dialog_->list();
+  QModelIndexList rows = list->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  QStringList text;
+  for (const QModelIndex& index : rows) text << model_->data(index, Qt::DisplayRole).toString();
+  if (text.isEmpty()) {
+    statusBar()->showMessage(QStringLiteral("Copy: select the lines to copy first"));
+    return;
+  }
+  QGuiApplication::clipboard()->setText(text.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  statusBar()->showMessage(QStringLiteral("Copied %1 line(s)").arg(text.size()));
 }
 
 void MainWindow::on_selected_row(int row) {

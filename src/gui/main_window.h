@@ -75,6 +75,7 @@ class MainWindow : public QMainWindow {
   void help_command();
   void about_command();
   void on_selected_row(int row);
+  void copy_lines();
 
   WindowShell shell_;
   Session session_;

@@ -114,7 +114,8 @@ bool WindowShell::file_dialog(FileDialogRecord& record, bool save) {
   QStringList chosen = dlg.selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
   QString path = chosen.front();
-  if (must_exist && !QFileInfo(path).isFile()) return false;
+  // A FIFO or device chosen is handed on: opening it says why it is refused.
+  if (must_exist && !QFileInfo::exists(path)) return false;
   if (save && QFileInfo::exists(path)) {
     QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?")
                        .arg(QFileInfo(path).fileName());

@@ -5,6 +5,7 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFontInfo>
 #include <QListView>
@@ -151,7 +152,11 @@ void WindowTest::frame_and_controls() {
   // The list box takes most of the dialog, in a fixed-width font.
   QVERIFY(list.width() > t.w->dialog()->width() * 8 / 10);
   QVERIFY(list.height() > t.w->dialog()->height() * 3 / 4);
-  QVERIFY(QFontInfo(t.list()->font()).fixedPitch());
+  // What the user sees: a narrow and a wide letter take the same room. (Some
+  // monospace faces, such as Noto Sans Mono, do not report themselves fixed-pitch.)
+  const QFontMetrics list_metrics(t.list()->font());
+  QCOMPARE(list_metrics.horizontalAdvance(QLatin1Char('i')),
+           list_metrics.horizontalAdvance(QLatin1Char('W')));
 
   // The records scroll bar appears with a file, at the dialog's right edge.
   QVERIFY(!t.bar()->isVisible());
@@ -937,6 +942,14 @@ void WindowTest::whole_record_numbers_and_a_bar_over_every_page() {
 void WindowTest::desktop_habits() {
   Window t;
   QCOMPARE(t.w->windowTitle(), QStringLiteral("DVD Quillon Tool"));
+  // The status bar is there from the start: the first command's remark moves no button.
+  QVERIFY(t.w->statusBar()->isVisible());
+  const QRect extract_at = t.button(MainDialog::Button::extract)->geometry();
+  t.button(MainDialog::Button::go_to)->click();
+  QVERIFY(!t.w->statusBar()->currentMessage().isEmpty());
+  QCOMPARE(t.button(MainDialog::Button::extract)->geometry(), extract_at);
+  // Dialogs keep their own titles, not cut by the application's name.
+  QVERIFY(QGuiApplication::applicationDisplayName() == QGuiApplication::applicationName());
   t.open("VTS_01_1.VOB");
   QCOMPARE(t.w->windowTitle(), QStringLiteral("VTS_01_1.VOB - DVD Quillon Tool"));
   // A double-click on a line is Details.
@@ -952,6 +965,22 @@ void WindowTest::desktop_habits() {
   details->setFocus();
   QTest::keyClick(details, Qt::Key_Return);
   QVERIFY(t.row(0).startsWith("000000 "));
+  // Ctrl+Down and Ctrl+Up move the records also while a button has the focus.
+  t.w->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+  QTest::keyClick(details, Qt::Key_Down, Qt::ControlModifier);
+  QVERIFY2(t.row(0).startsWith("000001 "), qPrintable(t.row(0)));
+  QTest::keyClick(details, Qt::Key_Up, Qt::ControlModifier);
+  QVERIFY2(t.row(0).startsWith("000000 "), qPrintable(t.row(0)));
+  // Ctrl+C copies the lines selected, in their order.
+  t.click_row(2);
+  QTest::mouseClick(t.list()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    t.list()->visualRect(t.w->model()->index(0)).center());
+  QTest::keyClick(t.list(), Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->text(),
+           t.row(0) + "\n" + t.row(1) + "\n" + t.row(2) + "\n");
+  // HEX takes the line last clicked.
+  QCOMPARE(t.w->session().app.listing.selected(), 0);
   // Ctrl+G asks Go To from anywhere in the window.
   t.seam.cancel();
   t.w->activateWindow();
@@ -1055,6 +1084,12 @@ void WindowTest::commands_say_why_they_do_nothing() {
   const QString fifo = t.dir.filePath("pipe.VOB");
   QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
   t.w->open_file(fifo.toStdString());
+  QCOMPARE(t.seam.messages().size(), std::size_t{1});
+  QCOMPARE(t.seam.messages()[0].text, "Can not open " + fifo + ": it is not a regular file");
+  // Chosen in the Open dialog, it says the same instead of closing the file silently.
+  t.seam.seen.clear();
+  t.seam.file(fifo);
+  t.w->action("Open")->trigger();
   QCOMPARE(t.seam.messages().size(), std::size_t{1});
   QCOMPARE(t.seam.messages()[0].text, "Can not open " + fifo + ": it is not a regular file");
 }
