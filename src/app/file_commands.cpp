@@ -45,6 +45,7 @@ void return_to_page(Session& s) {
     return;
   }
   if (!f.is_stream()) return;
+  const std::uint64_t left = f.current_record;
   if (f.current_record < kPageRecords) {
     f.current_record = kPageRecords;
     list_page(s, 0, kPageRecords);
@@ -52,6 +53,8 @@ void return_to_page(Session& s) {
     ++f.current_record;
     list_page(s, f.current_record - kPageRecords, f.current_record);
   }
+  // The record left is the one chosen on the page, for the next HEX or Details.
+  select_record_line(s, left);
 }
 
 // A record number as the file context holds it; one beyond its range names no record.

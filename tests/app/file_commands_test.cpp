@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/go_to.h"
 #include "app/ifo_commands.h"
 #include "app/recent_files.h"
 #include "app/written.h"
@@ -414,6 +415,24 @@ TEST(Open, AFifoOrADeviceIsRefusedNotWaitedOn) {
   ASSERT_EQ(t.shell.messages.size(), 1u);
   EXPECT_EQ(t.shell.messages[0].text, "Can not open " + fifo + ": it is not a regular file");
   EXPECT_EQ(t.shell.messages[0].caption, "File selection error!");
+}
+
+TEST_F(OpenedStream, LeavingHexOrDetailsSelectsTheRecordLeft) {
+  open(100);
+  for (void (*view)(Session&) : {hex_command, details_command}) {
+    for (std::uint32_t record : {5u, 40u}) {
+      SCOPED_TRACE(record);
+      ASSERT_TRUE(go_to_record(t.session(), record));
+      const int sel = t.session().app.listing.selected();
+      ASSERT_GE(sel, 0);
+      EXPECT_EQ(record_of_line(*t.session().app.listing.text(sel)), record);
+      view(t.session());
+      view(t.session());
+      const int back = t.session().app.listing.selected();
+      ASSERT_GE(back, 0);
+      EXPECT_EQ(record_of_line(*t.session().app.listing.text(back)), record);
+    }
+  }
 }
 
 // HEX on an IFO or SUP file is no dead end: HEX again, Details or (in the
