@@ -139,6 +139,11 @@ void show_record_details(Session& s, Bytes rec, std::uint64_t a, std::uint32_t t
   if (t != sector_illegal && t < std::size(kKinds)) {
     out.add_line(kKinds[t].title);
     out.add_line(" ");
+    // Its payload would decode as noise.
+    if (is_scrambled(rec)) {
+      out.add_line(std::string("The payload of this pack is scrambled: ") + kEncryptedVobs);
+      return;
+    }
     if (kKinds[t].decode) kKinds[t].decode(out, rec, a, s.stream.last_stream_id);
     return;
   }

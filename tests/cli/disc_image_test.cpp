@@ -290,6 +290,12 @@ TEST(EncryptedVobs, EveryCommandSaysSoOnceAndDecodesNothing) {
   EXPECT_EQ(list.out, clear.out);
   EXPECT_EQ(count(clear.err, kEncryptedVobs), 0u);
 
+  // Details shows what the pack is, and not its payload.
+  CommandResult details = quillon("details " + q(vob) + " 1");
+  EXPECT_NE(details.out.find("VOB Video Pack Details"), std::string::npos) << details.out;
+  EXPECT_EQ(count(details.out, kEncryptedVobs), 1u) << details.out;
+  EXPECT_EQ(count(details.out, "\n"), 4u) << details.out;
+
   CommandResult extract =
       quillon("extract " + q(vob) + " --audio --video --subpictures -d " + q(dir.file("out")));
   EXPECT_EQ(extract.status, 1);
