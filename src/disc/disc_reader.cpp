@@ -295,7 +295,15 @@ DiscCell disc_cell(const PgcCell& pc, int number, int pgc) {
   cell.block_mode = static_cast<int>((pc.category >> 30) & 3);
   cell.block_type = static_cast<int>((pc.category >> 28) & 3);
   cell.stc_discontinuity = (pc.category >> 24) & 0x02;
+  // An angle block's first cell is angle 1; number_angles counts on from it.
+  if (((pc.category >> 28) & 3) == 1) cell.angle = ((pc.category >> 30) & 3) == 1 ? 1 : -1;
   return cell;
+}
+
+void number_angles(std::vector<DiscCell>& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    if (cells[i].angle < 0)
+      cells[i].angle = i > 0 && cells[i - 1].angle > 0 ? cells[i - 1].angle + 1 : 1;
 }
 
 DiscChain disc_chain(const Pgc& p, std::string name, int pgc) {
@@ -489,6 +497,7 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
       t.length_ms += decode_playback_time(each.playback_time).ms;
       for (const PgcCell& pc : each.cells)
         t.cells.push_back(disc_cell(pc, static_cast<int>(t.cells.size() + 1), pgcn));
+      number_angles(t.cells);
     }
     auto start_cell = [&](const Pgc& in, int program) {
       return program >= 1 && static_cast<std::size_t>(program) <= in.program_cells.size()

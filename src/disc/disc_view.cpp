@@ -1,5 +1,6 @@
 #include "disc/disc_view.h"
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "platform/format.h"
@@ -52,6 +53,35 @@ std::string subpicture_line(const DiscSubpicture& sp) {
   return s;
 }
 
+std::vector<std::string> display_modes(const VideoAttributes& v) {
+  std::vector<std::string> modes;
+  if (!v.wide) return modes;
+  if (v.pan_scan) modes.push_back("pan_scan");
+  if (v.letterbox) modes.push_back("letterbox");
+  return modes;
+}
+
+// As lsdvd names them: coding, standard, aspect, size, display modes, film or camera, letterbox.
+std::string video_text(const VideoAttributes& v) {
+  std::string modes = v.pan_scan && v.letterbox ? "pan-scan and letterbox"
+                      : v.pan_scan              ? "pan-scan"
+                      : v.letterbox             ? "letterbox"
+                                                : "no pan-scan or letterbox";
+  // The display modes are those of a wide picture; a 4:3 one has none to choose.
+  return format("%s, %s, %s, %dx%d, %s%s%s", v.mpeg2 ? "MPEG-2" : "MPEG-1", v.pal ? "PAL" : "NTSC",
+                v.wide ? "16:9" : "4:3", v.width(), v.height(),
+                v.wide ? (modes + ", ").c_str() : "", v.film ? "film" : "camera",
+                v.letterboxed ? ", letterboxed" : "");
+}
+
+// The sectors of a title's cells, in bytes.
+std::uint64_t title_bytes(const DiscTitle& t) {
+  std::uint64_t sectors = 0;
+  for (const DiscCell& c : t.cells)
+    if (c.last_sector >= c.first_sector) sectors += c.last_sector - c.first_sector + 1;
+  return sectors * 2048;
+}
+
 // "PGC 1", or "PGCs 1, 2, 3" for a title whose chapters lie in several chains.
 std::string chains_text(const DiscTitle& t) {
   if (t.pgcs.size() <= 1) return t.pgc ? format("PGC %d", t.pgc) : std::string("no PGC");
@@ -78,6 +108,10 @@ void list_disc(const DiscModel& d, Listing& out, std::vector<DiscLinePlace>* pla
   out.add_linef("VMG category: %08x, playable in regions:%s", d.vmg_category,
                 regions.empty() ? " none" : regions.c_str());
   out.add_linef("Title sets: %d, titles: %zu", d.title_sets, d.titles.size());
+  for (const DiscDomain& dom : d.domains)
+    if (dom.titles)
+      out.add_linef("%s video: %s", dom.name.substr(0, dom.name.size() - 6).c_str(),
+                    video_text(dom.video).c_str());
   if (d.first_play.empty()) out.add_line("First play: no commands");
   for (const std::string& c : d.first_play) out.add_linef("First play: %s", c.c_str());
   for (const DiscTitle& t : d.titles) {
@@ -100,11 +134,12 @@ void list_disc(const DiscModel& d, Listing& out, std::vector<DiscLinePlace>* pla
     }
     for (const DiscCell& c : t.cells) {
       lead_to(t, c);
-      out.add_linef("  Cell %d: %slength %s, sectors %u-%u, VOB %d cell %d%s%s", c.number,
+      out.add_linef("  Cell %d: %slength %s, sectors %u-%u, VOB %d cell %d%s%s%s", c.number,
                     t.pgcs.size() > 1 ? format("PGC %d, ", c.pgc).c_str() : "",
                     format_milliseconds(c.length_ms).c_str(), c.first_sector, c.last_sector,
                     c.vob_id, c.cell_id, c.seamless ? ", seamless" : "",
-                    c.interleaved ? ", interleaved" : "");
+                    c.interleaved ? ", interleaved" : "",
+                    c.angle ? format(", angle %d", c.angle).c_str() : "");
     }
     for (const DiscAudio& a : t.audio) out.add_line(audio_line(a));
     for (const DiscSubpicture& sp : t.subpictures) out.add_line(subpicture_line(sp));
@@ -145,6 +180,9 @@ std::string disc_json(const DiscModel& d) {
   // Ordered, so the document reads in the order of the overview.
   using json = nlohmann::ordered_json;
   json titles = json::array();
+  const DiscTitle* longest = nullptr;
+  for (const DiscTitle& t : d.titles)
+    if (!longest || t.length_ms > longest->length_ms) longest = &t;
   for (const DiscTitle& t : d.titles) {
     json chapters = json::array(), cells = json::array(), audio = json::array(),
          subs = json::array(), palette = json::array();
@@ -164,7 +202,8 @@ std::string disc_json(const DiscModel& d) {
                        {"vob_id", c.vob_id},
                        {"cell_id", c.cell_id},
                        {"seamless", c.seamless},
-                       {"interleaved", c.interleaved}});
+                       {"interleaved", c.interleaved},
+                       {"angle", c.angle ? json(c.angle) : json(nullptr)}});
     for (const DiscAudio& a : t.audio)
       audio.push_back({{"number", a.number},
                        {"stream_id", a.stream_id ? json(*a.stream_id) : json(nullptr)},
@@ -198,6 +237,8 @@ std::string disc_json(const DiscModel& d) {
                       {"angles", t.angles},
                       {"playback_type", t.playback_type},
                       {"length_ms", t.length_ms},
+                      {"longest", &t == longest},
+                      {"size_bytes", title_bytes(t)},
                       {"fps", t.fps},
                       {"chapters", chapters},
                       {"cells", cells},
@@ -220,15 +261,25 @@ std::string disc_json(const DiscModel& d) {
     }
     menus.push_back({{"domain", m.domain}, {"menus", list}});
   }
-  json doc = {{"folder", d.folder},
-              {"provider", d.provider},
-              {"vmg_category", d.vmg_category},
-              {"regions", d.regions},
-              {"title_sets", d.title_sets},
-              {"first_play", d.first_play},
-              {"titles", titles},
-              {"menus", menus},
-              {"problems", d.problems}};
+  json video = json::array();
+  for (const DiscDomain& dom : d.domains) {
+    if (!dom.titles) continue;
+    const VideoAttributes& v = dom.video;
+    video.push_back({{"title_set", std::atoi(dom.name.c_str() + 4)},
+                     {"coding", v.mpeg2 ? "mpeg2" : "mpeg1"},
+                     {"standard", v.pal ? "pal" : "ntsc"},
+                     {"aspect", v.wide ? "16:9" : "4:3"},
+                     {"width", v.width()},
+                     {"height", v.height()},
+                     {"display_modes", display_modes(v)},
+                     {"film", v.film},
+                     {"letterboxed", v.letterboxed}});
+  }
+  json doc = {
+      {"folder", d.folder},    {"provider", d.provider},     {"vmg_category", d.vmg_category},
+      {"regions", d.regions},  {"title_sets", d.title_sets}, {"first_play", d.first_play},
+      {"video", video},        {"titles", titles},           {"menus", menus},
+      {"problems", d.problems}};
   // Replacement keeps a provider name with stray bytes from ending the document.
   return doc.dump(2, ' ', false, json::error_handler_t::replace);
 }

@@ -148,6 +148,21 @@ TEST(DiscTitles, ValuesAnOddDiscGivesAreShownSoundly) {
     EXPECT_EQ(doc["titles"][0]["audio"][0]["stream_id_hex"], "0x80");
   }
   {
+    // The three cells made an angle block: each cell is an angle of its own.
+    DiscCopy copy(disc);
+    copy.edit_ifo("VTS_01_0", [](auto& b) {
+      std::size_t pgc = first_title_pgc(b), cells = pgc + get_be16(b, pgc + 0xE8);
+      b[cells] = 0x50;
+      b[cells + 24] = 0x90;
+      b[cells + 48] = 0xD0;
+    });
+    DiscModel d = read(copy.video_ts());
+    ASSERT_EQ(d.titles.size(), 1u);
+    std::vector<int> angles;
+    for (const DiscCell& c : d.titles[0].cells) angles.push_back(c.angle);
+    EXPECT_EQ(angles, (std::vector<int>{1, 2, 3}));
+  }
+  {
     // A menu language unit coded 0xFFFF, as a real disc has it: no language, not its bytes.
     DiscCopy copy(disc);
     copy.edit_ifo("VTS_01_0", [](auto& b) {

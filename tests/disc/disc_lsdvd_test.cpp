@@ -65,6 +65,22 @@ TEST_P(DiscAgainstPeers, TitlesCellsAndStreamsAgreeWithLsdvd) {
     EXPECT_EQ(t.title_in_set, l.title_in_set);
     EXPECT_EQ(t.angles, l.angles);
     EXPECT_NEAR(static_cast<long>(t.length_ms), l.length_ms, kFrameMs);
+    // The title set's video attributes as lsdvd reads them.
+    auto domain = std::find_if(model_.domains.begin(), model_.domains.end(), [&](const auto& d) {
+      return d.titles && d.name == "VTS " + std::to_string(t.title_set) + " title";
+    });
+    ASSERT_NE(domain, model_.domains.end());
+    const VideoAttributes& v = domain->video;
+    EXPECT_EQ(v.pal ? "PAL" : "NTSC", l.format);
+    EXPECT_EQ(v.wide ? "16/9" : "4/3", l.aspect);
+    EXPECT_EQ(v.width(), l.width);
+    EXPECT_EQ(v.height(), l.height);
+    if (v.wide) {
+      EXPECT_EQ(v.pan_scan && v.letterbox ? "P&S + Letter"
+                : v.pan_scan              ? "Pan&Scan"
+                                          : "Letterbox",
+                l.df);
+    }
     ASSERT_EQ(t.cells.size(), l.cells.size());
     for (std::size_t c = 0; c < t.cells.size(); ++c)
       EXPECT_NEAR(static_cast<long>(t.cells[c].length_ms), l.cells[c].length_ms, kFrameMs);
