@@ -25,7 +25,7 @@ struct DiscCell {
   int block_mode = 0;              // 0 not in a block, 1 its first cell, 2 a middle one, 3 its last
   int block_type = 0;              // 1: an angle block
   bool stc_discontinuity = false;  // the time stamps start again in this cell
-  int angle = 0;  // its angle within an angle block; 0 outside one
+  int angle = 0;                   // its angle within an angle block; 0 outside one
 };
 
 struct DiscChapter {
