@@ -13,22 +13,30 @@ namespace quillon {
 
 namespace {
 
-// Finds sequence end codes (00 00 01 B7) in a stream of payloads, also one that
-// straddles two payloads: for each payload, the offsets just past each end code
-// that completes in it.
+// Finds the ends of stills in a stream of payloads: each sequence end code (00
+// 00 01 B7) with a picture header (00 00 01 00) before it since the last end
+// found, also where a start code straddles two payloads. For each payload, the
+// offsets just past each such end code that completes in it. A still is a
+// picture: end codes with no picture between them make no files.
 class EndCodeFinder {
  public:
   std::vector<std::size_t> ends_in(Bytes payload) {
     std::vector<std::size_t> ends;
     for (std::size_t i = 0; i < payload.size(); ++i) {
       window_ = window_ << 8 | payload[i];
-      if (window_ == 0x000001B7) ends.push_back(i + 1);
+      if (window_ == 0x00000100) {
+        picture_ = true;
+      } else if (window_ == 0x000001B7 && picture_) {
+        ends.push_back(i + 1);
+        picture_ = false;
+      }
     }
     return ends;
   }
 
  private:
   std::uint32_t window_ = 0xFFFFFFFF;
+  bool picture_ = false;  // since the last end
 };
 
 class VideoExtractor final : public Extractor {

@@ -577,12 +577,37 @@ TEST_F(ExtractTest, PartialLastRecordGivesOnlyTheBytesThatExist) {
 
 // --- Stills --------------------------------------------------------------------------
 
+// A picture header, n bytes, and a sequence end code.
 ByteVec still(std::uint8_t seed, std::size_t n) {
-  ByteVec v = pattern(n, seed);
-  for (auto& b : v)
+  ByteVec v = {0x00, 0x00, 0x01, 0x00, 0x00, 0x08};
+  ByteVec body = pattern(n, seed);
+  for (auto& b : body)
     if (b == 0xB7) b = 0xB6;  // no accidental end code
+  v.insert(v.end(), body.begin(), body.end());
   v.insert(v.end(), {0x00, 0x00, 0x01, 0xB7});
   return v;
+}
+
+// A still is a picture: end codes with no picture header before them since
+// the last split make no file of their own (a stream full of them made one
+// four-byte file per end code).
+TEST_F(ExtractTest, StillsSplitOnlyAfterAPicture) {
+  ByteVec ends;
+  for (int i = 0; i < 400; ++i) ends.insert(ends.end(), {0x00, 0x00, 0x01, 0xB7});
+  ByteVec s1 = still(1, 300), s2 = still(2, 300);
+  std::vector<Record> recs;
+  for (int i = 0; i < 20; ++i) recs.push_back(video_pack(ends));
+  recs.push_back(video_pack(concat({s1, ends})));
+  recs.push_back(video_pack(s2));
+  open(recs);
+  answer("st.M2V");
+  extract_stills(s());
+  ByteVec first;
+  for (int i = 0; i < 20; ++i) first.insert(first.end(), ends.begin(), ends.end());
+  first.insert(first.end(), s1.begin(), s1.end());
+  EXPECT_TRUE(same_bytes(first, read_bytes(out("st0001.m2v"))));
+  EXPECT_TRUE(same_bytes(concat({ends, s2}), read_bytes(out("st0002.m2v"))));
+  EXPECT_FALSE(file_exists(out("st0003.m2v")));
 }
 
 TEST_F(ExtractTest, StillsOneFilePerStillAndNoEmptyLastOne) {
