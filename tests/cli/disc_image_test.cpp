@@ -310,6 +310,22 @@ TEST(EncryptedVobs, EveryCommandSaysSoOnceAndDecodesNothing) {
   EXPECT_EQ(count(json.out, kEncryptedVobs), 1u);
 }
 
+TEST_P(ImageOfDisc, ATitleExtractedFromTheImageIsTheFoldersTitle) {
+  TempDir from_folder, from_image;
+  CommandResult a = quillon("extract " + q(disc_.dir) + " --title 1 -d " + q(from_folder.path()));
+  CommandResult b = quillon("extract " + q(image_.path) + " --title 1 -d " + q(from_image.path()));
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(from_folder.path())) {
+    std::string n = e.path().filename().string();
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(read_text(from_image.file(n)) == read_text(e.path().string()));
+    ++files;
+  }
+  EXPECT_GT(files, 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Discs, ImageOfDisc,
                          ::testing::Values("", "--sets --menus", "--split", "--ntsc",
                                            "--lpcm24 --6ch --dts"),
