@@ -504,6 +504,23 @@ void WindowTest::assemble_from_list_file() {
   const QByteArray ifo = read_all(out);
   QVERIFY(ifo.startsWith("DVDVIDEO-VTS"));
   QCOMPARE(ifo.size() % 2048, 0);
+  // Success is said on the status line, with the file, its size and folder.
+  QCOMPARE(t.w->statusBar()->currentMessage(),
+           QStringLiteral("Assemble wrote VTS_01_0.IFO (%1 KiB) in %2")
+               .arg((ifo.size() + 512) / 1024)
+               .arg(t.dir.path()));
+
+  // With no VOB beside the object file the window shows why and writes nothing.
+  QTemporaryDir bare;
+  const QString lone = bare.filePath("VTS_01_0.IFO");
+  t.seam.seen.clear();
+  t.seam.file(ini);
+  t.seam.file(lone);
+  t.button(MainDialog::Button::assemble)->click();
+  QCOMPARE(t.seam.messages().size(), std::size_t{1});
+  QVERIFY2(t.seam.messages()[0].text.contains("no vts_01_1.vob"),
+           qPrintable(t.seam.messages()[0].text));
+  QVERIFY(!QFile::exists(lone));
 }
 
 void WindowTest::save_as_text() {
