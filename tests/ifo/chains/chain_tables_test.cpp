@@ -609,9 +609,9 @@ TEST_F(ChainTables, TitleTablePointersNamingOneChainShareIt) {
 // Chains whose records lie over each other (pointers one byte apart into one long command
 // table) are walked only as far as the table's bytes go, not once per pointer.
 TEST_F(ChainTables, TitleChainsLyingOverEachOtherStopWhereTheyOutgrowTheTable) {
-  PgcSpec spec;
-  spec.pre.assign(2000, kJump);
-  auto table = make_pgcit({{0x81000000, make_pgc(spec)}});
+  PgcSpec chain;
+  chain.pre.assign(2000, kJump);
+  auto table = make_pgcit({{0x81000000, make_pgc(chain)}});
   constexpr std::uint16_t kPointers = 200;
   std::uint32_t old_at = be32_at(table, 12);
   std::vector<std::uint8_t> big(8 + 8 * kPointers);
