@@ -89,7 +89,7 @@ bool write_despite_problems(Session& s, int problems, const std::string& list_pa
   switch (s.ifo.assembly.doubt) {
     case AssemblyDoubt::ask:
       return s.shell.message_box(found + "; replace " + object + " anyway?", "Assembly problems",
-                                 MessageType::yes_no) == Answer::yes;
+                                 MessageType::yes_no_default_no) == Answer::yes;
     case AssemblyDoubt::force:
       s.shell.status(found + "; " + object + " written anyway, as forced");
       return true;
@@ -141,7 +141,7 @@ bool object_fits_list(Session& s, IfoSide side, const std::string& list_path,
   switch (s.ifo.assembly.doubt) {
     case AssemblyDoubt::ask:
       return s.shell.message_box(text + "; write it anyway?", "Assembly problems",
-                                 MessageType::yes_no) == Answer::yes;
+                                 MessageType::yes_no_default_no) == Answer::yes;
     case AssemblyDoubt::force:
       s.shell.status(text + "; written as forced");
       return true;

@@ -71,11 +71,13 @@ int WindowShell::run(QDialog& dialog) {
 
 Answer WindowShell::message_box(const std::string& text, const std::string& caption,
                                 MessageType type) {
-  const bool question = type == MessageType::yes_no;
+  const bool question = type != MessageType::ok;
   QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning,
                   QString::fromStdString(caption), from_local(text),
                   question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
-  box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+  box.setDefaultButton(!question                                ? QMessageBox::Ok
+                       : type == MessageType::yes_no_default_no ? QMessageBox::No
+                                                                : QMessageBox::Yes);
   // A message box must be answerable even while a long operation holds the wait cursor.
   const bool overridden = cursor_overridden_;
   if (overridden) QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -11,8 +11,9 @@
 
 namespace quillon {
 
-// An error or notice has an OK button; a question has Yes and No.
-enum class MessageType { ok, yes_no };
+// An error or notice has an OK button; a question has Yes and No. A question
+// whose Yes loses something (replacing a file after problems) defaults to No.
+enum class MessageType { ok, yes_no, yes_no_default_no };
 enum class Answer { ok, yes, no, cancel };
 
 // What a file dialog is asked to insist on; they combine with |.

@@ -30,6 +30,7 @@ struct SeenDialog {
   int file_mode = -1;
   int accept_mode = -1;
   QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton default_button = QMessageBox::NoButton;
   QStringList boxes;
   std::vector<bool> checked;      // the boxes as the dialog opened
   int minimum = 0, maximum = 0;   // the number dialog's range
@@ -133,6 +134,7 @@ class ScriptedDialogs : public DialogSeam {
       s.kind = "message";
       s.text = box->text();
       s.buttons = box->standardButtons();
+      if (box->defaultButton()) s.default_button = box->standardButton(box->defaultButton());
     } else if (auto* fd = qobject_cast<QFileDialog*>(&d)) {
       s.kind = "file";
       s.filters = fd->nameFilters();

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "app/file_commands.h"
@@ -521,6 +522,29 @@ void WindowTest::assemble_from_list_file() {
   QVERIFY2(t.seam.messages()[0].text.contains("no vts_01_1.vob"),
            qPrintable(t.seam.messages()[0].text));
   QVERIFY(!QFile::exists(lone));
+
+  // An edit the assembler reports asks before replacing the object; Return keeps it.
+  QFile list(ini);
+  QVERIFY(list.open(QIODevice::ReadOnly));
+  QByteArray text = list.readAll();
+  list.close();
+  QVERIFY(text.contains("vts_ast_ns=2"));
+  text.replace("vts_ast_ns=2", "vts_ast_ns=three");
+  QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  list.write(text);
+  list.close();
+  t.seam.seen.clear();
+  t.seam.file(ini);
+  t.seam.file(out);
+  t.seam.button(QMessageBox::Yes);  // replace the existing object, as chosen
+  t.button(MainDialog::Button::assemble)->click();
+  const auto boxes = t.seam.messages();
+  const auto question = std::find_if(
+      boxes.begin(), boxes.end(), [](const SeenDialog& d) { return d.text.contains("anyway?"); });
+  QVERIFY(question != boxes.end());
+  QVERIFY2(question->text.contains("replace VTS_01_0.IFO anyway?"), qPrintable(question->text));
+  QCOMPARE(question->default_button, QMessageBox::No);
+  QCOMPARE(read_all(out), ifo);
 }
 
 void WindowTest::save_as_text() {
