@@ -1,6 +1,7 @@
 #include "app/title_extract.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -19,18 +20,12 @@ namespace {
 
 constexpr const char* kCaption = "Extract title";
 
-// The title's audio extension by the kind of its stream.
-const char* audio_extension(StreamKind k) {
-  switch (k) {
-    case StreamKind::ac3:
-      return "ac3";
-    case StreamKind::dts:
-      return "dts";
-    case StreamKind::lpcm:
-      return "wav";
-    default:
-      return "mpa";
-  }
+// The title's audio extension: the kind's whole-VOB extension in lower case.
+std::string audio_extension(const StreamKindRow& kind) {
+  std::string e = kind.extension;
+  std::transform(e.begin(), e.end(), e.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return e;
 }
 
 struct AudioOut {
@@ -140,7 +135,7 @@ bool extract_title(Session& s, const TitleRequest& req) {
     if (taken) continue;
     audio.push_back(
         {&a, format("%s-audio%d%s.%s", stem.c_str(), a.number,
-                    lang_part(a.attributes.language).c_str(), audio_extension(kind->kind))});
+                    lang_part(a.attributes.language).c_str(), audio_extension(*kind).c_str())});
   }
   std::vector<VobSubStream> vobsub;
   std::vector<SubOut> subs;
