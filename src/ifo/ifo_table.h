@@ -41,7 +41,7 @@ enum class Placement : std::uint8_t {
 };
 
 struct IfoTable;
-// The six operations. A row leaves out what its table does not have (yet).
+// The six operations. A row leaves out what its table does not have.
 using TableStep = void (*)(IfoContext&, const IfoTable&);
 using TableSizer = TableSize (*)(IfoContext&, const IfoTable&);
 // Appends the table at the end of out, padded to a sector (ifo/table_writer.h).

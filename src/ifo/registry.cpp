@@ -1,6 +1,6 @@
 #include "ifo/registry.h"
 
-#include <cinttypes>
+#include <algorithm>
 
 #include "ifo/chains/c_adt.h"
 #include "ifo/chains/pgci_ut.h"
@@ -24,7 +24,6 @@ constexpr IfoSide vts = IfoSide::vts;
 constexpr IfoSide vmg = IfoSide::vmg;
 constexpr Placement own = Placement::own_sectors;
 
-// Rows without operations are the tables whose modules are still to come.
 constexpr IfoTable kTables[] = {
     {.prefix = "VTSI_MAT",
      .side = vts,
@@ -281,6 +280,13 @@ constexpr IfoTable kTables[] = {
      .write = write_vobu_admap},
 };
 
+// The drivers call these without asking: every table has its contents-page line,
+// and every table placed on sectors of its own is read, sized and written.
+static_assert(std::ranges::all_of(kTables, [](const IfoTable& t) {
+  return t.view_header != nullptr &&
+         (t.placement != Placement::own_sectors || (t.assemble && t.size && t.write));
+}));
+
 }  // namespace
 
 std::span<const IfoTable> ifo_tables() {
@@ -298,16 +304,7 @@ const IfoTable* table_of_line(const std::string& line) {
 }
 
 void show_table_header(IfoContext& c, const IfoTable& t) {
-  if (t.view_header) {
-    t.view_header(c, t);
-    return;
-  }
-  std::uint32_t sa = table_start_sector(c, t);
-  // The language units name the sector of the unit table that holds them.
-  if (sa == 0)
-    c.listing.add_line(t.absent_line);
-  else
-    c.listing.add_linef("%s: at sector %" PRIu32 ", not decoded yet", t.title_line, sa);
+  t.view_header(c, t);
 }
 
 }  // namespace quillon

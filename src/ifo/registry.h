@@ -26,11 +26,11 @@
 //         .view_header = view_c_adt_header, .view = view_c_adt,
 //         .disassemble = disassemble_c_adt, .assemble = assemble_c_adt,
 //         .size = size_c_adt, .write = write_c_adt},
-//  The drivers then do the rest: the header step runs for the contents page
-//  (without one, the generic line "... at sector N, not decoded yet"), Details
-//  and disassembly match the prefix, the readers run in reverse registry order
-//  before the whole-file assembly, which sizes, places (ifo/placement.h) and
-//  writes every own_sectors row of its side in registry order.
+//  The drivers then do the rest: the header step (every row has one) runs for
+//  the contents page, Details and disassembly match the prefix, the readers run
+//  in reverse registry order before the whole-file assembly, which sizes, places
+//  (ifo/placement.h) and writes every own_sectors row of its side in registry
+//  order (every such row has all three).
 #include <cstdint>
 #include <span>
 #include <string>

@@ -54,9 +54,7 @@ std::vector<std::string> tables_left_out(IfoContext& c, IfoSide side) {
       why = "not assembled by design";
     else if (t.placement != Placement::own_sectors)
       continue;
-    else if (!t.assemble)
-      why = "not assembled yet";
-    else if (!t.size || t.size(c, t).sectors == 0)
+    else if (t.size(c, t).sectors == 0)
       why = "absent in the list file";
     if (why) out.push_back(format("%s (%s)", t.prefix, why));
   }
