@@ -12,7 +12,6 @@ TerminalShell::TerminalShell() = default;
 
 Answer TerminalShell::message_box(const std::string& text, const std::string& caption,
                                   MessageType type) {
-  ++messages_;
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   if (type == MessageType::ok) {
     ++errors_;

@@ -36,14 +36,12 @@ class TerminalShell : public Shell {
   std::optional<std::string> save_directory;
   std::optional<std::vector<bool>> choice_answer;
 
-  int messages_shown() const { return messages_; }
   // Messages with an OK button: errors and notices, not questions.
   int errors_shown() const { return errors_; }
   // Save dialogs answered so far: the paths they chose.
   const std::vector<std::string>& saved_paths() const { return saved_; }
 
  private:
-  int messages_ = 0;
   int errors_ = 0;
   std::vector<std::string> saved_;
   bool progress_tty_ = false;

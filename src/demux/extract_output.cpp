@@ -330,12 +330,6 @@ const std::string& RecordScan::part_name() const {
   return parts_[std::min(record_part_, parts_.size() - 1)].name;
 }
 
-std::uint64_t RecordScan::part_offset() const {
-  if (parts_.empty()) return address_;
-  const Part& p = parts_[std::min(record_part_, parts_.size() - 1)];
-  return p.file_offset + (address_ - p.start);
-}
-
 bool RecordScan::zero_record() const {
   if (type_ != sector_illegal || record_.size() != kRecordSize) return false;
   return std::all_of(record_.begin(), record_.end(), [](std::uint8_t b) { return b == 0; });

@@ -125,9 +125,8 @@ class RecordScan {
   std::uint32_t type() const { return type_; }
   // An illegal record of 2048 zero bytes: what a rip writes for a sector it could not read.
   bool zero_record() const;
-  // The file the current record came from, and the record's offset in it.
+  // The file the current record came from.
   const std::string& part_name() const;
-  std::uint64_t part_offset() const;
   // Which of the pieces the current record came from.
   std::size_t piece() const { return record_part_; }
   bool cancelled() const { return cancelled_; }

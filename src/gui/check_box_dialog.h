@@ -20,7 +20,6 @@ class CheckBoxDialog : public QDialog {
   const QList<QCheckBox*>& boxes() const { return boxes_; }
   std::vector<bool> checked() const;
   QPushButton* ok_button() const { return ok_; }
-  QPushButton* cancel_button() const { return cancel_; }
 
  private:
   QList<QCheckBox*> boxes_;

@@ -24,7 +24,6 @@ class ListingModel : public QAbstractListModel {
   void note_revision() { seen_revision_ = listing_.revision(); }
   // Cell size for one character of the list font and one line.
   void set_cell(QSize cell) { cell_ = cell; }
-  std::size_t widest_line() const { return widest_; }
 
  private:
   const Listing& listing_;

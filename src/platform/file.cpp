@@ -122,12 +122,6 @@ bool File::seek(std::uint64_t offset) {
   return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
-std::uint64_t File::tell() const {
-  if (fd_ < 0) return 0;
-  off_t p = ::lseek(fd_, 0, SEEK_CUR);
-  return p < 0 ? 0 : static_cast<std::uint64_t>(p);
-}
-
 std::uint64_t File::length() const {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;

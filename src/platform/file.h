@@ -62,7 +62,6 @@ class File final : public ByteSource {
   bool write(std::span<const std::uint8_t> buf);
   bool write(const std::string& text);
   bool seek(std::uint64_t offset);
-  std::uint64_t tell() const;
   std::uint64_t length() const override;
 
  private:

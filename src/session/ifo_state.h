@@ -38,8 +38,6 @@ struct TableBytes {
   bool fits(std::size_t at, std::size_t n) const {
     return at <= bytes.size() && n <= bytes.size() - at;
   }
-  // True when the file ends before the table does.
-  bool cut_by_file() const { return bytes.size() < declared; }
 };
 
 // The view state and assembly store of each table kind, one struct per kind,
@@ -55,8 +53,6 @@ struct PartOfTitleState {  // VTS_PTT_SRPT
 struct TitleSetAttributeState {  // VTS_ATRT
   std::vector<std::uint8_t> assembled;
 };
-struct ParentalState {};  // PTL_MAIT
-struct TextDataState {};  // TXTDT_MG
 // VTS_TMAPT (ifo/chains/tmapt.h).
 struct TimeMapState {
   std::uint64_t offset = 0;  // of the table in the file shown, set by the header step
@@ -147,8 +143,6 @@ struct IfoState {
   TitleSearchState tt_srpt;
   PartOfTitleState vts_ptt_srpt;
   TitleSetAttributeState vts_atrt;
-  ParentalState ptl_mait;
-  TextDataState txtdt_mg;
   TitlePgciState vts_pgcit;
   TimeMapState vts_tmapt;
   std::array<PgciUnitTableState, 2> pgci_ut;  // vmgm, vtsm
