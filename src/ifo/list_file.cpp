@@ -1,6 +1,7 @@
 #include "ifo/list_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 
 #include "platform/format.h"
@@ -53,14 +54,38 @@ std::optional<std::string> lookup_value(const IfoContext& c, std::string_view se
   return lookup_value(c.ifo.list_file, section, key);
 }
 
-void report_missing(IfoContext& c, std::string_view key, std::string_view caption) {
-  c.shell.message_box(std::string(key), std::string(caption), MessageType::ok);
+std::string section_place(std::string_view section) {
+  std::string place = format("[%.*s]", static_cast<int>(section.size()), section.data());
+  auto number = [&](std::size_t at) {
+    return static_cast<int>(parse_decimal(section.substr(at, 2)));
+  };
+  auto digits = [&](std::size_t at) {
+    return section.size() >= at + 2 && std::isdigit(static_cast<unsigned char>(section[at])) &&
+           std::isdigit(static_cast<unsigned char>(section[at + 1]));
+  };
+  // The chains' sections: the one caption of every chain's reports says
+  // "vts_pgcit", so the text says which chain it is.
+  if (iequals(section, "fp_pgci")) return place + ", the first-play chain";
+  if (section.size() == 11 && istarts_with(section, "vts_pgcit") && digits(9))
+    return place + format(", title chain %d", number(9));
+  if (section.size() == 12 &&
+      (istarts_with(section, "vmgm_lu") || istarts_with(section, "vtsm_lu")) && digits(7) &&
+      section[9] == '_' && digits(10))
+    return place + format(", menu chain %d of language unit %d", number(10), number(7));
+  return place;
+}
+
+void report_missing(IfoContext& c, std::string_view section, std::string_view key,
+                    std::string_view caption) {
+  c.shell.message_box(format("%.*s in %s", static_cast<int>(key.size()), key.data(),
+                             section_place(section).c_str()),
+                      std::string(caption), MessageType::ok);
 }
 
 std::optional<std::string> lookup_or_report(IfoContext& c, std::string_view section,
                                             std::string_view key, std::string_view caption) {
   auto v = lookup_value(c, section, key);
-  if (!v) report_missing(c, key, caption);
+  if (!v) report_missing(c, section, key, caption);
   return v;
 }
 

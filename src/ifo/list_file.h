@@ -53,9 +53,15 @@ std::optional<std::string> lookup_value(const ProfileFile& list, std::string_vie
 std::optional<std::string> lookup_value(const IfoContext& c, std::string_view section,
                                         std::string_view key);
 
-// The message box for a missing key: the key as text, the table's caption
-// ("Statement missing in vtsi_mat", ...), an OK button.
-void report_missing(IfoContext& c, std::string_view key, std::string_view caption);
+// Where a report is: "[section]", and for a chain's section which chain it is
+// ("[vtsm_lu01_02], menu chain 2 of language unit 1").
+std::string section_place(std::string_view section);
+// The message box for a missing key: "KEY in [section]" (with the chain, as
+// section_place), the table's caption ("Statement missing in vtsi_mat", ...),
+// an OK button. One caption serves several sections (every chain's reports
+// say "vts_pgcit"), so the text names the place.
+void report_missing(IfoContext& c, std::string_view section, std::string_view key,
+                    std::string_view caption);
 // lookup_value, reporting the key with the caption when it is missing.
 std::optional<std::string> lookup_or_report(IfoContext& c, std::string_view section,
                                             std::string_view key, std::string_view caption);

@@ -106,7 +106,7 @@ void assemble_tt_srpt(IfoContext& c, const IfoTable&) {
       const std::string key = field_key(sec, row, 0);
       auto value = lookup_value(c, kSection, key);
       if (!value) {
-        report_missing(c, key, kCaption);
+        report_missing(c, kSection, key, kCaption);
         ended = true;
         break;
       }

@@ -111,7 +111,7 @@ TEST(ListFile, MissingKeysAreReportedWithTheKeyAndTheTablesCaption) {
   EXPECT_EQ(lookup_or_report(s, "vmgi_mat", "vmgi_ea", "Statement missing in vmgi_mat"),
             std::nullopt);
   ASSERT_EQ(t.shell.messages.size(), 1u);
-  EXPECT_EQ(t.shell.messages[0].text, "vmgi_ea");
+  EXPECT_EQ(t.shell.messages[0].text, "vmgi_ea in [vmgi_mat]");
   EXPECT_EQ(t.shell.messages[0].caption, "Statement missing in vmgi_mat");
   EXPECT_EQ(t.shell.messages[0].type, MessageType::ok);
 }
@@ -184,8 +184,8 @@ TEST(FieldRows, MissingKeysAreReportedAndKeepTheirFieldRowsOutsideTheBufferAreSk
                       std::span(kRows).subspan(0, 2), buf),
       2);
   ASSERT_EQ(t.shell.messages.size(), 2u);
-  EXPECT_EQ(t.shell.messages[0].text, "id");
-  EXPECT_EQ(t.shell.messages[1].text, "ea");
+  EXPECT_EQ(t.shell.messages[0].text, "id in [vtsi_mat]");
+  EXPECT_EQ(t.shell.messages[1].text, "ea in [vtsi_mat]");
   EXPECT_EQ(t.shell.messages[1].caption, "Statement missing in vtsi_mat");
   EXPECT_EQ(buf[12], 0x99);  // a missing key leaves its field alone
 

@@ -208,6 +208,26 @@ TEST(SafeEdit, AnEditThatReportsAProblemWritesNothingAndExitsOne) {
   }
 }
 
+TEST(SafeEdit, EachMessageNamesItsSectionAndChain) {
+  // One key missing from each of the disc's three chains (two menus, one
+  // title): the chains share their caption, so only the text tells them apart.
+  EditedDisc disc;
+  ListText edited(disc.list_text);
+  std::erase_if(edited.lines,
+                [](const std::string& l) { return l.find("_pgc_uop_ctl=") != std::string::npos; });
+  ASSERT_TRUE(edited.set("vts_tmapt", "vts_tmap_ns", "x"));
+  auto r = disc.assemble(edited);
+  EXPECT_EQ(r.status, 1) << r.err;
+  for (const char* line :
+       {"Statement missing in vts_pgcit: vtsm_pgc_uop_ctl in [vtsm_lu01_01], menu chain 1 of "
+        "language unit 1\n",
+        "Statement missing in vts_pgcit: vtsm_pgc_uop_ctl in [vtsm_lu01_02], menu chain 2 of "
+        "language unit 1\n",
+        "Statement missing in vts_pgcit: vts_pgc_uop_ctl in [vts_pgcit01], title chain 1\n",
+        "Syntax error!: In [vts_tmapt] the value x of vts_tmap_ns is not a number\n"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
+}
+
 TEST(SafeEdit, ForceWritesAnywayAndSaysSo) {
   EditedDisc disc;
   ListText edited(disc.list_text);

@@ -77,8 +77,9 @@ TEST(TitleSearchAssembly, MissingAndMalformedKeys) {
   // Without its count the table is absent; the rest of the IFO is assembled.
   auto none = assemble_text(t, "VIDEO_TS", vmg_text("[vmg_ptt_srpt]\nvts_sa01=70\n"));
   EXPECT_EQ(none.result, AssemblyResult::written);
-  EXPECT_EQ(captions(t.shell),
-            std::vector<std::string>{"Statement missing in vmg_ptt_srpt!: vts_ttu_ns"});
+  EXPECT_EQ(
+      captions(t.shell),
+      std::vector<std::string>{"Statement missing in vmg_ptt_srpt!: vts_ttu_ns in [vmg_ptt_srpt]"});
   EXPECT_EQ(be32_at(none.ifo, vmgi::kTtSrptSa), 0u);
 
   // The first missing key ends the table: title 2 keeps what was read before
@@ -86,8 +87,9 @@ TEST(TitleSearchAssembly, MissingAndMalformedKeys) {
   std::string three = titles_text(3);
   three.replace(three.find("vts_sa02=70\n"), 12, "");
   auto cut = assemble_text(t, "VIDEO_TS", vmg_text(three));
-  EXPECT_EQ(captions(t.shell),
-            std::vector<std::string>{"Statement missing in vmg_ptt_srpt!: vts_sa02"});
+  EXPECT_EQ(
+      captions(t.shell),
+      std::vector<std::string>{"Statement missing in vmg_ptt_srpt!: vts_sa02 in [vmg_ptt_srpt]"});
   auto tab = table_in(cut.ifo, vmgi::kTtSrptSa);
   ASSERT_EQ(tab.size(), 8u + 2 * 12);
   EXPECT_EQ(get_be16(tab, 0), 2);
@@ -118,7 +120,8 @@ TEST(TitleSearchAssembly, MissingAndMalformedKeys) {
   EXPECT_EQ(t.shell.messages[0].caption, "IFO assembler error!");
   EXPECT_NE(t.shell.messages[0].text.find("at most 65535"), std::string::npos)
       << t.shell.messages[0].text;
-  EXPECT_EQ(captions(t.shell)[1], "Statement missing in vmg_ptt_srpt!: tt_pb_ty02");
+  EXPECT_EQ(captions(t.shell)[1],
+            "Statement missing in vmg_ptt_srpt!: tt_pb_ty02 in [vmg_ptt_srpt]");
   EXPECT_EQ(get_be16(table_in(many.ifo, vmgi::kTtSrptSa), 0), 1);
 }
 

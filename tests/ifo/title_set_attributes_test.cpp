@@ -90,7 +90,8 @@ TEST(TitleSetAttributeAssembly, StreamAttributesAndTheirNotations) {
 TEST(TitleSetAttributeAssembly, MissingKeys) {
   TestSession t;
   auto none = assemble_text(t, "VIDEO_TS", vmg_list_text("[vts_atrt]\nvts_atrt_ea=787\n"));
-  EXPECT_EQ(captions(t.shell), std::vector<std::string>{"Statement missing in vts_atrt!: vts_ns"});
+  EXPECT_EQ(captions(t.shell),
+            std::vector<std::string>{"Statement missing in vts_atrt!: vts_ns in [vts_atrt]"});
   EXPECT_EQ(be32_at(none.ifo, vmgi::kVtsAtrtSa), 0u);
 
   // Title set 2 without its category ends the list silently: one record, counted as one.
@@ -107,7 +108,8 @@ TEST(TitleSetAttributeAssembly, MissingKeys) {
   gaps.replace(gaps.find("vts_atrt_srp001_vts_v_atr=x5300\n"), 32, "");
   auto missing = assemble_text(t, "VIDEO_TS", vmg_list_text(gaps));
   EXPECT_EQ(captions(t.shell),
-            std::vector<std::string>{"Statement missing in vts_atrt!: vts_atrt_srp001_vts_v_atr"});
+            std::vector<std::string>{
+                "Statement missing in vts_atrt!: vts_atrt_srp001_vts_v_atr in [vts_atrt]"});
   EXPECT_EQ(get_be16(table_in(missing.ifo, vmgi::kVtsAtrtSa), 12 + 8 + 256), 0);
 }
 

@@ -114,7 +114,7 @@ TEST_F(VmgAssembly, MenuVobIsMeasuredInWholeSectorsWhateverTheCaseOfItsName) {
 TEST_F(VmgAssembly, MissingKeysIdentifierAndAWrongIdentifier) {
   ASSERT_EQ(run(vmg_list_text("", {"vmg_ns"})), AssemblyResult::written);
   ASSERT_EQ(t.shell.messages.size(), 1u);
-  EXPECT_EQ(t.shell.messages[0].text, "vmg_ns");
+  EXPECT_EQ(t.shell.messages[0].text, "vmg_ns in [vmgi_mat]");
   EXPECT_EQ(t.shell.messages[0].caption, "Statement missing in vmgi_mat");
   EXPECT_EQ(get_be16(out(), vmgi::kTitleSets), 0);
 

@@ -213,9 +213,9 @@ TEST_F(VtsAssembly, IdentifierMissingStopsAndAWrongOneGoesOn) {
 
 TEST_F(VtsAssembly, MissingKeysAreReportedOneByOneAndLeaveTheirFieldsZero) {
   ASSERT_EQ(run(vts_list_text("", {"vern", "vts_v_atr", "vts_spst_ns"})), AssemblyResult::written);
-  std::vector<std::string> expected = {"Statement missing in vtsi_mat: vern",
-                                       "Statement missing in vtsi_mat: vts_v_atr",
-                                       "Statement missing in vtsi_mat: vts_spst_ns"};
+  std::vector<std::string> expected = {"Statement missing in vtsi_mat: vern in [vtsi_mat]",
+                                       "Statement missing in vtsi_mat: vts_v_atr in [vtsi_mat]",
+                                       "Statement missing in vtsi_mat: vts_spst_ns in [vtsi_mat]"};
   EXPECT_EQ(captions(t.shell), expected);
   auto b = out();
   EXPECT_EQ(b[vtsi::kVersion], 0);
@@ -249,8 +249,8 @@ TEST_F(VtsAssembly, StreamListsFollowTheirCountsAndStayInsideTheSector) {
   ASSERT_EQ(
       run(vts_list_text(extra + "vts_ast_ns=8\nvts_spst_ns=2\n", {"vts_ast_ns", "vts_spst_ns"})),
       AssemblyResult::written);
-  EXPECT_EQ(captions(t.shell),
-            std::vector<std::string>{"Statement missing in vtsi_mat: vts_spst_atrt02"});
+  EXPECT_EQ(captions(t.shell), std::vector<std::string>{
+                                   "Statement missing in vtsi_mat: vts_spst_atrt02 in [vtsi_mat]"});
   auto b = out();
   EXPECT_EQ(b[vtsi::kAudioCount], 8);
   for (std::size_t i = vtsi::kAudio; i < vtsi::kAudio + 64; ++i) ASSERT_EQ(b[i], 0xff) << i;

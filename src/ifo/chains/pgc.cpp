@@ -665,6 +665,7 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
   }
   list_ended(c, section, prefix + "pgmap_prog_entry_cell", "", n, k.key_of(kProgramEntry[0], n, 0),
              a.program_map_count == PgcAssembly::kMaxMapEntries, "program map entries");
+  const int mapped = a.program_map_count;
   if (a.program_map_count % 2) ++a.program_map_count;
   // Command table. Missing counts are 0 without a message; a missing command is
   // reported and the ones behind it move up. The store holds 384 commands: the
@@ -720,7 +721,9 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
   int programs = a.header[kPrograms] & 0x7f;
   if (programs != a.program_map_count && programs != a.program_map_count - 1)
     c.shell.message_box(
-        "Number of Programs in cnt not equal to number of programs defined in PGMAP_PROG ",
+        "Number of Programs in cnt not equal to number of programs defined in PGMAP_PROG " +
+            format("(in %s: cnt gives %d, the map lists %d)", section_place(section).c_str(),
+                   programs, mapped),
         std::string(kPgcErrorCaption), MessageType::ok);
   if (a.header[kCells] != a.cell_playback.size())
     c.shell.message_box(

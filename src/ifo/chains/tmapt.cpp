@@ -142,14 +142,14 @@ struct ListKeys final : TableVisitor {
 };
 
 // A count read for a 16-bit field: what the field holds at most, after one message.
-std::uint32_t count_in_field(IfoContext& c, const std::string& key, std::string_view value,
-                             const char* what) {
-  if (!check_value(c, kMapSection, key, value, FieldForm::decimal, 4, 0x7fffffff)) return 0;
+std::uint32_t count_in_field(IfoContext& c, const char* section, const std::string& key,
+                             std::string_view value, const char* what) {
+  if (!check_value(c, section, key, value, FieldForm::decimal, 4, 0x7fffffff)) return 0;
   const std::int64_t n = read_decimal(value);
   if (n <= std::int64_t{kMaxCount}) return static_cast<std::uint16_t>(n);
   c.shell.message_box(format("In [%s] %s gives more than %" PRIu32 " %s; the %s beyond them are "
                              "left out",
-                             kMapSection, key.c_str(), kMaxCount, what, what),
+                             section, key.c_str(), kMaxCount, what, what),
                       "Statement error vts_tmapti", MessageType::ok);
   return kMaxCount;
 }
@@ -193,7 +193,7 @@ void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {
   auto count = lookup_value(c, kTableSection, "vts_tmap_ns");
   st.assembled = count.has_value();
   if (!count) return;  // no table
-  const std::uint32_t n = count_in_field(c, "vts_tmap_ns", *count, "time maps");
+  const std::uint32_t n = count_in_field(c, kTableSection, "vts_tmap_ns", *count, "time maps");
   for (std::uint32_t i = 1; i <= n; ++i) {
     // A missing time unit or entry count ends the table: the maps before it stay.
     auto unit =
@@ -206,7 +206,7 @@ void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {
     auto seconds =
         read_checked_decimal(c, kMapSection, format("vts_tmap%02" PRIu32 "_tmu", i), *unit, 1);
     m.time_unit = seconds ? static_cast<std::uint8_t>(*seconds) : 0;
-    const std::uint32_t listed = count_in_field(c, count_key, *entries, "entries");
+    const std::uint32_t listed = count_in_field(c, kMapSection, count_key, *entries, "entries");
     // A missing entry key ends the map at the entries before it (not padded
     // with zero entries up to its count, so a count without keys costs
     // nothing) and goes on with the next map.

@@ -101,7 +101,7 @@ struct AddressTables {
 inline std::vector<std::string> table_messages(const ScriptedShell& shell) {
   std::vector<std::string> out;
   for (const std::string& m : captions(shell))
-    if (m != "Statement missing in vts_pgciti: vts_pgci_srp_ns") out.push_back(m);
+    if (m != "Statement missing in vts_pgciti: vts_pgci_srp_ns in [vts_pgcit]") out.push_back(m);
   return out;
 }
 

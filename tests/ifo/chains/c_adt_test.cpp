@@ -119,7 +119,7 @@ TEST(CellAddressTable, NumberingGapsEndACellListOrTheTable) {
            "c_001_vob002_vts_cp_ea=99\n" +
            cell(2, 2, 100) + cell(1, 3, 200),
        {{1, 1, 0, 9}, {2, 1, 0, 0}, {3, 1, 200, 209}},
-       {"Statement missing in vtsm_c_adt: c_001_vob002_vts_cp_sa",
+       {"Statement missing in vtsm_c_adt: c_001_vob002_vts_cp_sa in [vts_c_adt]",
         "Statement missing in vtsm_c_adt: In [vts_c_adt] the cells are numbered with a gap; 4 "
         "keys after it, from c_002_vob002_vts_vob_idn on, are left out"}},
       {"the values, not the key names, give the IDs",

@@ -138,10 +138,12 @@ TEST_F(ChainTables, TitleTableReaderMessagesAndWhatIsWritten) {
   const std::string cat = "vts_pgc_cat01=";
   const Case cases[] = {
       // No count: one message, and the table is written empty (8 bytes).
-      {"", {"Statement missing in vts_pgciti: vts_pgci_srp_ns"}, {0, 0, 0, 0, 0, 0, 0, 7}},
+      {"",
+       {"Statement missing in vts_pgciti: vts_pgci_srp_ns in [vts_pgcit]"},
+       {0, 0, 0, 0, 0, 0, 0, 7}},
       // No category: it stays 0 and the chain is still there; its section is missing whole.
       {"[vts_pgcit]\nvts_pgci_srp_ns=1\n",
-       {"Statement missing in vts_pgciti: vts_pgc_cat01",
+       {"Statement missing in vts_pgciti: vts_pgc_cat01 in [vts_pgcit]",
         "Statement missing in vts_pgcit: In [vts_pgcit] the section [vts_pgcit01] is missing; "
         "chain 1 is left empty"},
        {0, 1, 0, 0, 0, 0, 0, 251, 0, 0, 0, 0, 0, 0, 0, 16}},

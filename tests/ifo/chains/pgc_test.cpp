@@ -425,7 +425,10 @@ TEST(PgcAssembly, CountChecksAgainstTheMapAndTheCells) {
     std::vector<std::string> expect;
     if (c.program_message)
       expect.push_back(
-          "Number of Programs in cnt not equal to number of programs defined in PGMAP_PROG ");
+          format("Number of Programs in cnt not equal to number of programs defined "
+                 "in PGMAP_PROG (in [vtsm_lu01_01], menu chain 1 of language unit 1: "
+                 "cnt gives %lu, the map lists %d)",
+                 std::stoul(std::string(c.cnt).substr(4, 2), nullptr, 16) & 0x7f, c.map_entries));
     if (c.cell_message)
       expect.push_back(
           format("In [%s] at [vtsm_lu01_01] the number of Cells in cnt not equal to number of "
@@ -458,6 +461,8 @@ TEST(PgcAssembly, EveryMissingFieldKeyIsReportedInReadingOrder) {
   for (int n = 1; n <= 32; ++n) expect.push_back(format("pgc_spst_ctlt%02d", n));
   expect.push_back("pgc_nv_ctl");
   for (int n = 1; n <= 16; ++n) expect.push_back(format("pgc_sp_plt%02d", n));
+  // Every chain's reports share one caption; the text says which chain.
+  for (std::string& key : expect) key += " in [fp_pgci], the first-play chain";
   auto got = texts(t.shell.messages);
   ASSERT_EQ(got.size(), expect.size() + 1);
   EXPECT_NE(got[counts_at].find("the number of Cells in cnt"), std::string::npos);

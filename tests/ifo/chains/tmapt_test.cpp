@@ -99,20 +99,20 @@ TEST(TimeMapTable, AssemblyReadsFlagsAndStopsOrSkipsWhereKeysAreMissing) {
            "vts_tmap01_entry01_discon=0\nvts_tmap01_entry01_address=7\n"
            "vts_tmap02_map_en_ns=0\nvts_tmap03_tmu=1\nvts_tmap03_map_en_ns=0\n",
        {{1, {7}}},
-       {"Statement missing in vts_tmapti: vts_tmap02_tmu"}},
+       {"Statement missing in vts_tmapti: vts_tmap02_tmu in [vts_tmapti]"}},
       {"a missing entry key ends its map; the next map is read",
        "[vts_tmapt]\nvts_tmap_ns=2\n[vts_tmapti]\nvts_tmap01_tmu=1\nvts_tmap01_map_en_ns=3\n"
        "vts_tmap01_entry01_discon=0\nvts_tmap01_entry01_address=7\n"
        "vts_tmap01_entry02_discon=0\nvts_tmap01_entry03_discon=0\nvts_tmap01_entry03_address=9\n"
        "vts_tmap02_tmu=2\nvts_tmap02_map_en_ns=0\n",
        {{1, {7}}, {2, {}}},
-       {"Statement missing in vts_tmapti: vts_tmap01_entry02_address"}},
+       {"Statement missing in vts_tmapti: vts_tmap01_entry02_address in [vts_tmapti]"}},
       {"a count beyond the 16-bit field is cut to it with one message",
        "[vts_tmapt]\nvts_tmap_ns=70000\n[vts_tmapti]\nvts_tmap01_tmu=1\nvts_tmap01_map_en_ns=0\n",
        {{1, {}}},
-       {"Statement error vts_tmapti: In [vts_tmapti] vts_tmap_ns gives more than 65535 time maps; "
+       {"Statement error vts_tmapti: In [vts_tmapt] vts_tmap_ns gives more than 65535 time maps; "
         "the time maps beyond them are left out",
-        "Statement missing in vts_tmapti: vts_tmap02_tmu"}},
+        "Statement missing in vts_tmapti: vts_tmap02_tmu in [vts_tmapti]"}},
       {"no count key: no table", "[vts_tmapti]\n" + one, {}, {}},
   };
   for (const Case& k : cases) {
