@@ -35,6 +35,16 @@ std::uint32_t ByteReader::u32_at(std::size_t off) const {
          std::uint32_t{data_[off + 2]} << 8 | data_[off + 3];
 }
 
+std::uint32_t ByteReader::number_at(std::size_t off, std::size_t width) const {
+  if (!has(off, width)) {
+    short_ = true;
+    return 0;
+  }
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < width && i < 4; ++i) v = v << 8 | data_[off + i];
+  return v;
+}
+
 Bytes ByteReader::bytes_at(std::size_t off, std::size_t n) const {
   if (!has(off, n)) {
     short_ = true;

@@ -22,6 +22,8 @@ class ByteReader {
   std::uint16_t u16_at(std::size_t off) const;
   std::uint32_t u24_at(std::size_t off) const;
   std::uint32_t u32_at(std::size_t off) const;
+  // A field of width 1 to 4 bytes (a wider one reads its first 4).
+  std::uint32_t number_at(std::size_t off, std::size_t width) const;
   Bytes bytes_at(std::size_t off, std::size_t n) const;
   bool has(std::size_t off, std::size_t n) const {
     return off <= data_.size() && n <= data_.size() - off;

@@ -104,6 +104,11 @@ TEST(ByteReader, ReadsBigEndianAndFlagsShortReads) {
   EXPECT_TRUE(ByteReader(data).bytes_at(2, 5).empty());
   EXPECT_EQ(ByteReader(data).bytes_at(2, 4).size(), 4u);
   EXPECT_EQ(ByteReader(data).u32_at(SIZE_MAX - 1), 0u);
+  // A field of any width up to 4 bytes; one that runs past the end reads 0.
+  EXPECT_EQ(ByteReader(data).number_at(3, 1), 0xBAu);
+  EXPECT_EQ(ByteReader(data).number_at(2, 3), 0x01BA44u);
+  EXPECT_EQ(ByteReader(data).number_at(2, 4), 0x01BA4412u);
+  EXPECT_EQ(ByteReader(data).number_at(4, 3), 0u);
 }
 
 TEST(ByteWriter, MirrorsTheReader) {

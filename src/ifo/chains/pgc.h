@@ -13,9 +13,13 @@
 // Assembling one record: assemble_pgc, then layout_pgc (the size), then
 // copy_pgc into a zeroed destination of at least that size. Run the three to
 // the end for one record before starting the next: the store is shared.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ifo/ifo_context.h"
 #include "platform/bytes.h"
@@ -26,16 +30,80 @@ namespace quillon {
 inline constexpr std::string_view kPgcMissingCaption = "Statement missing in vts_pgcit";
 inline constexpr std::string_view kPgcErrorCaption = "Statement error vts_pgcit";
 
-// The text view of the record at buffer[offset] into the listing, every line
-// after indent spaces. Counts and offsets that point past the end of buffer
-// are not followed: what lies inside is shown, then one line saying where the
-// record is cut, and the view ends there.
+// One command of a chain's command table, as it stands.
+using PgcCommand = std::array<std::uint8_t, 8>;
+
+// An entry of the cell playback table.
+struct PgcCellPlayback {
+  std::uint32_t category = 0;       // the four category bytes, big-endian
+  std::uint32_t playback_time = 0;  // BCD hh mm ss and frames with the rate in bits 6-7
+  std::uint32_t first_vobu_start = 0;
+  std::uint32_t first_ilvu_end = 0;
+  std::uint32_t last_vobu_start = 0;
+  std::uint32_t last_vobu_end = 0;
+};
+
+// An entry of the cell position table.
+struct PgcCellPosition {
+  std::uint16_t vob_id = 0;
+  std::uint8_t cell_id = 0;
+};
+
+// Where a record is cut: what lies beyond the data, at which byte of the record.
+struct PgcCut {
+  std::string what;
+  std::size_t offset = 0;
+};
+
+// A program chain record as read_pgc reads it. bytes holds the record as far as its counts
+// and offsets reach inside the data, which the view and the disassembly walk. The fields
+// are the record's parts in record order up to the first one that lies beyond the data
+// (cut then says which): what the disassembly writes, and what the disc model reads.
+struct Pgc {
+  std::uint32_t offset = 0;  // of the record in the data
+  std::size_t size = 0;      // bytes from the record's start to the end of the data
+  bool outside = false;      // the record begins beyond the data (size is then the data's)
+  std::vector<std::uint8_t> bytes;
+  std::optional<PgcCut> cut;
+
+  bool has_counts = false;  // the counts lie inside: there is a chain to speak of
+  std::uint8_t programs = 0;
+  std::uint8_t cells = 0;
+  std::uint32_t playback_time = 0;  // BCD, as in a cell's entry
+  std::uint32_t prohibited_user_ops = 0;
+  std::array<std::uint16_t, 8> audio_control{};
+  std::array<std::uint32_t, 32> subpicture_control{};
+  std::uint16_t next_pgc = 0;
+  std::uint16_t previous_pgc = 0;
+  std::uint16_t go_up_pgc = 0;
+  std::uint8_t playback_mode = 0;
+  std::uint8_t still_time = 0;
+  std::array<std::uint32_t, 16> palette{};  // 0, Y, Cr, Cb
+  // Where the four parts begin in the record (0: the part is absent).
+  std::uint16_t command_table_at = 0;
+  std::uint16_t program_map_at = 0;
+  std::uint16_t cell_playback_at = 0;
+  std::uint16_t cell_position_at = 0;
+  std::array<std::vector<PgcCommand>, 3> commands;  // pre, post and cell commands
+  std::vector<std::uint8_t> program_map;            // each program's entry cell
+  std::vector<PgcCellPlayback> cell_playback;
+  std::vector<PgcCellPosition> cell_position;
+};
+
+// The record at buffer[offset], bounded by the end of buffer.
+Pgc read_pgc(Bytes buffer, std::uint32_t offset);
+
+// The text view of the record into the listing, every line after indent spaces. Counts and
+// offsets that point past the end of the data are not followed: what lies inside is shown,
+// then one line saying where the record is cut, and the view ends there.
+void view_pgc(IfoContext& c, std::uint16_t indent, const Pgc& pgc);
 void view_pgc(IfoContext& c, std::uint16_t indent, Bytes buffer, std::uint32_t offset);
 
-// The record at buffer[offset] as keys (each beginning with key_prefix) of the
-// section in the in-memory list file. A record cut by the end of buffer writes
-// the keys of what lies inside, then says where it is cut in a message box
-// (caption "IFO disassembler error!").
+// The record as keys (each beginning with key_prefix) of the section in the in-memory list
+// file. A record cut by the end of the data writes the keys of what lies inside, then says
+// where it is cut in a message box (caption "IFO disassembler error!").
+void disassemble_pgc(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
+                     std::string_view section);
 void disassemble_pgc(IfoContext& c, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,
                      std::string_view section);
 
