@@ -14,6 +14,7 @@
 #include "stream/details.h"
 #include "stream/hex_display.h"
 #include "stream/record_listing.h"
+#include "stream/stream_form.h"
 #include "stream/sup_listing.h"
 
 namespace quillon {
@@ -164,6 +165,12 @@ void load_file(Session& s) {
       if (length == 0) {
         show_message(s, format("Selected file %s holds no records", f.path.c_str()),
                      "File format error!");
+        return;
+      }
+      // Another kind of file would list as a page of illegal records with made-up clocks.
+      if (std::string not_ps = stream_form_problem(f.handle, f.path); !not_ps.empty()) {
+        f.handle.close();
+        show_message(s, not_ps, "File format error!");
         return;
       }
       if (length % kRecordSize != 0)
