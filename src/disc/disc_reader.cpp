@@ -11,6 +11,10 @@
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_drivers.h"
 #include "ifo/list_file.h"
+#include "ifo/tt_srpt.h"
+#include "ifo/vmgi_mat.h"
+#include "ifo/vts_ptt_srpt.h"
+#include "ifo/vtsi_mat.h"
 #include "platform/format.h"
 #include "platform/profile_file.h"
 #include "session/session.h"
@@ -39,10 +43,12 @@ class CollectingShell : public Shell {
   std::vector<std::string> messages;
 };
 
-// The disassembly of one IFO file: its list file, held in memory. False when it
-// is not an IFO of the kind asked for (its management table's section).
+// The disassembly of one IFO file: its list file, held in memory, and the file
+// kept open. False when it is not an IFO of the kind asked for (its management
+// table's section).
 bool disassemble_file(const DiscFiles& files, const std::string& name, const char* kind,
-                      ProfileFile& out, std::vector<std::string>& problems) {
+                      ProfileFile& out, std::unique_ptr<DiscFile>& opened,
+                      std::vector<std::string>& problems) {
   auto file = files.open(name);
   if (!file) {
     problems.push_back(name + " is missing or can not be opened");
@@ -66,6 +72,7 @@ bool disassemble_file(const DiscFiles& files, const std::string& name, const cha
   }
   for (const std::string& m : shell.messages) problems.push_back(name + ": " + m);
   out = std::move(state.list_file);
+  opened = std::move(file);
   return true;
 }
 
@@ -98,16 +105,17 @@ std::vector<std::string> differing_tables(const ProfileFile& a, const ProfileFil
   return tables;
 }
 
-// The IFO, or its backup when the IFO cannot be read; false when neither can.
-// A backup that is missing or says something else than the IFO is a problem too:
-// a player turns to it when the IFO can not be read.
+// The IFO, or its backup when the IFO cannot be read (in file, the one read);
+// false when neither can. A backup that is missing or says something else than
+// the IFO is a problem too: a player turns to it when the IFO can not be read.
 bool read_ifo(const DiscFiles& files, const std::string& stem, ProfileFile& out,
-              std::vector<std::string>& problems) {
+              std::unique_ptr<DiscFile>& file, std::vector<std::string>& problems) {
   const char* kind = stem == "VIDEO_TS" ? "vmgi_mat" : "vtsi_mat";
   std::vector<std::string> ifo_problems, bup_problems;
   ProfileFile backup;
-  bool ifo_read = disassemble_file(files, stem + ".IFO", kind, out, ifo_problems);
-  bool bup_read = disassemble_file(files, stem + ".BUP", kind, backup, bup_problems);
+  std::unique_ptr<DiscFile> backup_file;
+  bool ifo_read = disassemble_file(files, stem + ".IFO", kind, out, file, ifo_problems);
+  bool bup_read = disassemble_file(files, stem + ".BUP", kind, backup, backup_file, bup_problems);
   if (ifo_read && ifo_problems.empty()) {
     if (!bup_read || !bup_problems.empty()) {
       for (auto& p : bup_problems) problems.push_back(std::move(p));
@@ -124,6 +132,7 @@ bool read_ifo(const DiscFiles& files, const std::string& stem, ProfileFile& out,
     for (auto& p : ifo_problems) problems.push_back(std::move(p));
     problems.push_back(stem + ".BUP used instead of " + stem + ".IFO");
     out = std::move(backup);
+    file = std::move(backup_file);
     return true;
   }
   // Neither is whole: the IFO as far as it goes, if it could be read at all.
@@ -131,8 +140,25 @@ bool read_ifo(const DiscFiles& files, const std::string& stem, ProfileFile& out,
   problems.push_back(
       stem + ".BUP was tried too: " +
       (bup_problems.empty() ? std::string("it reads no better") : bup_problems.front()));
-  if (!ifo_read && bup_read) out = std::move(backup);
+  if (!ifo_read && bup_read) {
+    out = std::move(backup);
+    file = std::move(backup_file);
+  }
   return !out.empty();
+}
+
+// A 32-bit size or sector as the file's value read signed, as the list file
+// has always given it.
+long long signed_field(std::uint32_t v) {
+  return static_cast<std::int32_t>(v);
+}
+
+// The first n bytes of a file, as far as it holds them.
+std::vector<std::uint8_t> file_start(const DiscFile& file, std::size_t n) {
+  std::vector<std::uint8_t> b(n);
+  long long got = file.bytes().read_at(0, b);
+  b.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return b;
 }
 
 // Values of one section of a list file, in the notations the disassembly writes.
@@ -398,25 +424,30 @@ void read_menus(const ProfileFile& f, const std::string& domain, const std::stri
   m.menus.push_back(std::move(menus));
 }
 
-void read_attributes(const Section& mat, const std::string& d, DiscDomain& space) {
-  space.video = decode_video_attributes(static_cast<std::uint16_t>(mat.hex(d + "_v_atr")));
-  for (long long n = 1; n <= std::min(mat.number(d + "_ast_ns"), 8LL); ++n)
+// A domain's streams: as many as the table counts and has room for, an entry
+// the file does not hold decoded as unknown.
+void read_attributes(const DomainAttributes& a, std::size_t audio_room, std::size_t subp_room,
+                     DiscDomain& space) {
+  space.video = decode_video_attributes(a.video);
+  for (std::size_t n = 0; n < std::min<std::size_t>(a.audio_count, audio_room); ++n)
     space.audio.push_back(
-        decode_audio_attributes(mat.bytes(format("%s_ast_atrt%02lld", d.c_str(), n))));
-  for (long long n = 1; n <= std::min(mat.number(d + "_spst_ns"), 32LL); ++n)
+        decode_audio_attributes(n < a.audio.size() ? Bytes(a.audio[n]) : Bytes{}));
+  for (std::size_t n = 0; n < std::min<std::size_t>(a.subpicture_count, subp_room); ++n)
     space.subpictures.push_back(
-        decode_subpicture_attributes(mat.bytes(format("%s_spst_atrt%02lld", d.c_str(), n))));
+        decode_subpicture_attributes(n < a.subpictures.size() ? Bytes(a.subpictures[n]) : Bytes{}));
 }
 
 void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   std::string stem = format("VTS_%02d_0", vtsn);
   ProfileFile f;
-  if (!read_ifo(folder, stem, f, m.problems)) return;
-  Section mat(f, "vtsi_mat");
+  std::unique_ptr<DiscFile> file;
+  if (!read_ifo(folder, stem, f, file, m.problems)) return;
+  const VtsiMat mat = read_vtsi_mat(file_start(*file, vtsi::kSectorBytes));
   std::string where = format("VTS %d", vtsn);
 
-  long long vts_ea = mat.number("vts_ea"), vtsi_ea = mat.number("vtsi_ea");
-  long long menu_sa = mat.number("vtsm_vobs_sa"), title_sa = mat.number("vtstt_vobs_sa");
+  // The sizes and sectors as the file's 32-bit values read signed.
+  long long vts_ea = signed_field(mat.vts_ea), vtsi_ea = signed_field(mat.vtsi_ea);
+  long long menu_sa = signed_field(mat.menu_vobs_sa), title_sa = signed_field(mat.title_vobs_sa);
   DiscDomain menu = menu_domain(folder, where + " menu", stem + ".VOB",
                                 menu_sa != 0 && title_sa > menu_sa ? title_sa - menu_sa : 0);
   DiscDomain titles;
@@ -431,23 +462,19 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   if (title_sectors > 0) titles.ifo_sectors = static_cast<std::uint64_t>(title_sectors);
   if (titles.vob_files.empty() && title_sectors > 0)
     titles.missing_vob = format("VTS_%02d_1.VOB", vtsn);
-  read_attributes(mat, "vtsm", menu);
-  read_attributes(mat, "vts", titles);
+  read_attributes(mat.menu, domain_attr::kMenuStreams, domain_attr::kMenuStreams, menu);
+  read_attributes(mat.titles, domain_attr::kTitleAudio, domain_attr::kTitleSubp, titles);
   const VideoAttributes& video = titles.video;
   const std::vector<AudioAttributes>& audio = titles.audio;
   const std::vector<SubpictureAttributes>& subs = titles.subpictures;
 
-  // Title units: the entries between one ttu_sa key and the next, in file order.
+  // Title units: where each chapter of each title of the set begins.
   std::vector<std::vector<std::pair<int, int>>> units;
-  Section ptt(f, "vts_ptt_srpt");
-  for (const std::string& k : ptt.keys()) {
-    unsigned pgcn = 0, pgn = 0;
-    if (istarts_with(k, "ttu_sa")) {
-      units.emplace_back();
-    } else if (std::sscanf(k.c_str(), "ptt_srp_pgcn_%u_%u", &pgcn, &pgn) == 2 && !units.empty()) {
-      units.back().emplace_back(static_cast<int>(pgcn), static_cast<int>(pgn));
+  if (mat.ptt_srpt_sa != 0)
+    for (const TitleUnit& u : read_vts_ptt_srpt(file->bytes(), mat.ptt_srpt_sa).units) {
+      auto& entries = units.emplace_back();
+      for (const PartOfTitle& p : u.parts) entries.emplace_back(p.pgcn, p.pgn);
     }
-  }
 
   std::vector<Pgc> pgcs;
   Section pgcit(f, "vts_pgcit");
@@ -590,38 +617,41 @@ DiscModel read_disc(const DiscFiles& files) {
   DiscModel m;
   m.folder = files.where();
   ProfileFile vmg;
-  if (!read_ifo(files, "VIDEO_TS", vmg, m.problems)) return m;
+  std::unique_ptr<DiscFile> file;
+  if (!read_ifo(files, "VIDEO_TS", vmg, file, m.problems)) return m;
   m.vmg_read = true;
 
-  Section mat(vmg, "vmgi_mat");
-  m.provider = mat.text("pvr_id");
-  m.vmg_category = static_cast<std::uint32_t>(mat.hex("vmg_cat"));
+  const VmgiMat mat = read_vmgi_mat(file_start(*file, vmgi::kBufferSize));
+  m.provider = mat.provider;
+  m.vmg_category = mat.category;
   for (int r = 0; r < 8; ++r)
     if (((m.vmg_category >> 16) & (1u << r)) == 0) m.regions.push_back(r + 1);
-  m.title_sets = static_cast<int>(mat.number("vmg_ns"));
+  m.title_sets = mat.title_sets;
   m.first_play = read_pgc(vmg, "fp_pgci", "pgc_").commands;
 
-  long long vmg_ea = mat.number("vmg_ea"), vmgi_ea = mat.number("vmgi_ea");
-  long long vobs_sa = mat.number("vmgm_vobs_sa");
+  // The sizes and sectors as the file's 32-bit values read signed.
+  long long vmg_ea = signed_field(mat.vmg_ea), vmgi_ea = signed_field(mat.vmgi_ea);
+  long long vobs_sa = signed_field(mat.menu_vobs_sa);
   DiscDomain menu = menu_domain(files, "VMG menu", "VIDEO_TS.VOB",
                                 vobs_sa != 0 ? vmg_ea + 1 - (vmgi_ea + 1) - vobs_sa : 0);
-  read_attributes(mat, "vmgm", menu);
+  read_attributes(mat.menu, domain_attr::kMenuStreams, domain_attr::kMenuStreams, menu);
 
-  Section tt(vmg, "vmg_ptt_srpt");
-  long long declared = tt.number("vts_ttu_ns");
+  const TtSrpt tt = mat.tt_srpt_sa != 0 ? read_tt_srpt(file->bytes(), mat.tt_srpt_sa) : TtSrpt{};
+  const long long declared = tt.titles;
   for (long long n = 1; n <= declared; ++n) {
     // Only the titles the table holds: its count may say far more.
-    if (!tt.has(format("vtsn%02lld", n))) {
+    if (static_cast<std::size_t>(n) > tt.entries.size()) {
       m.problems.push_back(
           format("VMG_PTT_SRPT: %lld titles declared, the table holds %lld", declared, n - 1));
       break;
     }
+    const TitleSearchEntry& e = tt.entries[static_cast<std::size_t>(n - 1)];
     DiscTitle t;
     t.number = static_cast<int>(n);
-    t.playback_type = static_cast<int>(tt.hex(format("tt_pb_ty%02lld", n)));
-    t.angles = static_cast<int>(tt.number(format("tt_agl_ns%02lld", n)));
-    t.title_set = static_cast<int>(tt.number(format("vtsn%02lld", n)));
-    t.title_in_set = static_cast<int>(tt.number(format("vts_ttn%02lld", n)));
+    t.playback_type = e.playback_type;
+    t.angles = e.angles;
+    t.title_set = e.title_set;
+    t.title_in_set = e.title_in_set;
     if (t.title_set < 1 || t.title_set > m.title_sets || t.title_set > 99)
       m.problems.push_back(format("Title %d: title set %d does not exist (the disc has %d)",
                                   t.number, t.title_set, m.title_sets));

@@ -27,9 +27,9 @@ bool is_digit(const std::string& s, std::size_t i) {
 int show_ifo_contents(IfoContext& c) {
   c.ifo.table_cut = false;
   IfoSide side;
-  if (read_vtsi_mat(c)) {
+  if (load_vtsi_mat(c)) {
     side = IfoSide::vts;
-  } else if (read_vmgi_mat(c)) {
+  } else if (load_vmgi_mat(c)) {
     side = IfoSide::vmg;
   } else {
     c.listing.add_linef("Illegal IFO file starte code %s",

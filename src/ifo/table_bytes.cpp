@@ -28,20 +28,30 @@ void view_table_line(IfoContext& c, const IfoTable& t) {
 
 TableBytes read_table(const IfoContext& c, std::uint32_t start_sector, std::size_t header_size,
                       std::size_t ea_offset) {
-  return read_table_at(c, std::uint64_t{start_sector} * kSectorSize, header_size, ea_offset);
+  return read_table(c.input, start_sector, header_size, ea_offset);
 }
 
-TableBytes read_table_at(const IfoContext& c, std::uint64_t start, std::size_t header_size,
+TableBytes read_table_at(const IfoContext& c, std::uint64_t offset, std::size_t header_size,
+                         std::size_t ea_offset) {
+  return read_table_at(c.input, offset, header_size, ea_offset);
+}
+
+TableBytes read_table(const ByteSource& input, std::uint32_t start_sector, std::size_t header_size,
+                      std::size_t ea_offset) {
+  return read_table_at(input, std::uint64_t{start_sector} * kSectorSize, header_size, ea_offset);
+}
+
+TableBytes read_table_at(const ByteSource& input, std::uint64_t start, std::size_t header_size,
                          std::size_t ea_offset) {
   TableBytes t;
   t.offset = start;
-  t.file_length = c.input.length();
+  t.file_length = input.length();
   // The end address may lie beyond a short header (the VOBU address map's is its first field).
   header_size = std::max(header_size, ea_offset + 4);
   const std::uint64_t in_file = start < t.file_length ? t.file_length - start : 0;
 
   std::vector<std::uint8_t> header(header_size);
-  long long got = in_file ? c.input.read_at(start, header) : 0;
+  long long got = in_file ? input.read_at(start, header) : 0;
   std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
   t.declared = header_size;
   if (have >= ea_offset + 4) t.declared = std::uint64_t{ByteReader(header).u32_at(ea_offset)} + 1;
@@ -50,7 +60,7 @@ TableBytes read_table_at(const IfoContext& c, std::uint64_t start, std::size_t h
 
   const std::uint64_t want = std::min(t.declared, in_file);
   t.bytes.resize(static_cast<std::size_t>(want));
-  got = want ? c.input.read_at(start, t.bytes) : 0;
+  got = want ? input.read_at(start, t.bytes) : 0;
   t.bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   return t;
 }

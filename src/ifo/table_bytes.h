@@ -34,6 +34,11 @@ TableBytes read_table(const IfoContext& c, std::uint32_t start_sector, std::size
 // The same for a table at a byte offset in the file.
 TableBytes read_table_at(const IfoContext& c, std::uint64_t offset, std::size_t header_size,
                          std::size_t ea_offset);
+// Both over any file, for the readers of a whole disc.
+TableBytes read_table(const ByteSource& input, std::uint32_t start_sector, std::size_t header_size,
+                      std::size_t ea_offset);
+TableBytes read_table_at(const ByteSource& input, std::uint64_t offset, std::size_t header_size,
+                         std::size_t ea_offset);
 
 // Where the table is cut before what (n bytes at offset): at its end address,
 // or where the file ends.

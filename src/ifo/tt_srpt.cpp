@@ -38,48 +38,80 @@ FieldSection entry_section(int title) {
   return {.name = kSection, .missing_caption = kCaption, .record = title};
 }
 
-TableBytes read_tt_srpt(const IfoContext& c, const IfoTable& t) {
+TableBytes tt_srpt_bytes(const IfoContext& c, const IfoTable& t) {
   return read_table(c, table_start_sector(c, t), kHeader, 4);
 }
 
 }  // namespace
 
+std::size_t tt_srpt_entry_offset(std::size_t n) {
+  return kHeader + kEntry * (n - 1);
+}
+
+TtSrpt read_tt_srpt(const TableBytes& table) {
+  TtSrpt t;
+  if (!table.fits(0, kHeader)) return t;
+  const ByteReader r(table.data());
+  t.header_held = true;
+  t.titles = r.u16_at(0);
+  t.end_address = r.u32_at(4);
+  for (std::size_t n = 1; n <= t.titles; ++n) {
+    const std::size_t at = tt_srpt_entry_offset(n);
+    if (!table.fits(at, kEntry)) break;
+    const Bytes e = r.bytes_at(at, kEntry);
+    auto field = [&](Row row) { return field_number(e, kEntryRows[row]); };
+    t.entries.push_back({.playback_type = static_cast<std::uint8_t>(field(kPlayback)),
+                         .angles = static_cast<std::uint8_t>(field(kAngles)),
+                         .parts = static_cast<std::uint16_t>(field(kParts)),
+                         .parental = static_cast<std::uint16_t>(field(kParental)),
+                         .title_set = static_cast<std::uint8_t>(field(kTitleSet)),
+                         .title_in_set = static_cast<std::uint8_t>(field(kTitleInSet)),
+                         .title_set_sa = field(kTitleSetSa)});
+  }
+  return t;
+}
+
+TtSrpt read_tt_srpt(const ByteSource& file, std::uint32_t start_sector) {
+  return read_tt_srpt(read_table(file, start_sector, kHeader, 4));
+}
+
 void view_tt_srpt(IfoContext& c, const IfoTable& t) {
-  TableBytes tab = read_tt_srpt(c, t);
+  const TableBytes tab = tt_srpt_bytes(c, t);
+  const TtSrpt tt = read_tt_srpt(tab);
   Listing& l = c.listing;
   l.clear();
-  if (!tab.fits(0, kHeader)) return view_table_cut(c, tab, "the table header", 0);
-  Bytes b = tab.data();
-  const int titles = get_be16(b, 0);
-  l.add_linef("Number of Title Unit Serch Pointers TTUs in the VTS: %d", titles);
-  l.add_linef("End byte address of PTT_SRPT table: %d", signed32(get_be32(b, 4)));
-  for (int n = 1; n <= titles; ++n) {
-    const std::size_t at = kHeader + kEntry * static_cast<std::size_t>(n - 1);
-    if (!tab.fits(at, kEntry)) return view_table_cut(c, tab, format("title %d", n), at);
-    Bytes e = b.subspan(at, kEntry);
-    auto field = [&](Row r) { return field_number(e, kEntryRows[r]); };
-    l.add_linef("    Title set %d: Title playback type: %x", n, field(kPlayback));
-    l.add_linef("    Title set %d: Number of angles: %d", n, field(kAngles));
-    l.add_linef("    Title set %d: Number of PTTs: %d", n, field(kParts));
-    l.add_linef("    Title set %d: Parental ID field: %d", n, field(kParental));
-    l.add_linef("    Title set %d: Title set number: %d", n, field(kTitleSet));
-    l.add_linef("    Title set %d: VTS_TTN: %d", n, field(kTitleInSet));
+  if (!tt.header_held) return view_table_cut(c, tab, "the table header", 0);
+  l.add_linef("Number of Title Unit Serch Pointers TTUs in the VTS: %d", tt.titles);
+  l.add_linef("End byte address of PTT_SRPT table: %d", signed32(tt.end_address));
+  int n = 0;
+  for (const TitleSearchEntry& e : tt.entries) {
+    ++n;
+    l.add_linef("    Title set %d: Title playback type: %x", n, e.playback_type);
+    l.add_linef("    Title set %d: Number of angles: %d", n, e.angles);
+    l.add_linef("    Title set %d: Number of PTTs: %d", n, e.parts);
+    l.add_linef("    Title set %d: Parental ID field: %d", n, e.parental);
+    l.add_linef("    Title set %d: Title set number: %d", n, e.title_set);
+    l.add_linef("    Title set %d: VTS_TTN: %d", n, e.title_in_set);
     l.add_linef("    Title set %d: Title set starting sector number: %d", n,
-                signed32(field(kTitleSetSa)));
+                signed32(e.title_set_sa));
   }
+  if (tt.cut())
+    view_table_cut(c, tab, format("title %d", n + 1), tt_srpt_entry_offset(tt.entries.size() + 1));
 }
 
 void disassemble_tt_srpt(IfoContext& c, const IfoTable& t) {
-  TableBytes tab = read_tt_srpt(c, t);
-  if (!tab.fits(0, kHeader)) return report_table_cut(c, kSection, tab, "vts_ttu_ns", 0);
-  Bytes b = tab.data();
-  const int titles = get_be16(b, 0);
-  put_valuef(c, kSection, "vts_ttu_ns", "%d", titles);
-  put_valuef(c, kSection, "vts_ptt_srpt_ea", "%d", signed32(get_be32(b, 4)));
-  for (int n = 1; n <= titles; ++n) {
-    const std::size_t at = kHeader + kEntry * static_cast<std::size_t>(n - 1);
+  const TableBytes tab = tt_srpt_bytes(c, t);
+  const TtSrpt tt = read_tt_srpt(tab);
+  if (!tt.header_held) return report_table_cut(c, kSection, tab, "vts_ttu_ns", 0);
+  put_valuef(c, kSection, "vts_ttu_ns", "%d", tt.titles);
+  put_valuef(c, kSection, "vts_ptt_srpt_ea", "%d", signed32(tt.end_address));
+  // The entries the table holds whole, then the one it cuts, as far as it goes.
+  const std::size_t walked = tt.entries.size() + (tt.cut() ? 1 : 0);
+  for (std::size_t n = 1; n <= walked; ++n) {
+    const std::size_t at = tt_srpt_entry_offset(n);
+    const Bytes b = tab.data();
     const Bytes e = at <= b.size() ? b.subspan(at, std::min(kEntry, b.size() - at)) : Bytes{};
-    const FieldSection sec = entry_section(n);
+    const FieldSection sec = entry_section(static_cast<int>(n));
     if (auto cut = disassemble_fields(c, sec, kEntryRows, e))
       return report_field_cut(c, sec, tab, *cut, at);
   }

@@ -64,16 +64,15 @@ const FieldSection kFieldSection{.name = kSection, .missing_caption = kCaption};
 Bytes buf(const IfoContext& c) {
   return c.ifo.vmgi_mat;
 }
-std::int32_t num(const IfoContext& c, std::size_t off) {
-  return static_cast<std::int32_t>(get_be32(buf(c), off));
-}
-std::uint8_t byte(const IfoContext& c, std::size_t off) {
-  return c.ifo.vmgi_mat[off];
+// The table of the file shown, as far as the file held it.
+VmgiMat mat_of(const IfoContext& c) {
+  return read_vmgi_mat(buf(c).first(std::min(c.ifo.mat_read, buf(c).size())));
 }
 
-bool add_sa_line(MatView& v, IfoContext& c, const char* table, std::size_t off) {
+bool add_sa_line(MatView& v, IfoContext& c, const char* table, std::size_t off,
+                 std::uint32_t sector) {
   if (!v.in(off, 4)) return false;
-  c.listing.add_linef("Start sector address of %s: %d", table, num(c, off));
+  c.listing.add_linef("Start sector address of %s: %d", table, signed32(sector));
   return true;
 }
 
@@ -97,7 +96,38 @@ std::span<const FieldRow> vmgi_mat_fields() {
   return kFields;
 }
 
-bool read_vmgi_mat(IfoContext& c) {
+VmgiMat read_vmgi_mat(Bytes bytes) {
+  ByteReader r(bytes);
+  VmgiMat m;
+  m.held = bytes.size();
+  m.id = field_string_text(r.bytes_at(kId, 12));
+  m.vmg_ea = r.u32_at(kVmgEa);
+  m.vmgi_ea = r.u32_at(kVmgiEa);
+  m.version = r.u8_at(kVersion);
+  m.category = r.u32_at(kCategory);
+  m.volumes = r.u16_at(kVolumes);
+  m.this_volume = r.u16_at(kThisVolume);
+  m.disc_side = r.u8_at(kDiscSide);
+  m.title_sets = r.u16_at(kTitleSets);
+  m.provider = field_string_text(r.bytes_at(kProvider, kProviderLength));
+  if (Bytes pos = r.bytes_at(kPosCode, m.pos_code.size()); !pos.empty())
+    std::copy(pos.begin(), pos.end(), m.pos_code.begin());
+  m.mat_ea = r.u32_at(kMatEa);
+  m.first_play_sa = r.u32_at(kFirstPlaySa);
+  m.menu_vobs_sa = r.u32_at(kMenuVobsSa);
+  m.tt_srpt_sa = r.u32_at(kTtSrptSa);
+  m.menu_pgci_ut_sa = r.u32_at(kMenuPgciUtSa);
+  m.ptl_mait_sa = r.u32_at(kPtlMaitSa);
+  m.vts_atrt_sa = r.u32_at(kVtsAtrtSa);
+  m.txtdt_mg_sa = r.u32_at(kTxtdtMgSa);
+  m.menu_c_adt_sa = r.u32_at(kMenuCAdtSa);
+  m.menu_vobu_admap_sa = r.u32_at(kMenuVobuAdmapSa);
+  m.menu =
+      read_domain_attributes(r, kMenuVideo, domain_attr::kMenuStreams, domain_attr::kMenuStreams);
+  return m;
+}
+
+bool load_vmgi_mat(IfoContext& c) {
   c.ifo.vmgi_mat.fill(0);
   long long n = c.input.read_at(0, c.ifo.vmgi_mat);
   c.ifo.mat_read = n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -111,7 +141,7 @@ void view_vmgi_mat_header(IfoContext& c, const IfoTable& t) {
 }
 
 void view_vmgm_vob_line(IfoContext& c) {
-  std::int32_t sa = num(c, kMenuVobsSa);
+  std::int32_t sa = signed32(mat_of(c).menu_vobs_sa);
   if (sa == 0)
     c.listing.add_line("** VMGM_VOB: There is no VMG Menu VOB");
   else
@@ -120,75 +150,69 @@ void view_vmgm_vob_line(IfoContext& c) {
 
 void view_vmgi_mat(IfoContext& c, const IfoTable&) {
   Listing& l = c.listing;
-  Bytes b = buf(c);
+  const VmgiMat m = mat_of(c);
+  // The stream lists show one byte per stream counted, as this view has
+  // always shown them: a count of 255 still stays inside the table's bytes.
+  const ByteReader raw(buf(c));
   l.clear();
   MatView v(c, "VMGI_MAT");
   if (!v.in(kId, 12)) return;
-  l.add_linef("VMG Identifier: %s", field_string_text(b.subspan(kId, 12)).c_str());
+  l.add_linef("VMG Identifier: %s", m.id.c_str());
   if (!v.in(kVmgEa, 4)) return;
-  l.add_linef("End address of VMG: %d", num(c, kVmgEa));
+  l.add_linef("End address of VMG: %d", signed32(m.vmg_ea));
   if (!v.in(kVmgiEa, 4)) return;
-  l.add_linef("End address of VMGI: %d", num(c, kVmgiEa));
+  l.add_linef("End address of VMGI: %d", signed32(m.vmgi_ea));
   if (!v.in(kVersion, 1)) return;
-  l.add_linef("Specification version number: %d.%d", byte(c, kVersion) >> 4,
-              byte(c, kVersion) & 15);
+  l.add_linef("Specification version number: %d.%d", m.version >> 4, m.version & 15);
   if (!v.in(kCategory, 4)) return;
-  l.add_linef("VMG Category: %x", get_be32(b, kCategory));
+  l.add_linef("VMG Category: %x", m.category);
   if (!v.in(kVolumeSet, 8)) return;
-  l.add_linef("VMG Number of Vols: %d This Vol: %d Disk side ID: %d", get_be16(b, kVolumes),
-              get_be16(b, kThisVolume), byte(c, kDiscSide) & 3);
+  l.add_linef("VMG Number of Vols: %d This Vol: %d Disk side ID: %d", m.volumes, m.this_volume,
+              m.disc_side & 3);
   if (!v.in(kTitleSets, 2)) return;
-  l.add_linef("VMG Number of Title Sets: %d", get_be16(b, kTitleSets));
+  l.add_linef("VMG Number of Title Sets: %d", m.title_sets);
   if (!v.in(kProvider, kProviderLength)) return;
-  if (byte(c, kProvider) == 0)
+  if (m.provider.empty())
     l.add_line("VMG No Provider ID available:");
   else
-    l.add_linef("VMG Provider ID: %s",
-                field_string_text(b.subspan(kProvider, kProviderLength)).c_str());
+    l.add_linef("VMG Provider ID: %s", m.provider.c_str());
   if (!v.in(kPosCode, 8)) return;
   std::string pos = "VMG POS Code: ";
-  for (std::size_t i = 0; i < 8; ++i) append_format(pos, "%x", byte(c, kPosCode + i));
+  for (std::uint8_t x : m.pos_code) append_format(pos, "%x", x);
   l.add_line(pos);
   if (!v.in(kMatEa, 4)) return;
-  l.add_linef("End byte address of VMGI_MAT: %d", num(c, kMatEa));
+  l.add_linef("End byte address of VMGI_MAT: %d", signed32(m.mat_ea));
   if (!v.in(kFirstPlaySa, 4)) return;
-  l.add_linef("Start byte address of First Play PGC FP_PGC: %d", num(c, kFirstPlaySa));
-  if (!add_sa_line(v, c, "VMGM_VOBS", kMenuVobsSa)) return;
-  if (!add_sa_line(v, c, "VMG_PTT_SRPT", kTtSrptSa)) return;
-  if (!add_sa_line(v, c, "VMGM_PGCI_UT", kMenuPgciUtSa)) return;
-  if (!add_sa_line(v, c, "VMG_PTL_MAIT", kPtlMaitSa)) return;
-  if (!add_sa_line(v, c, "VMG_VTS_ATRT", kVtsAtrtSa)) return;
-  if (!add_sa_line(v, c, "VMG_TXTDT_MG", kTxtdtMgSa)) return;
-  if (!add_sa_line(v, c, "VMGM_C_ADT", kMenuCAdtSa)) return;
-  if (!add_sa_line(v, c, "VMGM_VOBU_ADMAP", kMenuVobuAdmapSa)) return;
+  l.add_linef("Start byte address of First Play PGC FP_PGC: %d", signed32(m.first_play_sa));
+  if (!add_sa_line(v, c, "VMGM_VOBS", kMenuVobsSa, m.menu_vobs_sa)) return;
+  if (!add_sa_line(v, c, "VMG_PTT_SRPT", kTtSrptSa, m.tt_srpt_sa)) return;
+  if (!add_sa_line(v, c, "VMGM_PGCI_UT", kMenuPgciUtSa, m.menu_pgci_ut_sa)) return;
+  if (!add_sa_line(v, c, "VMG_PTL_MAIT", kPtlMaitSa, m.ptl_mait_sa)) return;
+  if (!add_sa_line(v, c, "VMG_VTS_ATRT", kVtsAtrtSa, m.vts_atrt_sa)) return;
+  if (!add_sa_line(v, c, "VMG_TXTDT_MG", kTxtdtMgSa, m.txtdt_mg_sa)) return;
+  if (!add_sa_line(v, c, "VMGM_C_ADT", kMenuCAdtSa, m.menu_c_adt_sa)) return;
+  if (!add_sa_line(v, c, "VMGM_VOBU_ADMAP", kMenuVobuAdmapSa, m.menu_vobu_admap_sa)) return;
   if (!v.in(kMenuVideo, 2)) return;
-  l.add_linef("Video attributes of VMGM_VOBS: %02x%02x", byte(c, kMenuVideo),
-              byte(c, kMenuVideo + 1));
-  // One byte per stream, as this view has always shown them; a count of 255
-  // still stays inside the management table.
+  l.add_linef("Video attributes of VMGM_VOBS: %04x", m.menu.video);
   if (!v.in(kMenuAudioCount, 1)) return;
-  int audio = byte(c, kMenuAudioCount);
-  l.add_linef("Number of audio streams in VMGM_VOBS: %d", audio);
-  for (int n = 1; n <= audio; ++n) {
-    if (!v.in(kMenuAudio + static_cast<std::size_t>(n - 1), 1)) return;
-    l.add_linef("  Audio %d attributes: %x", n,
-                byte(c, kMenuAudio + static_cast<std::size_t>(n - 1)));
+  l.add_linef("Number of audio streams in VMGM_VOBS: %d", m.menu.audio_count);
+  for (std::size_t n = 1; n <= m.menu.audio_count; ++n) {
+    if (!v.in(kMenuAudio + n - 1, 1)) return;
+    l.add_linef("  Audio %zu attributes: %x", n, raw.u8_at(kMenuAudio + n - 1));
   }
   if (!v.in(kMenuSubpCount, 1)) return;
-  int subp = byte(c, kMenuSubpCount);
-  l.add_linef("VMGM Number of subpicture streams: %d", subp);
-  for (int n = 1; n <= subp; ++n) {
-    if (!v.in(kMenuSubp + static_cast<std::size_t>(n - 1), 1)) return;
-    l.add_linef("  Subpicture stream %d attributes: %x", n,
-                byte(c, kMenuSubp + static_cast<std::size_t>(n - 1)));
+  l.add_linef("VMGM Number of subpicture streams: %d", m.menu.subpicture_count);
+  for (std::size_t n = 1; n <= m.menu.subpicture_count; ++n) {
+    if (!v.in(kMenuSubp + n - 1, 1)) return;
+    l.add_linef("  Subpicture stream %zu attributes: %x", n, raw.u8_at(kMenuSubp + n - 1));
   }
-  if (get_be32(b, kFirstPlaySa) != 0) {
+  if (m.first_play_sa != 0) {
     l.add_line("VMG First Play PGC:");
     // The chain as far as the file holds it; the chain's view says where it is cut.
+    Bytes b = buf(c);
     const std::size_t read = std::max<std::size_t>(c.ifo.mat_read, kFirstPlay);
     view_pgc(c, 2, b.subspan(kFirstPlay, std::min(read, b.size()) - kFirstPlay), 0);
-    const std::size_t chain_end =
-        std::min<std::size_t>(std::size_t{get_be32(b, kMatEa)} + 1, b.size());
+    const std::size_t chain_end = std::min<std::size_t>(std::size_t{m.mat_ea} + 1, b.size());
     if (c.ifo.mat_read < chain_end) c.ifo.table_cut = true;
   } else {
     l.add_line("VMG has no First Play PGC");
@@ -198,7 +222,7 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
 void disassemble_vmgi_mat(IfoContext& c, const IfoTable&) {
   start_list_file(c, c.ifo.list_file_path);
   disassemble_mat_fields(c, kFieldSection, kFields, buf(c));
-  if (get_be32(buf(c), kFirstPlaySa) != 0 && c.ifo.mat_read > kFirstPlay) {
+  if (mat_of(c).first_play_sa != 0 && c.ifo.mat_read > kFirstPlay) {
     // The chain as far as the file holds it; its disassembler says where it is cut.
     Bytes fp = buf(c).subspan(kFirstPlay, std::min(c.ifo.mat_read, buf(c).size()) - kFirstPlay);
     disassemble_pgc(c, fp, 0, kFirstPlayPrefix, kFirstPlaySection);

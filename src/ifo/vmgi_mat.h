@@ -4,10 +4,13 @@
 // lines, the Details view, the sections "vmgi_mat" and "fp_pgci" of the list
 // file, the start sectors the other video manager tables are found by, and the
 // assembly of a whole VIDEO_TS.IFO.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "ifo/domain_attributes.h"
 #include "ifo/field_rows.h"
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_table.h"
@@ -60,9 +63,43 @@ inline constexpr const char* kCaption = "Statement missing in vmgi_mat";
 // The fields in the order of the section "vmgi_mat".
 std::span<const FieldRow> vmgi_mat_fields();
 
+// The management table as the file holds it. Start sectors and sizes are the
+// file's 32-bit values; "%d" shows them signed.
+struct VmgiMat {
+  // How many of its bytes the file held; a field beyond them reads as 0.
+  std::size_t held = 0;
+  std::string id;
+  std::uint32_t vmg_ea = 0;   // last sector of the video manager
+  std::uint32_t vmgi_ea = 0;  // last sector of its information (the IFO)
+  std::uint8_t version = 0;
+  std::uint32_t category = 0;  // bits 16-23: the regions it may not play in
+  std::uint16_t volumes = 0;
+  std::uint16_t this_volume = 0;
+  std::uint8_t disc_side = 0;
+  std::uint16_t title_sets = 0;
+  std::string provider;
+  std::array<std::uint8_t, 8> pos_code{};
+  std::uint32_t mat_ea = 0;         // last byte of the table with its first-play chain
+  std::uint32_t first_play_sa = 0;  // byte address of the first-play chain
+  std::uint32_t menu_vobs_sa = 0;
+  std::uint32_t tt_srpt_sa = 0;
+  std::uint32_t menu_pgci_ut_sa = 0;
+  std::uint32_t ptl_mait_sa = 0;
+  std::uint32_t vts_atrt_sa = 0;
+  std::uint32_t txtdt_mg_sa = 0;
+  std::uint32_t menu_c_adt_sa = 0;
+  std::uint32_t menu_vobu_admap_sa = 0;
+  DomainAttributes menu;
+
+  bool holds(std::size_t off, std::size_t n) const { return off <= held && n <= held - off; }
+};
+
+// The table from the bytes of the file's start the file held (at most 2292).
+VmgiMat read_vmgi_mat(Bytes bytes);
+
 // Clears the buffer and reads the input's first 2292 bytes into it; true
 // when it is a video manager IFO.
-bool read_vmgi_mat(IfoContext& c);
+bool load_vmgi_mat(IfoContext& c);
 // The contents-page lines of the management table: its title line and the menu VOB line.
 void view_vmgi_mat_header(IfoContext& c, const IfoTable& t);
 void view_vmgm_vob_line(IfoContext& c);

@@ -25,29 +25,21 @@ constexpr std::uint32_t kMaxUnits = 0xffff;
 constexpr long long kMaxPgcn = 0xffff;
 constexpr long long kMaxPgn = 0xff;
 
-TableBytes read_ptt(const IfoContext& c, const IfoTable& t) {
+TableBytes ptt_bytes(const IfoContext& c, const IfoTable& t) {
   return read_table(c, table_start_sector(c, t), kHeader, 4);
 }
 
-// Where the entries of unit n (from 1) run: from its start offset to the
-// next unit's, the last unit's to the end of the table.
-struct UnitRange {
-  std::size_t begin, end;
-};
-UnitRange unit_range(const TableBytes& tab, int units, int n) {
-  Bytes b = tab.data();
-  auto offset = [&](int u) { return get_be32(b, kHeader + 4 * static_cast<std::size_t>(u - 1)); };
-  std::size_t begin = offset(n);
-  std::size_t end = n < units ? offset(n + 1) : static_cast<std::size_t>(tab.declared);
-  return {begin, end > begin ? end : begin};
+std::string overlap_text(std::size_t n, std::size_t at, std::size_t before) {
+  return format("Title unit %zu at byte %zu overlaps what comes before it, which ends at byte %zu",
+                n, at, before);
 }
 
-// Units lie one after the other behind the start addresses, as the time maps do; one that
-// begins inside what comes before it ends the walk, so a hostile table of units that all
-// span the same entries costs no more than its own size.
-std::string overlap_text(int n, std::size_t at, std::size_t before) {
-  return format("Title unit %d at byte %zu overlaps what comes before it, which ends at byte %zu",
-                n, at, before);
+// The text of the unit cut for a view ("an entry of title unit 3") at the cut unit n.
+std::string unit_cut_what(const VtsPttSrpt& p) {
+  const std::size_t n = p.units.size();
+  if (p.unit_cut == TitleUnitCut::first_entry)
+    return format("the first entry of title unit %zu", n);
+  return format("an entry of title unit %zu", n);
 }
 
 // A run of decimal digits at pos, moved past them; nullopt without digits.
@@ -111,65 +103,109 @@ void add_entry(IfoContext& c, Unit& u, const std::string& key, EntryKey e) {
 
 }  // namespace
 
-void view_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
-  TableBytes tab = read_ptt(c, t);
-  Listing& l = c.listing;
-  l.clear();
-  if (!tab.fits(0, kHeader)) return view_table_cut(c, tab, "the table header", 0);
-  Bytes b = tab.data();
-  const int units = get_be16(b, 0);
-  l.add_linef("Number of Title Unit Serch Pointers TTUs in the VTS: %d", units);
-  l.add_linef("End byte address of PTT_SRPT table: %d", signed32(get_be32(b, 4)));
-  for (int n = 1; n <= units; ++n) {
-    const std::size_t at = kHeader + 4 * static_cast<std::size_t>(n - 1);
-    if (!tab.fits(at, 4))
-      return view_table_cut(c, tab, format("the start address of title unit %d", n), at);
-    l.add_linef("  Starting memory address of TTU %d: %d", n, signed32(get_be32(b, at)));
+std::size_t vts_ptt_srpt_start_offset(std::size_t n) {
+  return kHeader + 4 * (n - 1);
+}
+
+VtsPttSrpt read_vts_ptt_srpt(const TableBytes& table) {
+  VtsPttSrpt p;
+  if (!table.fits(0, kHeader)) return p;
+  const ByteReader r(table.data());
+  p.header_held = true;
+  p.units_declared = r.u16_at(0);
+  p.end_address = r.u32_at(4);
+  for (std::size_t n = 1; n <= p.units_declared; ++n) {
+    const std::size_t at = vts_ptt_srpt_start_offset(n);
+    if (!table.fits(at, 4)) break;
+    p.starts.push_back(r.u32_at(at));
   }
-  std::size_t previous_end = kHeader + 4 * static_cast<std::size_t>(units);
-  for (int n = 1; n <= units; ++n) {
-    UnitRange r = unit_range(tab, units, n);
-    if (r.begin > tab.declared)
-      return view_table_cut(c, tab, format("the first entry of title unit %d", n), r.begin);
-    if (r.begin < previous_end)
-      return view_cut_line(c, "  " + overlap_text(n, r.begin, previous_end));
-    previous_end = r.end;
-    for (std::size_t at = r.begin; at + kEntry <= r.end; at += kEntry) {
-      if (!tab.fits(at, kEntry))
-        return view_table_cut(c, tab, format("an entry of title unit %d", n), at);
-      l.add_linef("    Program chain number (PGCN): %d Program number (PG): %d", get_be16(b, at),
-                  b[at + 3]);
+  // A unit's entries run from its start address to the next unit's, the
+  // last unit's to the end of the table; a next start the table does not
+  // hold ends the unit where it begins.
+  std::size_t previous_end = vts_ptt_srpt_start_offset(std::size_t{p.units_declared} + 1);
+  for (std::size_t n = 1; n <= p.starts.size(); ++n) {
+    const std::size_t begin = p.starts[n - 1];
+    std::size_t end = n < p.units_declared ? (n < p.starts.size() ? p.starts[n] : 0)
+                                           : static_cast<std::size_t>(table.declared);
+    end = std::max(end, begin);
+    TitleUnit& u = p.units.emplace_back();
+    u.start = p.starts[n - 1];
+    p.cut_at = begin;
+    if (begin > table.declared) {
+      p.unit_cut = TitleUnitCut::first_entry;
+      return p;
+    }
+    if (begin < previous_end) {
+      p.unit_cut = TitleUnitCut::overlap;
+      p.cut_before = previous_end;
+      return p;
+    }
+    previous_end = end;
+    for (std::size_t at = begin; at + kEntry <= end; at += kEntry) {
+      if (!table.fits(at, kEntry)) {
+        p.unit_cut = TitleUnitCut::entry;
+        p.cut_at = at;
+        return p;
+      }
+      u.parts.push_back({r.u16_at(at), r.u8_at(at + 3)});
     }
   }
+  return p;
+}
+
+VtsPttSrpt read_vts_ptt_srpt(const ByteSource& file, std::uint32_t start_sector) {
+  return read_vts_ptt_srpt(read_table(file, start_sector, kHeader, 4));
+}
+
+void view_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
+  const TableBytes tab = ptt_bytes(c, t);
+  const VtsPttSrpt p = read_vts_ptt_srpt(tab);
+  Listing& l = c.listing;
+  l.clear();
+  if (!p.header_held) return view_table_cut(c, tab, "the table header", 0);
+  l.add_linef("Number of Title Unit Serch Pointers TTUs in the VTS: %d", p.units_declared);
+  l.add_linef("End byte address of PTT_SRPT table: %d", signed32(p.end_address));
+  for (std::size_t n = 1; n <= p.starts.size(); ++n)
+    l.add_linef("  Starting memory address of TTU %zu: %d", n, signed32(p.starts[n - 1]));
+  if (p.starts_cut()) {
+    const std::size_t n = p.starts.size() + 1;
+    return view_table_cut(c, tab, format("the start address of title unit %zu", n),
+                          vts_ptt_srpt_start_offset(n));
+  }
+  for (const TitleUnit& u : p.units)
+    for (const PartOfTitle& e : u.parts)
+      l.add_linef("    Program chain number (PGCN): %d Program number (PG): %d", e.pgcn, e.pgn);
+  if (p.unit_cut == TitleUnitCut::overlap)
+    return view_cut_line(c, "  " + overlap_text(p.units.size(), p.cut_at, p.cut_before));
+  if (p.unit_cut != TitleUnitCut::none) view_table_cut(c, tab, unit_cut_what(p), p.cut_at);
 }
 
 void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
-  TableBytes tab = read_ptt(c, t);
-  if (!tab.fits(0, kHeader)) return report_table_cut(c, kSection, tab, "vts_ttu_ns", 0);
-  Bytes b = tab.data();
-  const int units = get_be16(b, 0);
-  put_valuef(c, kSection, "vts_ttu_ns", "%d", units);
-  put_valuef(c, kSection, "vts_ptt_srpt_ea", "%d", signed32(get_be32(b, 4)));
-  std::size_t previous_end = kHeader + 4 * static_cast<std::size_t>(units);
-  for (int n = 1; n <= units; ++n) {
-    const std::size_t at = kHeader + 4 * static_cast<std::size_t>(n - 1);
-    const std::string unit_key = format("ttu_sa%02d", n);
-    if (!tab.fits(at, 4)) return report_table_cut(c, kSection, tab, unit_key, at);
-    put_valuef(c, kSection, unit_key, "%d", signed32(get_be32(b, at)));
-    UnitRange r = unit_range(tab, units, n);
-    if (r.begin > tab.declared)
-      return report_table_cut(c, kSection, tab, format("the first entry of title unit %d", n),
-                              r.begin);
-    if (r.begin < previous_end)
+  const TableBytes tab = ptt_bytes(c, t);
+  const VtsPttSrpt p = read_vts_ptt_srpt(tab);
+  if (!p.header_held) return report_table_cut(c, kSection, tab, "vts_ttu_ns", 0);
+  put_valuef(c, kSection, "vts_ttu_ns", "%d", p.units_declared);
+  put_valuef(c, kSection, "vts_ptt_srpt_ea", "%d", signed32(p.end_address));
+  for (std::size_t n = 1; n <= p.units.size(); ++n) {
+    const TitleUnit& u = p.units[n - 1];
+    put_valuef(c, kSection, format("ttu_sa%02zu", n), "%d", signed32(u.start));
+    // Two titles may begin at the same program: each unit keeps its own key.
+    for (const PartOfTitle& e : u.parts)
+      add_value(c, kSection, format("ptt_srp_pgcn_%03d_%03d", e.pgcn, e.pgn), "true");
+  }
+  switch (p.unit_cut) {
+    case TitleUnitCut::none:
+      break;
+    case TitleUnitCut::overlap:
       return report_cut_table(
-          c, format("In [%s]: ", kSection) + overlap_text(n, r.begin, previous_end));
-    previous_end = r.end;
-    for (std::size_t e = r.begin; e + kEntry <= r.end; e += kEntry) {
-      if (!tab.fits(e, kEntry))
-        return report_table_cut(c, kSection, tab, format("an entry of title unit %d", n), e);
-      // Two titles may begin at the same program: each unit keeps its own key.
-      add_value(c, kSection, format("ptt_srp_pgcn_%03d_%03d", get_be16(b, e), b[e + 3]), "true");
-    }
+          c, format("In [%s]: ", kSection) + overlap_text(p.units.size(), p.cut_at, p.cut_before));
+    case TitleUnitCut::first_entry:
+    case TitleUnitCut::entry:
+      return report_table_cut(c, kSection, tab, unit_cut_what(p), p.cut_at);
+  }
+  if (p.starts_cut()) {
+    const std::size_t n = p.starts.size() + 1;
+    report_table_cut(c, kSection, tab, format("ttu_sa%02zu", n), vts_ptt_srpt_start_offset(n));
   }
 }
 

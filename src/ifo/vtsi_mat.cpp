@@ -1,5 +1,7 @@
 #include "ifo/vtsi_mat.h"
 
+#include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstring>
 
@@ -87,22 +89,26 @@ const FieldSection kFieldSection{.name = kSection, .missing_caption = kCaption};
 Bytes buf(const IfoContext& c) {
   return c.ifo.vtsi_mat;
 }
-std::int32_t num(const IfoContext& c, std::size_t off) {
-  return static_cast<std::int32_t>(get_be32(buf(c), off));
-}
-std::uint8_t byte(const IfoContext& c, std::size_t off) {
-  return c.ifo.vtsi_mat[off];
+// The table of the file shown, as far as the file held it.
+VtsiMat mat_of(const IfoContext& c) {
+  return read_vtsi_mat(buf(c).first(std::min(c.ifo.mat_read, buf(c).size())));
 }
 
-bool add_hex_line(MatView& v, IfoContext& c, const char* label, std::size_t off, std::size_t n) {
-  if (!v.in(off, n)) return false;
-  c.listing.add_line(label + hex_bytes_text(buf(c).subspan(off, n), false));
+bool add_hex_line(MatView& v, IfoContext& c, const char* label, std::size_t off, Bytes field) {
+  if (!v.in(off, field.size())) return false;
+  c.listing.add_line(label + hex_bytes_text(field, false));
   return true;
 }
 
-bool add_sa_line(MatView& v, IfoContext& c, const char* table, std::size_t off) {
+// A 16-bit field's two bytes, as the hex lines show them.
+std::array<std::uint8_t, 2> be16_bytes(std::uint16_t v) {
+  return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+bool add_sa_line(MatView& v, IfoContext& c, const char* table, std::size_t off,
+                 std::uint32_t sector) {
   if (!v.in(off, 4)) return false;
-  c.listing.add_linef("Start sector address of %s: %d", table, num(c, off));
+  c.listing.add_linef("Start sector address of %s: %d", table, signed32(sector));
   return true;
 }
 
@@ -139,7 +145,33 @@ std::span<const FieldRow> vtsi_mat_fields() {
   return kFields;
 }
 
-bool read_vtsi_mat(IfoContext& c) {
+VtsiMat read_vtsi_mat(Bytes bytes) {
+  ByteReader r(bytes);
+  VtsiMat m;
+  m.held = bytes.size();
+  m.id = field_string_text(r.bytes_at(kId, 12));
+  m.vts_ea = r.u32_at(kVtsEa);
+  m.vtsi_ea = r.u32_at(kVtsiEa);
+  m.version = r.u8_at(kVersion);
+  m.category = r.u32_at(kCategory);
+  m.mat_ea = r.u32_at(kMatEa);
+  m.menu_vobs_sa = r.u32_at(kMenuVobsSa);
+  m.title_vobs_sa = r.u32_at(kTitleVobsSa);
+  m.ptt_srpt_sa = r.u32_at(kPttSrptSa);
+  m.pgcit_sa = r.u32_at(kPgcitSa);
+  m.menu_pgci_ut_sa = r.u32_at(kMenuPgciUtSa);
+  m.tmapt_sa = r.u32_at(kTmaptSa);
+  m.menu_c_adt_sa = r.u32_at(kMenuCAdtSa);
+  m.menu_vobu_admap_sa = r.u32_at(kMenuVobuAdmapSa);
+  m.c_adt_sa = r.u32_at(kCAdtSa);
+  m.vobu_admap_sa = r.u32_at(kVobuAdmapSa);
+  m.menu =
+      read_domain_attributes(r, kMenuVideo, domain_attr::kMenuStreams, domain_attr::kMenuStreams);
+  m.titles = read_domain_attributes(r, kVideo, kAudioEntries, kSubpEntries);
+  return m;
+}
+
+bool load_vtsi_mat(IfoContext& c) {
   c.ifo.vtsi_mat.fill(0);
   long long n = c.input.read_at(0, c.ifo.vtsi_mat);
   c.ifo.mat_read = n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -154,7 +186,7 @@ void view_vtsi_mat_header(IfoContext& c, const IfoTable& t) {
 }
 
 void view_vtsm_vob_line(IfoContext& c) {
-  std::int32_t sa = num(c, kMenuVobsSa);
+  std::int32_t sa = signed32(mat_of(c).menu_vobs_sa);
   if (sa == 0)
     c.listing.add_line("** VTSM_VOB: There is no VTS Menu VOB");
   else
@@ -162,7 +194,7 @@ void view_vtsm_vob_line(IfoContext& c) {
 }
 
 void view_vts_vob_line(IfoContext& c) {
-  std::int32_t sa = num(c, kTitleVobsSa);
+  std::int32_t sa = signed32(mat_of(c).title_vobs_sa);
   if (sa == 0)
     c.listing.add_line("** VTS_VOB: There is no VTS VOB");
   else
@@ -171,57 +203,65 @@ void view_vts_vob_line(IfoContext& c) {
 
 void view_vtsi_mat(IfoContext& c, const IfoTable&) {
   Listing& l = c.listing;
+  const VtsiMat m = mat_of(c);
+  // The menus' stream entries are shown whole even for a count of 0.
+  const ByteReader raw(buf(c));
   l.clear();
   MatView v(c, "VTSI_MAT");
   if (!v.in(kId, 12)) return;
-  l.add_linef("VTS Identifier: %s", field_string_text(buf(c).subspan(kId, 12)).c_str());
+  l.add_linef("VTS Identifier: %s", m.id.c_str());
   if (!v.in(kVtsEa, 4)) return;
-  l.add_linef("End address of VTS: %d", num(c, kVtsEa));
+  l.add_linef("End address of VTS: %d", signed32(m.vts_ea));
   if (!v.in(kVtsiEa, 4)) return;
-  l.add_linef("End address of VTSI: %d", num(c, kVtsiEa));
+  l.add_linef("End address of VTSI: %d", signed32(m.vtsi_ea));
   if (!v.in(kVersion, 1)) return;
-  l.add_linef("Specification version number: %d.%d", byte(c, kVersion) >> 4,
-              byte(c, kVersion) & 15);
+  l.add_linef("Specification version number: %d.%d", m.version >> 4, m.version & 15);
   if (!v.in(kCategory, 4)) return;
-  l.add_linef("VTS Category: %08x", get_be32(buf(c), kCategory));
+  l.add_linef("VTS Category: %08x", m.category);
   if (!v.in(kMatEa, 4)) return;
-  l.add_linef("End byte address of VTSI_MAT: %d", num(c, kMatEa));
-  if (!add_sa_line(v, c, "VTSM_VOBS", kMenuVobsSa)) return;
-  if (!add_sa_line(v, c, "VTSTT_VOBS", kTitleVobsSa)) return;
-  if (!add_sa_line(v, c, "VTS_PTT_SRPT", kPttSrptSa)) return;
-  if (!add_sa_line(v, c, "VTS_PGCIT", kPgcitSa)) return;
-  if (!add_sa_line(v, c, "VTSM_PGCI_UT", kMenuPgciUtSa)) return;
-  if (!add_sa_line(v, c, "VTS_TMAPT", kTmaptSa)) return;
-  if (!add_sa_line(v, c, "VTSM_C_ADT", kMenuCAdtSa)) return;
-  if (!add_sa_line(v, c, "VTSM_VOBU_ADMAP", kMenuVobuAdmapSa)) return;
-  if (!add_sa_line(v, c, "VTS_C_ADT", kCAdtSa)) return;
-  if (!add_sa_line(v, c, "VTS_VOBU_ADMAP", kVobuAdmapSa)) return;
-  if (!add_hex_line(v, c, "Video attributes of VTSM_VOBS: ", kMenuVideo, 2)) return;
+  l.add_linef("End byte address of VTSI_MAT: %d", signed32(m.mat_ea));
+  if (!add_sa_line(v, c, "VTSM_VOBS", kMenuVobsSa, m.menu_vobs_sa)) return;
+  if (!add_sa_line(v, c, "VTSTT_VOBS", kTitleVobsSa, m.title_vobs_sa)) return;
+  if (!add_sa_line(v, c, "VTS_PTT_SRPT", kPttSrptSa, m.ptt_srpt_sa)) return;
+  if (!add_sa_line(v, c, "VTS_PGCIT", kPgcitSa, m.pgcit_sa)) return;
+  if (!add_sa_line(v, c, "VTSM_PGCI_UT", kMenuPgciUtSa, m.menu_pgci_ut_sa)) return;
+  if (!add_sa_line(v, c, "VTS_TMAPT", kTmaptSa, m.tmapt_sa)) return;
+  if (!add_sa_line(v, c, "VTSM_C_ADT", kMenuCAdtSa, m.menu_c_adt_sa)) return;
+  if (!add_sa_line(v, c, "VTSM_VOBU_ADMAP", kMenuVobuAdmapSa, m.menu_vobu_admap_sa)) return;
+  if (!add_sa_line(v, c, "VTS_C_ADT", kCAdtSa, m.c_adt_sa)) return;
+  if (!add_sa_line(v, c, "VTS_VOBU_ADMAP", kVobuAdmapSa, m.vobu_admap_sa)) return;
+  if (!add_hex_line(v, c, "Video attributes of VTSM_VOBS: ", kMenuVideo, be16_bytes(m.menu.video)))
+    return;
   if (!v.in(kMenuAudioCount, 1)) return;
-  l.add_linef("Number of audio streams in VTSM_VOBS: %d", byte(c, kMenuAudioCount));
-  if (!add_hex_line(v, c, "VTSM Audio attributes: ", kMenuAudio, 8)) return;
+  l.add_linef("Number of audio streams in VTSM_VOBS: %d", m.menu.audio_count);
+  if (!add_hex_line(v, c, "VTSM Audio attributes: ", kMenuAudio, raw.bytes_at(kMenuAudio, 8)))
+    return;
   if (!v.in(kMenuSubpCount, 1)) return;
-  l.add_linef("Number of VTSM subpicture streams: %d", byte(c, kMenuSubpCount));
-  if (!add_hex_line(v, c, "VTSM subpicture attributes: ", kMenuSubp, 6)) return;
-  if (!add_hex_line(v, c, "Video attributes of VTSTT_VOBS: ", kVideo, 2)) return;
+  l.add_linef("Number of VTSM subpicture streams: %d", m.menu.subpicture_count);
+  if (!add_hex_line(v, c, "VTSM subpicture attributes: ", kMenuSubp, raw.bytes_at(kMenuSubp, 6)))
+    return;
+  if (!add_hex_line(v, c, "Video attributes of VTSTT_VOBS: ", kVideo, be16_bytes(m.titles.video)))
+    return;
 
   if (!v.in(kAudioCount, 1)) return;
-  int audio = byte(c, kAudioCount);
+  const int audio = m.titles.audio_count;
   l.add_linef("Number of audio streams in VTSTT_VOBS: %d", audio);
-  for (int n = 1; n <= audio && n <= kAudioEntries; ++n)
-    if (!add_hex_line(v, c, format("  Audio %d attributes: ", n).c_str(),
-                      kAudio + static_cast<std::size_t>(n - 1) * kAudioEntry, kAudioEntry))
-      return;
+  for (std::size_t n = 1; n <= m.titles.audio.size(); ++n)
+    l.add_line(format("  Audio %zu attributes: ", n) +
+               hex_bytes_text(m.titles.audio[n - 1], false));
+  if (m.titles.audio.size() < std::min<std::size_t>(m.titles.audio_count, kAudioEntries))
+    return (void)v.in(kAudio + m.titles.audio.size() * kAudioEntry, kAudioEntry);
   if (audio > kAudioEntries)
     l.add_linef("  VTSI_MAT has attributes for %d audio streams only", kAudioEntries);
 
   if (!v.in(kSubpCount, 1)) return;
-  int subp = byte(c, kSubpCount);
+  const int subp = m.titles.subpicture_count;
   l.add_linef("Number of subpicture streams in VTSTT_VOBS: %d", subp);
-  for (int n = 1; n <= subp && n <= kSubpEntries; ++n)
-    if (!add_hex_line(v, c, format("  Subpicture stream %d attributes: ", n).c_str(),
-                      kSubp + static_cast<std::size_t>(n - 1) * kSubpEntry, kSubpEntry))
-      return;
+  for (std::size_t n = 1; n <= m.titles.subpictures.size(); ++n)
+    l.add_line(format("  Subpicture stream %zu attributes: ", n) +
+               hex_bytes_text(m.titles.subpictures[n - 1], false));
+  if (m.titles.subpictures.size() < std::min<std::size_t>(m.titles.subpicture_count, kSubpEntries))
+    return (void)v.in(kSubp + m.titles.subpictures.size() * kSubpEntry, kSubpEntry);
   if (subp > kSubpEntries)
     l.add_linef("  VTSI_MAT has attributes for %d subpicture streams only", kSubpEntries);
 }

@@ -3,10 +3,12 @@
 // the contents-page lines, the Details view, the section "vtsi_mat" of the
 // list file, the start sectors the other title set tables are found by, and
 // the assembly of a whole title set IFO.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "ifo/domain_attributes.h"
 #include "ifo/field_rows.h"
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_table.h"
@@ -49,6 +51,8 @@ inline constexpr std::uint8_t kSubpEntries = 32;
 inline constexpr std::uint16_t kMultichannel = 792;
 inline constexpr std::uint16_t kMultichannelEntry = 24;
 inline constexpr std::uint8_t kMultichannelEntries = 8;
+// The table is the first sector of the file.
+inline constexpr std::uint16_t kSectorBytes = 2048;
 
 inline constexpr const char* kIdText = "DVDVIDEO-VTS";
 inline constexpr const char* kSection = "vtsi_mat";
@@ -63,9 +67,38 @@ inline constexpr std::uint64_t kMaxTitleSet = 8000000000ULL;
 // The fields in the order of the section "vtsi_mat".
 std::span<const FieldRow> vtsi_mat_fields();
 
+// The management table as the file holds it; sectors as for VmgiMat.
+struct VtsiMat {
+  // How many of its bytes the file held; a field beyond them reads as 0.
+  std::size_t held = 0;
+  std::string id;
+  std::uint32_t vts_ea = 0;   // last sector of the title set
+  std::uint32_t vtsi_ea = 0;  // last sector of its information (the IFO)
+  std::uint8_t version = 0;
+  std::uint32_t category = 0;
+  std::uint32_t mat_ea = 0;
+  std::uint32_t menu_vobs_sa = 0;
+  std::uint32_t title_vobs_sa = 0;
+  std::uint32_t ptt_srpt_sa = 0;
+  std::uint32_t pgcit_sa = 0;
+  std::uint32_t menu_pgci_ut_sa = 0;
+  std::uint32_t tmapt_sa = 0;
+  std::uint32_t menu_c_adt_sa = 0;
+  std::uint32_t menu_vobu_admap_sa = 0;
+  std::uint32_t c_adt_sa = 0;
+  std::uint32_t vobu_admap_sa = 0;
+  DomainAttributes menu;
+  DomainAttributes titles;
+
+  bool holds(std::size_t off, std::size_t n) const { return off <= held && n <= held - off; }
+};
+
+// The table from the bytes of the file's first sector the file held.
+VtsiMat read_vtsi_mat(Bytes bytes);
+
 // Clears the buffer and reads the input's first sector into it; true when it
 // is a title set IFO.
-bool read_vtsi_mat(IfoContext& c);
+bool load_vtsi_mat(IfoContext& c);
 // The contents-page lines of the management table: its title line and the two VOB lines.
 void view_vtsi_mat_header(IfoContext& c, const IfoTable& t);
 void view_vtsm_vob_line(IfoContext& c);
