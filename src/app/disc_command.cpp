@@ -45,7 +45,7 @@ bool show_disc(Session& s, const std::string& path) {
   o.shown = true;
   o.folder = disc->folder;
   o.lines = s.app.listing.lines();
-  return disc->vmg_read;
+  return disc->anything_read();
 }
 
 void open_disc_folder(Session& s, const std::string& path, bool remember) {
@@ -124,7 +124,7 @@ bool disc_document(Session& s, const std::string& path, std::string& json) {
   auto disc = read(s, path, &json);
   if (!disc) return false;
   json = disc_json(*disc);
-  return disc->vmg_read;
+  return disc->anything_read();
 }
 
 bool check_disc(Session& s, const std::string& path, bool json, std::string& document,

@@ -8,8 +8,8 @@
 namespace quillon {
 
 // Lists the overview of the disc at path (a VIDEO_TS folder, its parent or a
-// file in it); false, after a message, when no disc is found there or its
-// video manager cannot be read at all (the overview then says why).
+// file in it); false, after a message, when no disc is found there or neither
+// its video manager nor any title set can be read (the overview then says why).
 bool show_disc(Session& s, const std::string& path);
 // The same as one JSON document; false, after a message, when no disc is found.
 bool disc_document(Session& s, const std::string& path, std::string& json);

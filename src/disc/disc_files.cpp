@@ -11,6 +11,14 @@ namespace quillon {
 
 namespace fs = std::filesystem;
 
+bool is_disc_ifo_name(const std::string& name) {
+  std::string n = to_upper(name);
+  if (n == "VIDEO_TS.IFO" || n == "VIDEO_TS.BUP") return true;
+  auto digit = [&](std::size_t i) { return n[i] >= '0' && n[i] <= '9'; };
+  return n.size() == 12 && n.starts_with("VTS_") && digit(4) && digit(5) &&
+         (n.ends_with("_0.IFO") || n.ends_with("_0.BUP"));
+}
+
 namespace {
 
 std::map<std::string, std::string> names_in(const fs::path& dir) {
@@ -21,8 +29,10 @@ std::map<std::string, std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-bool has_vmg(const std::map<std::string, std::string>& names) {
-  return names.count("VIDEO_TS.IFO") || names.count("VIDEO_TS.BUP");
+bool has_disc_ifos(const std::map<std::string, std::string>& names) {
+  for (const auto& [upper, name] : names)
+    if (is_disc_ifo_name(upper)) return true;
+  return false;
 }
 
 }  // namespace
@@ -40,15 +50,15 @@ std::optional<DiscFolder> DiscFolder::find(const std::string& path, std::string&
   if (!fs::is_directory(p, ec)) p = p.parent_path();
   if (p.empty()) p = ".";
   auto names = names_in(p);
-  if (!has_vmg(names)) {
+  if (!has_disc_ifos(names)) {
     auto sub = names.find("VIDEO_TS");
     if (sub != names.end() && fs::is_directory(p / sub->second, ec)) {
       p /= sub->second;
       names = names_in(p);
     }
   }
-  if (!has_vmg(names)) {
-    error = "No VIDEO_TS.IFO in " + p.string();
+  if (!has_disc_ifos(names)) {
+    error = "No VIDEO_TS.IFO or VTS_nn_0.IFO in " + p.string();
     return std::nullopt;
   }
   DiscFolder d;
@@ -104,10 +114,9 @@ class FileInImage final : public DiscFile {
   std::unique_ptr<ImageFile> file_;
 };
 
-bool has_vmg(const std::vector<ImageEntry>& entries) {
-  return std::any_of(entries.begin(), entries.end(), [](const ImageEntry& e) {
-    return !e.folder && (iequals(e.name, "VIDEO_TS.IFO") || iequals(e.name, "VIDEO_TS.BUP"));
-  });
+bool has_disc_ifos(const std::vector<ImageEntry>& entries) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [](const ImageEntry& e) { return !e.folder && is_disc_ifo_name(e.name); });
 }
 
 std::string parent_in_image(const std::string& inner) {
@@ -137,7 +146,7 @@ std::unique_ptr<DiscInImage> DiscInImage::find(const std::string& image, const s
   }
   std::string at = folder ? *found : parent_in_image(*found);
   std::vector<ImageEntry> entries = opened->list(at);
-  if (!has_vmg(entries)) {
+  if (!has_disc_ifos(entries)) {
     bool sub_folder = false;
     auto sub = opened->find(at.empty() ? "VIDEO_TS" : at + "/VIDEO_TS", sub_folder);
     if (sub && sub_folder) {
@@ -145,9 +154,10 @@ std::unique_ptr<DiscInImage> DiscInImage::find(const std::string& image, const s
       entries = opened->list(at);
     }
   }
-  if (!has_vmg(entries)) {
-    error = at.empty() ? format("No VIDEO_TS folder in %s", image.c_str())
-                       : format("No VIDEO_TS.IFO in %s/%s", image.c_str(), at.c_str());
+  if (!has_disc_ifos(entries)) {
+    error = at.empty()
+                ? format("No VIDEO_TS folder in %s", image.c_str())
+                : format("No VIDEO_TS.IFO or VTS_nn_0.IFO in %s/%s", image.c_str(), at.c_str());
     return nullptr;
   }
   auto disc = std::unique_ptr<DiscInImage>(new DiscInImage);

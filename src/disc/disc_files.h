@@ -37,10 +37,15 @@ class DiscFiles {
   virtual std::string damage() const { return {}; }
 };
 
+// VIDEO_TS.IFO or .BUP, or a title set's VTS_nn_0.IFO or .BUP, in any case:
+// what makes a folder a disc, whole or a partial copy.
+bool is_disc_ifo_name(const std::string& name);
+
 class DiscFolder final : public DiscFiles {
  public:
   // PATH is a VIDEO_TS folder, the folder holding one, or a file inside one.
-  // Empty, with the reason in error, when no VIDEO_TS.IFO or .BUP is found there.
+  // Empty, with the reason in error, when no IFO or backup of the video manager
+  // or of a title set is found there.
   static std::optional<DiscFolder> find(const std::string& path, std::string& error);
 
   std::string where() const override { return path_; }
@@ -56,7 +61,7 @@ class DiscInImage final : public DiscFiles {
  public:
   // inner is a path in the image: its root, a VIDEO_TS folder, the folder
   // holding one, or a file in one. Empty, with the reason in error, when the
-  // image can not be read or holds no VIDEO_TS.IFO or .BUP there.
+  // image can not be read or holds no IFO or backup (as DiscFolder) there.
   static std::unique_ptr<DiscInImage> find(const std::string& image, const std::string& inner,
                                            std::string& error);
 

@@ -125,8 +125,10 @@ struct DiscDomain {
 };
 
 struct DiscModel {
-  std::string folder;     // the VIDEO_TS folder read
-  bool vmg_read = false;  // false when neither VIDEO_TS.IFO nor its backup could be read
+  std::string folder;  // the VIDEO_TS folder read
+  // False when neither VIDEO_TS.IFO nor its backup could be read; the title sets
+  // found are then read on their own.
+  bool vmg_read = false;
   std::string provider;
   std::uint32_t vmg_category = 0;
   std::vector<int> regions;  // playable regions 1-8
@@ -136,6 +138,8 @@ struct DiscModel {
   std::vector<DiscMenus> menus;
   std::vector<DiscDomain> domains;
   std::vector<std::string> problems;
+  // The video manager or at least one title set could be read.
+  bool anything_read() const { return vmg_read || !domains.empty(); }
 };
 
 }  // namespace quillon

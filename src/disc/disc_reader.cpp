@@ -476,6 +476,16 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
       for (const PartOfTitle& p : u.parts) entries.emplace_back(p.pgcn, p.pgn);
     }
 
+  // Without a video manager the title set's own titles are the disc's, in order.
+  if (!m.vmg_read)
+    for (std::size_t k = 0; k < units.size(); ++k) {
+      DiscTitle t;
+      t.number = static_cast<int>(m.titles.size() + 1);
+      t.title_set = vtsn;
+      t.title_in_set = static_cast<int>(k + 1);
+      m.titles.push_back(t);
+    }
+
   std::vector<Pgc> pgcs;
   Section pgcit(f, "vts_pgcit");
   for (long long n = 1; n <= pgcit.number("vts_pgci_srp_ns"); ++n) {
@@ -603,6 +613,30 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   m.domains.push_back(std::move(titles));
 }
 
+// A partial copy (only title set IFOs), or a video manager whose IFO and backup
+// can not be read: the title sets found are read on their own, as far as they go.
+void read_title_sets_alone(const DiscFiles& files, DiscModel& m) {
+  std::string found;
+  for (int vtsn = 1; vtsn <= 99; ++vtsn) {
+    std::string stem = format("VTS_%02d_0", vtsn);
+    if (!files.open(stem + ".IFO") && !files.open(stem + ".BUP")) continue;
+    read_title_set(files, vtsn, m);
+    found += format("%s%d", found.empty() ? "" : ", ", vtsn);
+    ++m.title_sets;
+  }
+  // The title table would say how many angles; the cells say it too.
+  for (DiscTitle& t : m.titles) {
+    t.angles = 1;
+    for (const DiscCell& c : t.cells) t.angles = std::max(t.angles, c.angle);
+  }
+  m.problems.push_back(
+      found.empty() ? std::string("No video manager and no title set IFO found")
+                    : format("No video manager: title set(s) %s read on their own, their %zu "
+                             "title(s) numbered in title set order; first play, the VMG menus "
+                             "and playback types are unknown",
+                             found.c_str(), m.titles.size()));
+}
+
 }  // namespace
 
 std::optional<DiscModel> read_disc(const std::string& path, std::string& error) {
@@ -618,7 +652,11 @@ DiscModel read_disc(const DiscFiles& files) {
   m.folder = files.where();
   ProfileFile vmg;
   std::unique_ptr<DiscFile> file;
-  if (!read_ifo(files, "VIDEO_TS", vmg, file, m.problems)) return m;
+  if (!read_ifo(files, "VIDEO_TS", vmg, file, m.problems)) {
+    read_title_sets_alone(files, m);
+    check_disc(files, m);
+    return m;
+  }
   m.vmg_read = true;
 
   const VmgiMat mat = read_vmgi_mat(file_start(*file, vmgi::kBufferSize));

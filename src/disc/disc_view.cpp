@@ -102,17 +102,23 @@ void list_disc(const DiscModel& d, Listing& out, std::vector<DiscLinePlace>* pla
   };
 
   out.add_linef("Disc: %s", d.folder.c_str());
-  out.add_linef("Provider: %s", d.provider.c_str());
-  std::string regions;
-  for (int r : d.regions) regions += format(" %d", r);
-  out.add_linef("VMG category: %08x, playable in regions:%s", d.vmg_category,
-                regions.empty() ? " none" : regions.c_str());
+  if (d.vmg_read) {
+    out.add_linef("Provider: %s", d.provider.c_str());
+    std::string regions;
+    for (int r : d.regions) regions += format(" %d", r);
+    out.add_linef("VMG category: %08x, playable in regions:%s", d.vmg_category,
+                  regions.empty() ? " none" : regions.c_str());
+  } else {
+    out.add_line(
+        "Video manager: none (neither VIDEO_TS.IFO nor VIDEO_TS.BUP can be read); the title sets "
+        "found are read on their own");
+  }
   out.add_linef("Title sets: %d, titles: %zu", d.title_sets, d.titles.size());
   for (const DiscDomain& dom : d.domains)
     if (dom.titles)
       out.add_linef("%s video: %s", dom.name.substr(0, dom.name.size() - 6).c_str(),
                     video_text(dom.video).c_str());
-  if (d.first_play.empty()) out.add_line("First play: no commands");
+  if (d.first_play.empty() && d.vmg_read) out.add_line("First play: no commands");
   for (const std::string& c : d.first_play) out.add_linef("First play: %s", c.c_str());
   for (const DiscTitle& t : d.titles) {
     if (!t.cells.empty()) lead_to(t, t.cells.front());
@@ -275,11 +281,12 @@ std::string disc_json(const DiscModel& d) {
                      {"film", v.film},
                      {"letterboxed", v.letterboxed}});
   }
-  json doc = {
-      {"folder", d.folder},    {"provider", d.provider},     {"vmg_category", d.vmg_category},
-      {"regions", d.regions},  {"title_sets", d.title_sets}, {"first_play", d.first_play},
-      {"video", video},        {"titles", titles},           {"menus", menus},
-      {"problems", d.problems}};
+  json doc = {{"folder", d.folder},         {"video_manager", d.vmg_read},
+              {"provider", d.provider},     {"vmg_category", d.vmg_category},
+              {"regions", d.regions},       {"title_sets", d.title_sets},
+              {"first_play", d.first_play}, {"video", video},
+              {"titles", titles},           {"menus", menus},
+              {"problems", d.problems}};
   // Replacement keeps a provider name with stray bytes from ending the document.
   return doc.dump(2, ' ', false, json::error_handler_t::replace);
 }

@@ -124,6 +124,67 @@ TEST(DiscTitles, AChapterInAnotherChainEqualsLibdvdread) {
   EXPECT_EQ(t.cells.back().pgc, 3);
 }
 
+// A partial copy: title set IFOs and VOBs without VIDEO_TS.IFO/BUP/VOB. The title sets
+// found are read on their own and give the titles libdvdread reads from the whole disc.
+TEST(DiscTitles, APartialCopyWithoutTheVideoManagerShowsItsTitleSets) {
+  test::BuiltDisc disc = test::built_disc("--sets");
+  if (!disc.error.empty()) GTEST_SKIP() << disc.error;
+  auto peer = test::read_dvdread_titles(disc.dir);
+  if (!peer.error.empty()) GTEST_SKIP() << peer.error;
+  DiscCopy copy(disc);
+  for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VIDEO_TS.VOB"})
+    fs::remove(copy.file(name));
+  DiscModel d = read(copy.root());
+  EXPECT_FALSE(d.vmg_read);
+  EXPECT_EQ(d.title_sets, 2);
+  EXPECT_TRUE(has_problem(d,
+                          "No video manager: title set(s) 1, 2 read on their own, their 4 "
+                          "title(s) numbered in title set order"))
+      << all_problems(d);
+  // The missing video manager is the only thing wrong: its two lines and the one above.
+  EXPECT_EQ(d.problems.size(), 3u) << all_problems(d);
+  ASSERT_EQ(d.titles.size(), peer.titles.size());
+  for (std::size_t i = 0; i < d.titles.size(); ++i) {
+    const DiscTitle& t = d.titles[i];
+    const test::DvdreadTitle& p = peer.titles[i];
+    SCOPED_TRACE("title " + std::to_string(i + 1));
+    EXPECT_EQ(t.number, static_cast<int>(i + 1));
+    EXPECT_EQ(t.title_set, p.title_set);
+    EXPECT_EQ(t.title_in_set, p.title_in_set);
+    EXPECT_EQ(t.angles, 1);
+    EXPECT_EQ(static_cast<long>(t.length_ms), p.length_ms);
+    EXPECT_EQ(static_cast<int>(t.cells.size()), p.cells);
+    ASSERT_EQ(t.chapters.size(), p.chapters.size());
+    for (std::size_t c = 0; c < t.chapters.size(); ++c)
+      EXPECT_EQ(static_cast<long>(t.chapters[c].start_ms), p.chapters[c].start_ms);
+    EXPECT_FALSE(t.audio.empty());
+  }
+
+  // Only title set 2: its titles are the disc's 1 to 3, still in title set 2.
+  for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) fs::remove(copy.file(name));
+  d = read(copy.video_ts());
+  ASSERT_EQ(d.titles.size(), 3u);
+  EXPECT_EQ(d.titles[0].title_set, 2);
+  EXPECT_EQ(d.titles[2].title_in_set, 3);
+  EXPECT_EQ(d.titles[2].chapters.size(), peer.titles[3].chapters.size());
+
+  // The overview shows it and exits 0; the check says why it is not whole and exits 1.
+  const std::string q = std::string(QUILLON_BINARY);
+  auto text = test::run_command(q + " disc '" + copy.root() + "'");
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("Video manager: none"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Title 3: title set 2, title 3 in the set"), std::string::npos)
+      << text.out;
+  auto json = test::run_command(q + " disc '" + copy.root() + "' --json");
+  EXPECT_EQ(json.status, 0) << json.err;
+  auto doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["video_manager"], false);
+  EXPECT_EQ(doc["titles"].size(), 3u);
+  auto check = test::run_command(q + " check '" + copy.root() + "'");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("VIDEO_TS.IFO is missing"), std::string::npos) << check.out;
+}
+
 // Where a title set's first title chain begins.
 std::size_t first_title_pgc(const std::vector<std::uint8_t>& ifo) {
   std::size_t table = std::size_t{get_be32(ifo, 0xCC)} * 2048;

@@ -60,7 +60,10 @@ TEST(DiscOverview, FindsTheDiscFromTheFolderItsParentOrAFileInItInAnyCase) {
   EXPECT_EQ(error, "Can not open " + dir.path() + "/nothing-here");
   fs::create_directories(dir.path() + "/empty");
   EXPECT_FALSE(read_disc(dir.path() + "/empty", error));
-  EXPECT_EQ(error, "No VIDEO_TS.IFO in " + dir.path() + "/empty");
+  EXPECT_EQ(error, "No VIDEO_TS.IFO or VTS_nn_0.IFO in " + dir.path() + "/empty");
+  // VOBs alone are no disc: nothing says what they hold.
+  fs::copy_file(kSample + "/VIDEO_TS/VTS_01_1.VOB", dir.path() + "/empty/VTS_01_1.VOB");
+  EXPECT_FALSE(read_disc(dir.path() + "/empty", error));
 }
 
 TEST(DiscOverview, FirstPlayCommandsInTheNavigationText) {
@@ -107,7 +110,7 @@ TEST(DiscOverview, DamageIsAProblemLineNeverAStop) {
          overwrite(d + "/VIDEO_TS.IFO", "garbage!");
          overwrite(d + "/VIDEO_TS.BUP", "garbage!");
        },
-       {"VIDEO_TS.IFO is not a DVD-Video IFO file"},
+       {"VIDEO_TS.IFO is not a DVD-Video IFO file", "No video manager: title set(s) 1 read"},
        false},
       {"title set IFO cut to nothing, backup whole",
        [](const std::string& d) { fs::resize_file(d + "/VTS_01_0.IFO", 0); },
