@@ -157,7 +157,7 @@ void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
   for (std::size_t i = 1; i <= u.inside; ++i) {
     std::size_t at = pointer_at(i);
     std::string key = format("%s_lu_srp%02zu_", n.lower, i);
-    put_value(c, section, key + "lcd", code_text(r.bytes_at(at, 2)));
+    put_value(c, section, key + "lcd", code_value(r.bytes_at(at, 2)));
     put_valuef(c, section, key + "exst", "%02x", r.u8_at(at + 3));
     put_valuef(c, section, key + "lu_sa", "%d", signed32(r.u32_at(at + 4)));
   }
@@ -192,8 +192,7 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
           kFormatCaption, MessageType::ok);
       return;
     }
-    for (std::size_t k = 0; k < 2 && k < lcd->size(); ++k)
-      unit.code[k] = static_cast<std::uint8_t>((*lcd)[k]);
+    read_code(*lcd, unit.code);
     auto exst = lookup_value(c, ut_section, key + "exst");
     if (!exst) {
       c.shell.message_box(

@@ -411,6 +411,52 @@ TEST_F(ChainTables, MenuUnitsNamedByTwoPointersAreSharedAndRoundTrip) {
   }
 }
 
+// Language codes in the list file: a code that is not two printable
+// characters (0xffff, "unspecified", is common on real discs) is written as
+// hex, so the file stays plain ASCII, and every code comes back as its bytes.
+TEST_F(ChainTables, MenuLanguageCodesOfAnyBytesRoundTripAsPlainText) {
+  struct Case {
+    char code[2];
+    const char* value;
+  };
+  const Case cases[] = {
+      {{'e', 'n'}, "en"},    {{'\xff', '\xff'}, "xffff"}, {{0, 0}, ""},
+      {{'f', 0}, "f"},       {{0, 'e'}, "x0065"},         {{'$', 'a'}, "x2461"},
+      {{' ', 'e'}, "x2065"}, {{'e', '\xe9'}, "x65e9"},    {{'x', 'f'}, "xf"},
+  };
+  for (const MenuSide& side : kSides) {
+    SCOPED_TRACE(side.upper);
+    const std::string lo = side.lower;
+    std::vector<LanguageUnitSpec> units;
+    for (const Case& k : cases) {
+      LanguageUnitSpec lu;
+      lu.code[0] = k.code[0];
+      lu.code[1] = k.code[1];
+      lu.chains = {{0x83000000, chain_of_size(252)}};
+      units.push_back(lu);
+    }
+    auto ut = make_pgci_ut(units);
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> tables = {
+        {side.sa_offset, ut}};
+    if (side.sa_offset == vtsi::kMenuPgciUtSa) tables.push_back({vtsi::kPgcitSa, make_pgcit({})});
+    open(make_ifo(side.id, tables), "in.IFO");
+    std::string list = t.dir.file(std::string(side.list) + ".INI");
+    ProfileFile p = disassemble(list);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(p.get(lo + "_pgci_ut", format("%s_lu_srp%02zu_lcd", lo.c_str(), i + 1), "$"),
+                cases[i].value)
+          << i;
+    const std::string text = read_text(list);
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(),
+                            [](char ch) { return ch == '\n' || (ch >= 0x20 && ch < 0x7f); }));
+    auto ifo = assemble_to(list, t.dir.file(std::string(side.list) + ".IFO"));
+    EXPECT_TRUE(t.shell.messages.empty()) << ::testing::PrintToString(captions(t.shell));
+    Bytes out = table_at(ifo, side.sa_offset);
+    ASSERT_GE(out.size(), ut.size());
+    EXPECT_TRUE(std::equal(ut.begin(), ut.end(), out.begin()));
+  }
+}
+
 TEST_F(ChainTables, MenuTableReaderValuesAndStops) {
   struct Case {
     std::string text;  // the unit table's sections
