@@ -1,15 +1,22 @@
 #include "app/extract_command.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <utility>
 
 #include "app/ifo_commands.h"
 #include "app/written.h"
 #include "demux/extract.h"
 #include "dvd/stream_kinds.h"
+#include "dvd/vob_name.h"
 #include "platform/format.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
 #include "session/settings.h"
 
 namespace quillon {
@@ -148,6 +155,69 @@ void extract_command(Session& s) {
     }
   }
   if (c.ifo_disassembly) disassemble_command(s);
+}
+
+namespace {
+
+// Regular files only: a FIFO or a device would block the read or never end.
+std::string not_a_file(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};  // the open says why
+  if (S_ISREG(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return path + " is a directory, not a program stream file";
+  if (S_ISFIFO(st.st_mode)) return path + " is a FIFO; only regular files can be extracted";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    return path + " is a device; only regular files can be extracted";
+  return path + " is not a regular file";
+}
+
+// Which bytes a part is: its file, or for a file inside a disc image the image
+// and where in it the file lies.
+std::optional<std::pair<FileIdentity, std::uint64_t>> part_identity(const std::string& path) {
+  if (auto id = identity_of(path)) return std::pair{*id, std::uint64_t{0}};
+  std::string why;
+  InputFile f = InputFile::open(path, why);
+  if (!f.is_open() || f.length() == 0) return std::nullopt;
+  auto id = identity_of(f.container());
+  if (!id) return std::nullopt;
+  return std::pair{*id, f.container_offset()};
+}
+
+bool is_menu_vob(const std::string& path) {
+  auto name = parse_vob_name(path_file_name(path));
+  return name && name->holds_menus();
+}
+
+}  // namespace
+
+std::string extract_inputs_problem(const std::vector<std::string>& inputs) {
+  std::vector<std::pair<FileIdentity, std::uint64_t>> seen;
+  for (const std::string& in : inputs) {
+    std::string why = not_a_file(in);
+    if (!why.empty()) return why;
+    if (inputs.size() > 1 && is_menu_vob(in))
+      return in +
+             " holds menus, not part of a title: it is never read as one stream with other "
+             "VOB files";
+    // A part named twice (or through a link) would put its streams twice into every output.
+    auto id = part_identity(in);
+    if (!id) continue;
+    if (std::find(seen.begin(), seen.end(), *id) != seen.end())
+      return in + " is named twice: each part of a title is read once";
+    seen.push_back(*id);
+  }
+  return {};
+}
+
+std::string part_order_warning(const std::vector<std::string>& inputs) {
+  for (std::size_t i = 1; i < inputs.size(); ++i) {
+    auto a = parse_vob_name(path_file_name(inputs[i - 1]));
+    auto b = parse_vob_name(path_file_name(inputs[i]));
+    if (!a || !b || a->title_set != b->title_set || a->part < b->part) continue;
+    return "the parts are not in the order of their numbers (" + path_file_name(inputs[i - 1]) +
+           " before " + path_file_name(inputs[i]) + "); they are read in the order given";
+  }
+  return {};
 }
 
 namespace {

@@ -32,6 +32,14 @@ void extract_into_folder(Session& s, const ExtractChoices& kinds, const std::str
 // The window's Extract: the selection, one folder, the planned names, one run.
 void extract_command(Session& s);
 
+// The files named for one extraction, read as one stream in the order given:
+// why they can not be (not a regular file, a menu VOB among several, a part
+// named twice, through a link or inside an image too), or empty when they can.
+std::string extract_inputs_problem(const std::vector<std::string>& inputs);
+// Parts of one title set named against the order of their numbers are read as
+// given, which a title seldom is: the warning that says so, or empty.
+std::string part_order_warning(const std::vector<std::string>& inputs);
+
 // A stream the extractions write, as --stream names it: 0xNN or NN, a
 // sub-picture, AC-3, DTS, LPCM or MPEG audio id. Nothing for any other text.
 std::optional<std::uint8_t> parse_stream_id(const std::string& text);

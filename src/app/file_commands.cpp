@@ -199,13 +199,23 @@ void load_file(Session& s) {
   }
 }
 
-void list_page(Session& s, std::uint64_t first, std::uint64_t last) {
+bool list_page(Session& s, std::uint64_t first, std::uint64_t last) {
   if (s.app.file.kind == FileKind::ifo) {
     s.app.listing.clear();
     if (last > first) show_ifo_contents(s);
-    return;
+    return true;
   }
-  list_stream_records(s, first, last);
+  return list_stream_records(s, first, last);
+}
+
+bool list_page_json(Session& s, std::uint64_t first, std::uint64_t last) {
+  return list_stream_records(s, first, last, RecordForm::json);
+}
+
+std::uint64_t records_with_bytes(const FileContext& f) {
+  std::uint64_t length = f.handle.length();
+  if (!f.is_stream()) return length > 0 ? 1 : 0;
+  return length / kRecordSize + (length % kRecordSize ? 1 : 0);
 }
 
 void show_current_view(Session& s) {
@@ -243,9 +253,7 @@ void on_vertical_scroll(Session& s, ScrollCode code, std::int32_t position) {
     case ScrollCode::line_down:
       if (f.current_record >= f.record_count) return;
       // The hex and details views step onto the next record only where the file has bytes.
-      if ((f.hex_mode || f.details_mode) &&
-          record_address(f, f.current_record + 1) >= f.handle.length())
-        return;
+      if ((f.hex_mode || f.details_mode) && f.current_record + 1 >= records_with_bytes(f)) return;
       f.thumb_position = bar.thumb;
       ++f.current_record;
       if (f.current_record % kPageRecords == 0) ++f.thumb_position;
@@ -286,9 +294,7 @@ void hex_command(Session& s) {
   if (!f.hex_mode) {
     std::string line;
     if (!selected_line(s, line)) return;
-    f.current_record = record_number(record_of_line(line));
-    hex_display(s, false);
-    f.hex_mode = true;
+    show_hex_of_record(s, record_of_line(line));
     return;
   }
   f.hex_mode = false;
@@ -320,9 +326,19 @@ void details_command(Session& s) {
     if (show_ifo_table_details(s, line)) f.details_mode = true;
     return;
   }
-  f.current_record = record_number(record_of_line(line));
+  show_details_of_record(s, record_of_line(line));
+}
+
+void show_hex_of_record(Session& s, std::uint64_t record) {
+  s.app.file.current_record = record_number(record);
+  hex_display(s, false);
+  s.app.file.hex_mode = true;
+}
+
+void show_details_of_record(Session& s, std::uint64_t record) {
+  s.app.file.current_record = record_number(record);
   show_details(s);
-  f.details_mode = true;
+  s.app.file.details_mode = true;
 }
 
 void select_record_line(Session& s, std::uint64_t record) {

@@ -216,6 +216,13 @@ void disassemble_command(Session& s) {
     say_written(s, "Disassemble wrote", rec.file_name);
 }
 
+std::string list_file_name_mismatch(Session& s, const std::string& name) {
+  const bool vts = s.app.listing.text(0).value_or("").starts_with("VTSI_MAT");
+  if (is_legal_list_file_name(name) && istarts_with(name, "vts") == vts) return {};
+  return vts ? "the list file of a title set is VTS_nn_0.INI (nn its number, e.g. VTS_01_0.INI)"
+             : "the list file of the video manager is VIDEO_TS.INI";
+}
+
 void assemble_command(Session& s) {
   std::string dir = s.app.config.default_dir;
   read_setting(s, kPathKey, dir);

@@ -19,6 +19,9 @@ int show_ifo_contents(Session& s);
 bool show_ifo_table_details(Session& s, const std::string& line);
 // Writes every table of the contents page shown into a list file chosen in a save dialog.
 void disassemble_command(Session& s);
+// Empty when assemble takes name as the list file of the contents page shown,
+// else what that name must be: assemble goes by it.
+std::string list_file_name_mismatch(Session& s, const std::string& name);
 // Writes every table of the contents page shown into the list file at list_path
 // (replaced only when complete); nothing when the page is no contents page.
 // True when the list file was written.

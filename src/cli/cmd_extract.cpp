@@ -1,14 +1,12 @@
 // extract: the Extract command with its choices and Save As answers from the options.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <tuple>
 
 #include "app/extract_command.h"
 #include "app/title_extract.h"
@@ -17,7 +15,6 @@
 #include "platform/file.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
-#include "platform/profile_file.h"
 
 namespace quillon {
 
@@ -66,62 +63,6 @@ class InterruptsStopTheRun {
 int error(const CliRun& run, const std::string& text) {
   std::fprintf(stderr, "quillon %s: %s\n", run.command.c_str(), text.c_str());
   return kExitError;
-}
-
-// Regular files only: a FIFO or a device would block the read or never end.
-std::string not_a_file(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};  // the open says why
-  if (S_ISREG(st.st_mode)) return {};
-  if (S_ISDIR(st.st_mode)) return path + " is a directory, not a program stream file";
-  if (S_ISFIFO(st.st_mode)) return path + " is a FIFO; only regular files can be extracted";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-    return path + " is a device; only regular files can be extracted";
-  return path + " is not a regular file";
-}
-
-// Which bytes a part is: its file, or for a file inside a disc image the image
-// and where in it the file lies.
-std::optional<std::tuple<dev_t, ino_t, std::uint64_t>> part_identity(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return std::tuple{st.st_dev, st.st_ino, std::uint64_t{0}};
-  std::string why;
-  InputFile f = InputFile::open(path, why);
-  if (!f.is_open() || f.length() == 0 || ::fstat(f.container().fd(), &st) != 0) return std::nullopt;
-  return std::tuple{st.st_dev, st.st_ino, f.container_offset()};
-}
-
-// VIDEO_TS.VOB and VTS_nn_0.VOB hold menus: never part of a title's stream.
-bool is_menu_vob(const std::string& path) {
-  std::string name = path_file_name(path);
-  if (iequals(name, "VIDEO_TS.VOB")) return true;
-  return name.size() == 12 && iequals(name.substr(0, 4), "VTS_") &&
-         iequals(name.substr(6), "_0.VOB");
-}
-
-// The title set and part number of a name VTS_nn_m.VOB (m 1 to 9), -1 for other names.
-std::pair<int, int> part_number(const std::string& path) {
-  std::string name = path_file_name(path);
-  auto digit = [&](std::size_t i) { return name[i] >= '0' && name[i] <= '9'; };
-  if (name.size() != 12 || !iequals(name.substr(0, 4), "VTS_") || !digit(4) || !digit(5) ||
-      name[6] != '_' || !digit(7) || !iequals(name.substr(8), ".VOB"))
-    return {-1, -1};
-  return {(name[4] - '0') * 10 + (name[5] - '0'), name[7] - '0'};
-}
-
-// Parts of one title set named against the order of their numbers are read as
-// given, which a title seldom is: said, not refused.
-void warn_of_part_order(const CliRun& run, const std::vector<std::string>& inputs) {
-  for (std::size_t i = 1; i < inputs.size(); ++i) {
-    auto a = part_number(inputs[i - 1]), b = part_number(inputs[i]);
-    if (a.first < 0 || a.first != b.first || a.second < b.second) continue;
-    std::fprintf(stderr,
-                 "quillon %s: warning: the parts are not in the order of their numbers (%s "
-                 "before %s); they are read in the order given\n",
-                 run.command.c_str(), path_file_name(inputs[i - 1]).c_str(),
-                 path_file_name(inputs[i]).c_str());
-    return;
-  }
 }
 
 // N, or F-L, of positive numbers.
@@ -230,21 +171,9 @@ int cli_extract(CliRun& run, const CliArgs& args) {
     s.demux.stream_filter.push_back(*id);
   }
   const std::vector<std::string>& inputs = args.positional;
-  std::vector<std::tuple<dev_t, ino_t, std::uint64_t>> seen;
-  for (const std::string& in : inputs) {
-    std::string why = not_a_file(in);
-    if (!why.empty()) return error(run, why);
-    if (inputs.size() > 1 && is_menu_vob(in))
-      return error(run, in + " holds menus, not part of a title: it is never read as one stream "
-                             "with other VOB files");
-    // A part named twice (or through a link) would put its streams twice into every output.
-    auto id = part_identity(in);
-    if (!id) continue;
-    if (std::find(seen.begin(), seen.end(), id) != seen.end())
-      return error(run, in + " is named twice: each part of a title is read once");
-    seen.push_back(*id);
-  }
-  warn_of_part_order(run, inputs);
+  if (std::string why = extract_inputs_problem(inputs); !why.empty()) return error(run, why);
+  if (std::string warning = part_order_warning(inputs); !warning.empty())
+    std::fprintf(stderr, "quillon %s: warning: %s\n", run.command.c_str(), warning.c_str());
 
   std::string dir = args.value("-d").value_or(".");
   if (auto through = split_image_path(dir))

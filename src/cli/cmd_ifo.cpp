@@ -6,7 +6,6 @@
 #include "app/ifo_commands.h"
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
-#include "ifo/ifo_drivers.h"
 #include "platform/file.h"
 #include "platform/profile_file.h"
 
@@ -73,18 +72,14 @@ int cli_disassemble(CliRun& run, const CliArgs& args) {
   Session& s = run.session;
   if (!contents_page(run)) return cli_error(run, args.positional[0] + " is not a VMG or VTS IFO");
   // The list file must come back through assemble, which goes by its name.
-  const bool vts = s.app.listing.text(0).value_or("").rfind("VTSI_MAT", 0) == 0;
   const std::string name = path_file_name(args.value("-o").value_or(
       s.app.file.file_name.size() >= 3
           ? s.app.file.file_name.substr(0, s.app.file.file_name.size() - 3) + "INI"
           : std::string()));
-  const bool takes = is_legal_list_file_name(name) && (istarts_with(name, "vts") == vts);
-  if (!takes && args.value("-o") != "-")
-    return usage_error(run.command,
-                       "'" + name + "' is not a name assemble takes: the list file of " +
-                           (vts ? "a title set is VTS_nn_0.INI (nn its number, e.g. VTS_01_0.INI)"
-                                : "the video manager is VIDEO_TS.INI") +
-                           "; give it with -o");
+  const std::string mismatch = list_file_name_mismatch(s, name);
+  if (!mismatch.empty() && args.value("-o") != "-")
+    return usage_error(run.command, "'" + name + "' is not a name assemble takes: " + mismatch +
+                                        "; give it with -o");
   // Without -o the list file takes the name the save dialog proposes, in the current directory.
   if (auto out = args.value("-o"))
     run.shell.file_answers.push_back(*out);

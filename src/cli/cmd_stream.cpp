@@ -4,9 +4,6 @@
 #include "app/file_commands.h"
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
-#include "stream/details.h"
-#include "stream/hex_display.h"
-#include "stream/record_listing.h"
 
 namespace quillon {
 
@@ -32,27 +29,19 @@ class StdoutSink : public LineSink {
   std::string buf_;
 };
 
-// Records the file has bytes of: a last partial record counts. The hex view of
-// an IFO or SUP file shows its first bytes as record 0, its only record.
-std::uint64_t records_in(const FileContext& f) {
-  std::uint64_t length = f.handle.length();
-  if (!f.is_stream()) return length > 0 ? 1 : 0;
-  return length / kRecordSize + (length % kRecordSize ? 1 : 0);
-}
-
 // A record named on the command line must lie in the file.
 bool record_in_file(CliRun& run, std::uint64_t n) {
   const FileContext& f = run.session.app.file;
-  if (n < records_in(f)) return true;
+  if (n < records_with_bytes(f)) return true;
   if (!f.is_stream())
     std::fprintf(stderr, "quillon %s: record %llu is not in %s (%s)\n", run.command.c_str(),
                  static_cast<unsigned long long>(n), f.path.c_str(),
-                 records_in(f) ? "not a program stream: record 0 shows its first 2048 bytes"
-                               : "it holds no bytes");
+                 records_with_bytes(f) ? "not a program stream: record 0 shows its first 2048 bytes"
+                                       : "it holds no bytes");
   else
     std::fprintf(stderr, "quillon %s: record %llu is not in %s (it has %llu records)\n",
                  run.command.c_str(), static_cast<unsigned long long>(n), f.path.c_str(),
-                 static_cast<unsigned long long>(records_in(f)));
+                 static_cast<unsigned long long>(records_with_bytes(f)));
   return false;
 }
 
@@ -77,7 +66,7 @@ int cli_list(CliRun& run, const CliArgs& args) {
   }
   // An IFO lists as its contents page, and a page that is none or is cut exits 1 there too.
   if (s.app.file.kind == FileKind::ifo) return cli_contents(run, args);
-  RecordForm form = json ? RecordForm::json : RecordForm::text;
+  auto list = json ? list_page_json : list_page;
   // What the file said on opening (an odd length) is a warning: the listing goes on.
   if (s.app.file.is_stream() && (first || count || all || json)) {
     std::uint32_t from = first_n.value_or(0);
@@ -85,12 +74,12 @@ int cli_list(CliRun& run, const CliArgs& args) {
     if (all) {
       StdoutSink sink;
       s.app.listing.set_sink(&sink);
-      bool whole = list_stream_records(s, from, s.app.file.record_count + 1, form);
+      bool whole = list(s, from, s.app.file.record_count + 1);
       s.app.listing.set_sink(nullptr);
       return whole ? kExitOk : kExitError;
     }
     std::uint64_t to = std::uint64_t{from} + count_n.value_or(kPageRecords);
-    if (!list_stream_records(s, from, to, form)) {
+    if (!list(s, from, to)) {
       print_listing(s.app.listing);
       return kExitError;
     }
@@ -102,7 +91,8 @@ int cli_list(CliRun& run, const CliArgs& args) {
 namespace {
 
 // hex and details: open FILE, make RECORD the current record and show it.
-int show_one_record(CliRun& run, const CliArgs& args, void (*show)(Session&), bool stream_only) {
+int show_one_record(CliRun& run, const CliArgs& args, void (*show)(Session&, std::uint64_t),
+                    bool stream_only) {
   const auto record = parse_count(args.positional[1]);
   if (!record)
     return usage_error(run.command,
@@ -117,24 +107,19 @@ int show_one_record(CliRun& run, const CliArgs& args, void (*show)(Session&), bo
     return kExitError;
   }
   if (!record_in_file(run, *record)) return kExitError;
-  run.session.app.file.current_record = *record;
-  show(run.session);
+  show(run.session, *record);
   print_listing(run.session.app.listing);
   return kExitOk;
-}
-
-void show_hex(Session& s) {
-  hex_display(s, false);
 }
 
 }  // namespace
 
 int cli_hex(CliRun& run, const CliArgs& args) {
-  return show_one_record(run, args, show_hex, false);
+  return show_one_record(run, args, show_hex_of_record, false);
 }
 
 int cli_details(CliRun& run, const CliArgs& args) {
-  return show_one_record(run, args, show_details, true);
+  return show_one_record(run, args, show_details_of_record, true);
 }
 
 }  // namespace quillon
