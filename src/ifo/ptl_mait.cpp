@@ -1,5 +1,6 @@
 #include "ifo/ptl_mait.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ifo/field_rows.h"
@@ -33,41 +34,65 @@ char code_char(std::uint8_t b) {
   return b >= 0x20 && b < 0x7f ? static_cast<char>(b) : '?';
 }
 
-TableBytes read_mait(const IfoContext& c, const IfoTable& t) {
+TableBytes mait_bytes(const IfoContext& c, const IfoTable& t) {
   return read_table(c, table_start_sector(c, t), kHeader, 4);
 }
 
 }  // namespace
 
+std::size_t ptl_mait_pointer_offset(std::size_t n) {
+  return kHeader + kPointer * (n - 1);
+}
+
+PtlMait read_ptl_mait(const TableBytes& table) {
+  PtlMait m;
+  if (!table.fits(0, kHeader)) return m;
+  const ByteReader r(table.data());
+  m.header_held = true;
+  m.countries = r.u16_at(kHeaderRows[0].offset);
+  m.title_sets = r.u16_at(kHeaderRows[1].offset);
+  m.end_address = r.u32_at(kHeaderRows[2].offset);
+  for (std::size_t n = 1; n <= m.countries; ++n) {
+    const std::size_t at = ptl_mait_pointer_offset(n);
+    if (!table.fits(at, kPointer)) break;
+    ParentalCountry& e = m.entries.emplace_back();
+    e.code = {r.u8_at(at), r.u8_at(at + 1)};
+    e.mai_sa = r.u16_at(at + kPointerRows[1].offset);
+  }
+  return m;
+}
+
 void view_ptl_mait(IfoContext& c, const IfoTable& t) {
-  TableBytes tab = read_mait(c, t);
+  const TableBytes tab = mait_bytes(c, t);
+  const PtlMait m = read_ptl_mait(tab);
   Listing& l = c.listing;
   l.clear();
-  if (!tab.fits(0, kHeader)) return view_table_cut(c, tab, "the table header", 0);
-  Bytes b = tab.data();
-  const int countries = get_be16(b, 0);
-  l.add_linef("Number of Countries: %d", countries);
-  l.add_linef("Number of Video Title Sets: %d", get_be16(b, 2));
-  l.add_linef("End byte address of PTL_MAIT table: %d", signed32(get_be32(b, 4)));
-  for (int n = 1; n <= countries; ++n) {
-    const std::size_t at = kHeader + kPointer * static_cast<std::size_t>(n - 1);
-    if (!tab.fits(at, kPointer))
-      return view_table_cut(c, tab, format("the search pointer of country %d", n), at);
-    l.add_linef("  Country Code of %d: %c%c", n, code_char(b[at]), code_char(b[at + 1]));
-    l.add_linef("  Start byte address of PTL_MAI of %d: %d", n, get_be16(b, at + 4));
+  if (!m.header_held) return view_table_cut(c, tab, "the table header", 0);
+  l.add_linef("Number of Countries: %d", m.countries);
+  l.add_linef("Number of Video Title Sets: %d", m.title_sets);
+  l.add_linef("End byte address of PTL_MAIT table: %d", signed32(m.end_address));
+  std::size_t n = 0;
+  for (const ParentalCountry& e : m.entries) {
+    ++n;
+    l.add_linef("  Country Code of %zu: %c%c", n, code_char(e.code[0]), code_char(e.code[1]));
+    l.add_linef("  Start byte address of PTL_MAI of %zu: %d", n, e.mai_sa);
   }
+  if (m.cut())
+    view_table_cut(c, tab, format("the search pointer of country %zu", n + 1),
+                   ptl_mait_pointer_offset(n + 1));
 }
 
 void disassemble_ptl_mait(IfoContext& c, const IfoTable& t) {
-  TableBytes tab = read_mait(c, t);
+  const TableBytes tab = mait_bytes(c, t);
+  const PtlMait m = read_ptl_mait(tab);
   const FieldSection head{.name = kSection, .missing_caption = {}};
   if (auto cut = disassemble_fields(c, head, kHeaderRows, tab.data()))
     return report_field_cut(c, head, tab, *cut, 0);
+  // The keys take less than a whole pointer: the walk goes on until one is beyond the bytes.
   Bytes b = tab.data();
-  const int countries = get_be16(b, 0);
-  for (int n = 1; n <= countries; ++n) {
-    const std::size_t at = kHeader + kPointer * static_cast<std::size_t>(n - 1);
-    const FieldSection sec{.name = kSection, .missing_caption = {}, .record = n};
+  for (std::size_t n = 1; n <= m.countries; ++n) {
+    const std::size_t at = ptl_mait_pointer_offset(n);
+    const FieldSection sec{.name = kSection, .missing_caption = {}, .record = static_cast<int>(n)};
     Bytes p = at <= b.size() ? b.subspan(at, std::min(kPointer, b.size() - at)) : Bytes{};
     if (auto cut = disassemble_fields(c, sec, kPointerRows, p))
       return report_field_cut(c, sec, tab, *cut, at);

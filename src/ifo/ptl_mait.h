@@ -3,10 +3,36 @@
 // country where its parental levels are kept. Shown and disassembled into
 // the section "ptl_mait"; never assembled (nor is the text data manager):
 // the assembly's "Left out" lines say so, and the section is not read.
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_table.h"
 
 namespace quillon {
+
+// One country's search pointer.
+struct ParentalCountry {
+  std::array<std::uint8_t, 2> code{};  // as the table has it: two letters, or not
+  std::uint16_t mai_sa = 0;            // byte address of its parental levels
+};
+
+struct PtlMait {
+  bool header_held = false;  // false: the table is cut before its header, nothing else is read
+  std::uint16_t countries = 0;
+  std::uint16_t title_sets = 0;
+  std::uint32_t end_address = 0;
+  // The search pointers the table holds whole; fewer than countries when it is cut.
+  std::vector<ParentalCountry> entries;
+
+  bool cut() const { return !header_held || entries.size() < countries; }
+};
+
+// Where country n's search pointer (from 1) lies in the table.
+std::size_t ptl_mait_pointer_offset(std::size_t n);
+// The table from its bytes (ifo/table_bytes.h).
+PtlMait read_ptl_mait(const TableBytes& table);
 
 void view_ptl_mait(IfoContext& c, const IfoTable& t);
 void disassemble_ptl_mait(IfoContext& c, const IfoTable& t);

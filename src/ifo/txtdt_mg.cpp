@@ -2,6 +2,7 @@
 
 #include "ifo/field_rows.h"
 #include "ifo/table_bytes.h"
+#include "ifo/values.h"
 
 namespace quillon {
 
@@ -16,24 +17,34 @@ constexpr FieldRow kHeaderRows[] = {
     {.offset = 16, .width = 4, .key = "txtdt_mg_ea", .form = FieldForm::decimal},
 };
 
-TableBytes read_txtdt(const IfoContext& c, const IfoTable& t) {
+TableBytes txtdt_bytes(const IfoContext& c, const IfoTable& t) {
   return read_table(c, table_start_sector(c, t), kHeader, 16);
 }
 
 }  // namespace
 
+TxtdtMg read_txtdt_mg(const TableBytes& table) {
+  TxtdtMg m;
+  if (!table.fits(0, kHeader)) return m;
+  const ByteReader r(table.data());
+  m.header_held = true;
+  m.id = field_string_text(r.bytes_at(kHeaderRows[0].offset, kHeaderRows[0].width));
+  m.language_units = r.u16_at(kHeaderRows[1].offset);
+  m.end_address = r.u32_at(kHeaderRows[2].offset);
+  return m;
+}
+
 void view_txtdt_mg(IfoContext& c, const IfoTable& t) {
-  TableBytes tab = read_txtdt(c, t);
+  const TableBytes tab = txtdt_bytes(c, t);
+  const TxtdtMg m = read_txtdt_mg(tab);
   c.listing.clear();
-  if (!tab.fits(0, kHeader)) return view_table_cut(c, tab, "the table header", 0);
-  Bytes b = tab.data();
-  c.listing.add_linef("Number of Text Language Units %d", field_number(b, kHeaderRows[1]));
-  c.listing.add_linef("End byte address of VMG_TXTDT_MGI table: %d",
-                      signed32(field_number(b, kHeaderRows[2])));
+  if (!m.header_held) return view_table_cut(c, tab, "the table header", 0);
+  c.listing.add_linef("Number of Text Language Units %d", m.language_units);
+  c.listing.add_linef("End byte address of VMG_TXTDT_MGI table: %d", signed32(m.end_address));
 }
 
 void disassemble_txtdt_mg(IfoContext& c, const IfoTable& t) {
-  TableBytes tab = read_txtdt(c, t);
+  const TableBytes tab = txtdt_bytes(c, t);
   const FieldSection sec{.name = kSection, .missing_caption = {}};
   if (auto cut = disassemble_fields(c, sec, kHeaderRows, tab.data()))
     report_field_cut(c, sec, tab, *cut, 0);

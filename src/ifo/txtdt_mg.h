@@ -2,10 +2,24 @@
 // TXTDT_MG, the text data manager (VMG_TXTDT_MGI): its header is shown and
 // disassembled into the section "txtdt_mg"; the text is not decoded and the
 // table is never assembled.
+#include <cstdint>
+#include <string>
+
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_table.h"
 
 namespace quillon {
+
+// The text data manager's header.
+struct TxtdtMg {
+  bool header_held = false;  // false: the table is cut before its 20-byte header
+  std::string id;
+  std::uint16_t language_units = 0;
+  std::uint32_t end_address = 0;
+};
+
+// The table from its bytes (ifo/table_bytes.h).
+TxtdtMg read_txtdt_mg(const TableBytes& table);
 
 void view_txtdt_mg(IfoContext& c, const IfoTable& t);
 void disassemble_txtdt_mg(IfoContext& c, const IfoTable& t);

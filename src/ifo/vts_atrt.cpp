@@ -91,7 +91,7 @@ FieldSection record_section(int title_set) {
   return {.name = kSection, .missing_caption = kCaption, .record = title_set};
 }
 
-TableBytes read_atrt(const IfoContext& c, const IfoTable& t) {
+TableBytes atrt_bytes(const IfoContext& c, const IfoTable& t) {
   return read_table(c, table_start_sector(c, t), kHeader, 4);
 }
 
@@ -102,19 +102,11 @@ Bytes record_bytes(const TableBytes& tab, std::size_t at) {
   return b.subspan(at, std::min(kRecord, b.size() - at));
 }
 
-// Records lie apart, so a table holds no more records than its bytes allow; more start
-// addresses point at the same records again (a hostile table, which would cost the product of
-// the two to show) and only as many as the table can hold are followed.
-int records_followed(const TableBytes& tab, int sets) {
-  return static_cast<int>(
-      std::min<std::size_t>(static_cast<std::size_t>(sets), tab.size() / kRecord + 1));
-}
-
-std::string too_many_text(const IfoTable& t, int sets, int followed) {
+std::string too_many_text(const IfoTable& t, const VtsAtrt& a) {
   return format(
-      "%s: %d start addresses, more than the %d records the table can hold; title sets from %d on "
-      "are not followed",
-      t.prefix, sets, followed, followed + 1);
+      "%s: %d start addresses, more than the %zu records the table can hold; title sets from %zu "
+      "on are not followed",
+      t.prefix, a.title_sets, a.followed, a.followed + 1);
 }
 
 // One line of a count beyond its table's room.
@@ -122,84 +114,109 @@ void room_line(Listing& l, int count, int room, const char* what) {
   if (count > room) l.add_linef("      VTS_ATRT has attributes for %d %s only", room, what);
 }
 
-// False when the record is cut, after the line saying where.
-bool view_record(IfoContext& c, const TableBytes& tab, int n, std::size_t at) {
-  Listing& l = c.listing;
-  Bytes r = record_bytes(tab, at);
-  if (r.size() < kRecord) {
-    view_table_cut(c, tab, format("the record of title set %d", n), at);
-    return false;
-  }
-  auto byte = [&](std::size_t off) { return static_cast<unsigned>(r[off]); };
-  // Entry j (from 1) of a list of entries of the given width.
-  auto entry = [](std::uint32_t first, std::size_t width, int j) {
-    return first + width * static_cast<std::size_t>(j - 1);
-  };
-  l.add_linef("    VTS Attribute end byte address %d", signed32(get_be32(r, 0)));
-  l.add_linef("    VTS_CAT Application type %d", signed32(get_be32(r, 4)));
-  l.add_linef("    Attributes of VTSM_VOBS: %x%x", byte(kMenuVideo), byte(kMenuVideo + 1));
-  const int menu_audio = r[kMenuAudioCount];
-  l.add_linef("    Number of audio streams in VTSM_VOBS: %d", menu_audio);
-  for (int j = 1; j <= std::min<int>(menu_audio, kMenuStreams); ++j)
-    l.add_linef("      Audio %d attributes: %x", j, byte(entry(kMenuAudio, 8, j)));
-  room_line(l, menu_audio, kMenuStreams, "menu audio stream");
-  const int menu_subp = r[kMenuSubpCount];
-  l.add_linef("    Number of subpicture streams: %d", menu_subp);
-  for (int j = 1; j <= std::min<int>(menu_subp, kMenuStreams); ++j)
-    l.add_linef("      Subpicture stream %d attributes: %x", j, byte(entry(kMenuSubp, 6, j)));
-  room_line(l, menu_subp, kMenuStreams, "menu subpicture stream");
-  l.add_linef("    Video attributes of VTSTT_VOBS: %x%x", byte(kVideo), byte(kVideo + 1));
-  const int audio = r[kAudioCount];
-  l.add_linef("    Number of audio streams in VTSTT_VOBS: %d", audio);
-  for (int j = 1; j <= std::min<int>(audio, kAudioStreams); ++j)
-    l.add_line(format("      Audio %d attributes: ", j) +
-               hex_bytes_text(r.subspan(entry(kAudio, 8, j), 8), false));
-  room_line(l, audio, kAudioStreams, "audio streams");
-  const int subp = r[kSubpCount];
-  l.add_linef("    Number of subpicture streams in VTSTT_VOBS: %d", subp);
-  for (int j = 1; j <= std::min<int>(subp, kSubpStreams); ++j)
-    l.add_linef("      Subpicture stream %d attributes: %x", j, byte(entry(kSubp, 6, j)));
-  room_line(l, subp, kSubpStreams, "subpicture streams");
-  return true;
+void view_record(Listing& l, const TitleSetAttributes& r) {
+  const DomainAttributes& m = r.menu;
+  const DomainAttributes& v = r.titles;
+  l.add_linef("    VTS Attribute end byte address %d", signed32(r.end_address));
+  l.add_linef("    VTS_CAT Application type %d", signed32(r.category));
+  l.add_linef("    Attributes of VTSM_VOBS: %x%x", m.video >> 8, m.video & 0xff);
+  l.add_linef("    Number of audio streams in VTSM_VOBS: %d", m.audio_count);
+  for (std::size_t j = 1; j <= m.audio.size(); ++j)
+    l.add_linef("      Audio %zu attributes: %x", j, m.audio[j - 1][0]);
+  room_line(l, m.audio_count, kMenuStreams, "menu audio stream");
+  l.add_linef("    Number of subpicture streams: %d", m.subpicture_count);
+  for (std::size_t j = 1; j <= m.subpictures.size(); ++j)
+    l.add_linef("      Subpicture stream %zu attributes: %x", j, m.subpictures[j - 1][0]);
+  room_line(l, m.subpicture_count, kMenuStreams, "menu subpicture stream");
+  l.add_linef("    Video attributes of VTSTT_VOBS: %x%x", v.video >> 8, v.video & 0xff);
+  l.add_linef("    Number of audio streams in VTSTT_VOBS: %d", v.audio_count);
+  for (std::size_t j = 1; j <= v.audio.size(); ++j)
+    l.add_line(format("      Audio %zu attributes: ", j) + hex_bytes_text(v.audio[j - 1], false));
+  room_line(l, v.audio_count, kAudioStreams, "audio streams");
+  l.add_linef("    Number of subpicture streams in VTSTT_VOBS: %d", v.subpicture_count);
+  for (std::size_t j = 1; j <= v.subpictures.size(); ++j)
+    l.add_linef("      Subpicture stream %zu attributes: %x", j, v.subpictures[j - 1][0]);
+  room_line(l, v.subpicture_count, kSubpStreams, "subpicture streams");
 }
 
 }  // namespace
 
+std::size_t vts_atrt_start_offset(std::size_t n) {
+  return kHeader + 4 * (n - 1);
+}
+
+VtsAtrt read_vts_atrt(const TableBytes& table) {
+  VtsAtrt a;
+  if (!table.fits(0, kHeader)) return a;
+  const ByteReader r(table.data());
+  a.header_held = true;
+  a.title_sets = r.u16_at(0);
+  a.end_address = r.u32_at(4);
+  a.followed = std::min<std::size_t>(a.title_sets, table.size() / kRecord + 1);
+  for (std::size_t n = 1; n <= a.followed; ++n) {
+    const std::size_t sp = vts_atrt_start_offset(n);
+    if (!table.fits(sp, 4)) {
+      a.cut = TitleSetCut::start_address;
+      a.cut_at = sp;
+      return a;
+    }
+    const std::uint32_t at = r.u32_at(sp);
+    a.starts.push_back(at);
+    if (!table.fits(at, kRecord)) {
+      a.cut = TitleSetCut::record;
+      a.cut_at = at;
+      return a;
+    }
+    const ByteReader rec(r.bytes_at(at, kRecord));
+    TitleSetAttributes& t = a.records.emplace_back();
+    t.end_address = rec.u32_at(kHeadRows[0].offset);
+    t.category = rec.u32_at(kHeadRows[1].offset);
+    t.menu = read_domain_attributes(rec, kMenuVideo, kMenuStreams, kMenuStreams);
+    t.titles = read_domain_attributes(rec, kVideo, kAudioStreams, kSubpStreams);
+  }
+  if (a.followed < a.title_sets) a.cut = TitleSetCut::too_many;
+  return a;
+}
+
 void view_vts_atrt(IfoContext& c, const IfoTable& t) {
-  TableBytes tab = read_atrt(c, t);
+  const TableBytes tab = atrt_bytes(c, t);
+  const VtsAtrt a = read_vts_atrt(tab);
   Listing& l = c.listing;
   l.clear();
-  if (!tab.fits(0, kHeader)) return view_table_cut(c, tab, "the table header", 0);
-  Bytes b = tab.data();
-  const int sets = get_be16(b, 0);
-  l.add_linef("Number of Video Title Sets: %d", sets);
-  l.add_linef("End byte address of VTS_ATR table: %d", signed32(get_be32(b, 4)));
-  const int followed = records_followed(tab, sets);
-  for (int n = 1; n <= followed; ++n) {
-    const std::size_t sp = kHeader + 4 * static_cast<std::size_t>(n - 1);
-    if (!tab.fits(sp, 4))
-      return view_table_cut(c, tab, format("the start address of title set %d", n), sp);
-    const std::uint32_t at = get_be32(b, sp);
-    l.add_linef("  VTS %d Attribute start byte address %d", n, signed32(at));
-    if (!view_record(c, tab, n, at)) return;
+  if (!a.header_held) return view_table_cut(c, tab, "the table header", 0);
+  l.add_linef("Number of Video Title Sets: %d", a.title_sets);
+  l.add_linef("End byte address of VTS_ATR table: %d", signed32(a.end_address));
+  for (std::size_t n = 1; n <= a.starts.size(); ++n) {
+    l.add_linef("  VTS %zu Attribute start byte address %d", n, signed32(a.starts[n - 1]));
+    if (n <= a.records.size()) view_record(l, a.records[n - 1]);
   }
-  if (followed < sets) view_cut_line(c, too_many_text(t, sets, followed));
+  const std::size_t n = a.starts.size() + (a.cut == TitleSetCut::start_address ? 1 : 0);
+  switch (a.cut) {
+    case TitleSetCut::none:
+      break;
+    case TitleSetCut::start_address:
+      return view_table_cut(c, tab, format("the start address of title set %zu", n), a.cut_at);
+    case TitleSetCut::record:
+      return view_table_cut(c, tab, format("the record of title set %zu", n), a.cut_at);
+    case TitleSetCut::too_many:
+      return view_cut_line(c, too_many_text(t, a));
+  }
 }
 
 void disassemble_vts_atrt(IfoContext& c, const IfoTable& t) {
-  TableBytes tab = read_atrt(c, t);
-  if (!tab.fits(0, kHeader)) return report_table_cut(c, kSection, tab, "vts_ns", 0);
-  Bytes b = tab.data();
-  const int sets = get_be16(b, 0);
-  put_valuef(c, kSection, "vts_ns", "%d", sets);
-  put_valuef(c, kSection, "vts_atrt_ea", "%d", signed32(get_be32(b, 4)));
-  const int followed = records_followed(tab, sets);
-  for (int n = 1; n <= followed; ++n) {
-    const std::size_t sp = kHeader + 4 * static_cast<std::size_t>(n - 1);
-    const FieldSection sec = record_section(n);
-    const std::string sa_key = format("vts_atrt_srp%03d_vts_atr_sa", n);
+  const TableBytes tab = atrt_bytes(c, t);
+  const VtsAtrt a = read_vts_atrt(tab);
+  if (!a.header_held) return report_table_cut(c, kSection, tab, "vts_ns", 0);
+  put_valuef(c, kSection, "vts_ns", "%d", a.title_sets);
+  put_valuef(c, kSection, "vts_atrt_ea", "%d", signed32(a.end_address));
+  // A record the table cuts is written as far as its keys go: they take
+  // less than the whole record.
+  for (std::size_t n = 1; n <= a.followed; ++n) {
+    const FieldSection sec = record_section(static_cast<int>(n));
+    const std::string sa_key = format("vts_atrt_srp%03zu_vts_atr_sa", n);
+    const std::size_t sp = vts_atrt_start_offset(n);
     if (!tab.fits(sp, 4)) return report_table_cut(c, kSection, tab, sa_key, sp);
-    const std::uint32_t at = get_be32(b, sp);
+    const std::uint32_t at = ByteReader(tab.data()).u32_at(sp);
     put_valuef(c, kSection, sa_key, "%d", signed32(at));
     Bytes r = record_bytes(tab, at);
     if (auto cut = disassemble_fields(c, sec, kHeadRows, r))
@@ -207,7 +224,7 @@ void disassemble_vts_atrt(IfoContext& c, const IfoTable& t) {
     if (auto cut = disassemble_fields(c, sec, kAttrRows, r))
       return report_field_cut(c, sec, tab, *cut, at);
   }
-  if (followed < sets) report_cut_table(c, too_many_text(t, sets, followed));
+  if (a.cut == TitleSetCut::too_many) report_cut_table(c, too_many_text(t, a));
 }
 
 void assemble_vts_atrt(IfoContext& c, const IfoTable&) {

@@ -76,6 +76,28 @@ TEST(DiscOverview, FirstPlayCommandsInTheNavigationText) {
   EXPECT_EQ(d->regions, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// Each menu domain has room for one stream of each kind: its attributes are read from that
+// entry (dvdauthor writes the VMG menu one zeroed audio and sub-picture entry, counted 1).
+TEST(DiscOverview, MenuStreamsComeFromTheMenusOwnEntries) {
+  std::string error;
+  auto d = read_disc(kSample, error);
+  ASSERT_TRUE(d) << error;
+  ASSERT_GE(d->domains.size(), 3u);
+  const DiscDomain& vmgm = d->domains[0];
+  EXPECT_EQ(vmgm.name, "VMG menu");
+  ASSERT_EQ(vmgm.audio.size(), 1u);
+  EXPECT_EQ(vmgm.audio[0].format, AudioFormat::ac3);
+  EXPECT_EQ(vmgm.subpictures.size(), 1u);
+  const DiscDomain& vtsm = d->domains[1];
+  EXPECT_EQ(vtsm.name, "VTS 1 menu");
+  EXPECT_TRUE(vtsm.audio.empty());
+  const DiscDomain& vts = d->domains[2];
+  ASSERT_EQ(vts.audio.size(), 2u);
+  EXPECT_EQ(vts.audio[0].format, AudioFormat::ac3);
+  EXPECT_EQ(vts.audio[1].format, AudioFormat::mpeg1);
+  EXPECT_EQ(vts.audio[1].language, "de");
+}
+
 TEST(DiscOverview, DamageIsAProblemLineNeverAStop) {
   struct Case {
     const char* what;
