@@ -36,6 +36,33 @@ ChainWalk::Step ChainWalk::step(Bytes data, std::uint32_t offset, std::size_t ba
   return Step::walk;
 }
 
+ChainList read_chain_list(Bytes data, std::size_t base, ChainWalk& walk) {
+  ChainList list;
+  ByteReader r(data);
+  list.count = r.u16_at(0);
+  list.end_address = r.u32_at(4);
+  list.inside = entries_inside(data, kChainListHeader, list.count, kSearchPointer);
+  for (std::size_t n = 1; n <= list.inside; ++n) {
+    const std::size_t at = kChainListHeader + kSearchPointer * (n - 1);
+    PgciSearchPointer p{.category = r.u32_at(at), .offset = r.u32_at(at + 4)};
+    std::size_t first = 0;
+    ChainWalk::Step step = walk.step(data, p.offset, base, n, first);
+    if (step == ChainWalk::Step::over) {
+      list.over = true;
+      break;
+    }
+    if (step == ChainWalk::Step::shared) {
+      p.shares = first;
+      p.chain = list.pointers[first - 1].chain;
+    } else {
+      p.chain = list.chains.size();
+      list.chains.push_back(read_pgc(data, p.offset));
+    }
+    list.pointers.push_back(p);
+  }
+  return list;
+}
+
 std::size_t entries_inside(Bytes data, std::size_t first, std::size_t count, std::size_t size) {
   if (first > data.size()) return 0;
   return std::min(count, (data.size() - first) / size);

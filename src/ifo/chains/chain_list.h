@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ifo/chains/pgc.h"
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_table.h"
 #include "platform/bytes.h"
@@ -57,6 +58,31 @@ class ChainWalk {
   std::unordered_map<std::uint64_t, std::size_t> walked_;
   std::size_t left_;
 };
+
+// A search pointer of a chain list and the chain it names.
+struct PgciSearchPointer {
+  std::uint32_t category = 0;
+  std::uint32_t offset = 0;  // of the chain's record from the list's start
+  std::size_t chain = 0;     // the record among the list's chains
+  std::size_t shares = 0;    // 0, or the pointer (from 1) that named the same record first
+};
+
+// A chain list as read: its header, the search pointers inside the table, and each record
+// they name, read once.
+struct ChainList {
+  std::uint16_t count = 0;
+  std::uint32_t end_address = 0;
+  std::size_t inside = 0;                   // pointers inside the table, at most count
+  std::vector<PgciSearchPointer> pointers;  // those read, in order
+  std::vector<Pgc> chains;
+  // The pointer after the last one read names a record over records read before: it and
+  // the pointers after it are not read.
+  bool over = false;
+};
+
+// The chain list at data[0] (at byte base of its table), its header inside data; the
+// records walked count against walk.
+ChainList read_chain_list(Bytes data, std::size_t base, ChainWalk& walk);
 
 // A two-character code as it stands, up to its first zero byte.
 std::string code_text(Bytes code);

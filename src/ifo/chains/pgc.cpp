@@ -44,10 +44,6 @@ Bytes record_of(Bytes buffer, std::uint32_t offset) {
   return offset <= buffer.size() ? buffer.subspan(offset) : Bytes{};
 }
 
-bool fits(Bytes rec, std::size_t off, std::size_t n) {
-  return off <= rec.size() && n <= rec.size() - off;
-}
-
 std::string play_time_text(Bytes t) {
   return format("%d%d:%d%d:%d%d.%d%d", t[0] >> 4, t[0] & 15, t[1] >> 4, t[1] & 15, t[2] >> 4,
                 t[2] & 15, (t[3] >> 4) & 3, t[3] & 15);
@@ -80,12 +76,38 @@ enum class Shown : std::uint8_t {
 // the view, and what the view and the disassembler say lies there when the
 // record is cut before it. A "%d" in view or what takes the entry number, or
 // in a cell's entry the cell number.
+// Which field of Pgc (pgc.h) a keyed field fills.
+enum class Member : std::uint8_t {
+  none,
+  counts,
+  playback_time,
+  user_ops,
+  audio_control,
+  subpicture_control,
+  navigation,
+  palette,
+  command_table,
+  program_map,
+  cell_playback,
+  cell_position,
+  program_entry,
+  cell_category,
+  cell_time,
+  first_vobu_start,
+  first_ilvu_end,
+  last_vobu_start,
+  last_vobu_end,
+  vob_id,
+  cell_id,
+};
+
 struct PgcField {
   FieldRow row;                // row.key nullptr: shown only
   const char* view = nullptr;  // the line before the value
   Shown shown = Shown::none;
   const char* what = nullptr;  // nullptr: its part was checked as a whole
   bool from_zero = false;      // entries numbered from 0 in view and what
+  Member member = Member::none;
 };
 
 constexpr FieldForm kBytes = FieldForm::hex_bytes;
@@ -94,18 +116,22 @@ constexpr FieldForm kDec = FieldForm::decimal;
 
 // The fixed part, in the order of the view and of the keys.
 constexpr PgcField kFixed[] = {
-    {.row = {.offset = 0, .width = 4, .key = "cnt", .form = kBytes}, .what = "the counts"},
+    {.row = {.offset = 0, .width = 4, .key = "cnt", .form = kBytes},
+     .what = "the counts",
+     .member = Member::counts},
     {.row = {.offset = kPrograms, .width = 2, .key = nullptr, .form = kDec},
      .shown = Shown::counts,
      .what = "the program and cell counts"},
     {.row = {.offset = kPlaybackTime, .width = 4, .key = "pb_tm", .form = kBytes},
      .view = "PGC: Play Back Time: ",
      .shown = Shown::time,
-     .what = "the playback time"},
+     .what = "the playback time",
+     .member = Member::playback_time},
     {.row = {.offset = kUserOps, .width = 4, .key = "uop_ctl", .form = kHex},
      .view = "PGC: Prohibited user operations: ",
      .shown = Shown::hex8,
-     .what = "the prohibited user operations"},
+     .what = "the prohibited user operations",
+     .member = Member::user_ops},
     {.row = {.offset = kAudioControl,
              .width = 2,
              .key = "ast_ctlt%02d",
@@ -113,7 +139,8 @@ constexpr PgcField kFixed[] = {
              .repeat = {.max = 8}},
      .view = "PGC: Audio stream %d status: ",
      .shown = Shown::hex4,
-     .what = "audio stream %d status"},
+     .what = "audio stream %d status",
+     .member = Member::audio_control},
     {.row = {.offset = kSubpictureControl,
              .width = 4,
              .key = "spst_ctlt%02d",
@@ -121,9 +148,11 @@ constexpr PgcField kFixed[] = {
              .repeat = {.max = 32}},
      .view = "PGC: Sub-Picture stream %d status: ",
      .shown = Shown::hex8,
-     .what = "sub-picture stream %d status"},
+     .what = "sub-picture stream %d status",
+     .member = Member::subpicture_control},
     {.row = {.offset = kNextPgc, .width = 8, .key = "nv_ctl", .form = FieldForm::hex_groups},
-     .what = "the navigation control"},
+     .what = "the navigation control",
+     .member = Member::navigation},
     {.row = {.offset = kNextPgc, .width = 2, .key = nullptr, .form = kDec},
      .view = "PGC: Next PGC number: ",
      .shown = Shown::decimal,
@@ -149,7 +178,8 @@ constexpr PgcField kFixed[] = {
      .view = "  Color %d: ",
      .shown = Shown::colour,
      .what = "palette colour %d",
-     .from_zero = true},
+     .from_zero = true,
+     .member = Member::palette},
 };
 
 // The start offsets of the four parts behind the fixed part; written, never read back.
@@ -160,7 +190,8 @@ constexpr PgcField kCmdtSa = {.row = {.offset = kCommandTableOffset,
                                       .assembled = false},
                               .view = "PGC: Memory offset of PGC Command Table: ",
                               .shown = Shown::decimal,
-                              .what = "the command table offset"};
+                              .what = "the command table offset",
+                              .member = Member::command_table};
 constexpr PgcField kPgmapSa = {.row = {.offset = kProgramMapOffset,
                                        .width = 2,
                                        .key = "pgmap_sa",
@@ -168,7 +199,8 @@ constexpr PgcField kPgmapSa = {.row = {.offset = kProgramMapOffset,
                                        .assembled = false},
                                .view = "PGC: Memory offset of PGC Program Map: ",
                                .shown = Shown::decimal,
-                               .what = "the program map offset"};
+                               .what = "the program map offset",
+                               .member = Member::program_map};
 constexpr PgcField kPbitSa = {.row = {.offset = kCellPlaybackOffset,
                                       .width = 2,
                                       .key = "c_pbit_sa",
@@ -176,7 +208,8 @@ constexpr PgcField kPbitSa = {.row = {.offset = kCellPlaybackOffset,
                                       .assembled = false},
                               .view = "PGC: Memory offset of Cell Playback Information Table: ",
                               .shown = Shown::decimal,
-                              .what = "the cell playback table offset"};
+                              .what = "the cell playback table offset",
+                              .member = Member::cell_playback};
 constexpr PgcField kPositSa = {.row = {.offset = kCellPositionOffset,
                                        .width = 2,
                                        .key = "c_posit_sa",
@@ -184,7 +217,8 @@ constexpr PgcField kPositSa = {.row = {.offset = kCellPositionOffset,
                                        .assembled = false},
                                .view = "PGC: Memory offset of Cell Position Information Table: ",
                                .shown = Shown::decimal,
-                               .what = "the cell position table offset"};
+                               .what = "the cell position table offset",
+                               .member = Member::cell_position};
 
 // One entry of the program map, one byte per program.
 constexpr PgcField kProgramEntry[] = {
@@ -195,29 +229,36 @@ constexpr PgcField kProgramEntry[] = {
              .repeat = {.max = 127}},
      .view = "    Entry cell number for Program %d: ",
      .shown = Shown::decimal,
-     .what = "the entry cell of program %d"},
+     .what = "the entry cell of program %d",
+     .member = Member::program_entry},
 };
 
 // One entry of the cell playback table, keys and lines numbered by the cell.
 constexpr PgcField kCellPlayback[] = {
     {.row = {.offset = 0, .width = 4, .key = "c_pbit_cell%03d_cat", .form = kBytes},
      .view = "    Cell %d category: ",
-     .shown = Shown::category},
+     .shown = Shown::category,
+     .member = Member::cell_category},
     {.row = {.offset = 4, .width = 4, .key = "c_pbit_cell%03d_pbtm", .form = kBytes},
      .view = "    Cell %d Play Back Time: ",
-     .shown = Shown::time},
+     .shown = Shown::time,
+     .member = Member::cell_time},
     {.row = {.offset = 8, .width = 4, .key = "c_pbit_cell%03d_fvobu_sa", .form = kDec},
      .view = "    Cell %d entry point sector: ",
-     .shown = Shown::decimal},
+     .shown = Shown::decimal,
+     .member = Member::first_vobu_start},
     {.row = {.offset = 12, .width = 4, .key = "c_pbit_cell%03d_filvu_ea", .form = kDec},
      .view = "    Cell %d first ILVU VOBU end sector: ",
-     .shown = Shown::decimal},
+     .shown = Shown::decimal,
+     .member = Member::first_ilvu_end},
     {.row = {.offset = 16, .width = 4, .key = "c_pbit_cell%03d_lvobu_sa", .form = kDec},
      .view = "    Cell %d start sector of last VOUB: ",
-     .shown = Shown::decimal},
+     .shown = Shown::decimal,
+     .member = Member::last_vobu_start},
     {.row = {.offset = 20, .width = 4, .key = "c_pbit_cell%03d_lvobu_ea", .form = kDec},
      .view = "    Cell %d last sector of this cell: ",
-     .shown = Shown::decimal},
+     .shown = Shown::decimal,
+     .member = Member::last_vobu_end},
 };
 
 // One entry of the cell position table.
@@ -225,8 +266,10 @@ constexpr PgcField kCellPosition[] = {
     {.row = {.offset = 0, .width = 4, .key = nullptr, .form = kDec},
      .view = "    VOB ID number ",
      .shown = Shown::position},
-    {.row = {.offset = 0, .width = 2, .key = "c_posit_cell%03d_vobid", .form = kDec}},
-    {.row = {.offset = 3, .width = 1, .key = "c_posit_cell%03d_cellid", .form = kDec}},
+    {.row = {.offset = 0, .width = 2, .key = "c_posit_cell%03d_vobid", .form = kDec},
+     .member = Member::vob_id},
+    {.row = {.offset = 3, .width = 1, .key = "c_posit_cell%03d_cellid", .form = kDec},
+     .member = Member::cell_id},
 };
 
 // The text with its first "%d" replaced by the number.
@@ -247,44 +290,142 @@ std::size_t entries_of(const PgcField& f, Bytes part, std::size_t count) {
   return count ? count : field_entries(f.row, part);
 }
 
-// Walks one part of the record (part = rec from base on) for the view and says where it is cut.
-class ViewWriter {
- public:
-  ViewWriter(IfoContext& c, std::uint16_t indent, Bytes rec)
-      : out_(c.listing), pad_(indent, ' '), rec_(rec) {}
+// The parts of the record behind the fixed part, as a sink hears of one that is absent.
+enum class Part : std::uint8_t { commands, program_map, cell_playback, cell_position };
 
-  void line(const std::string& text) { out_.add_line(pad_ + text); }
-  // True when n bytes at off lie inside; otherwise the one line saying where the record is cut.
+// What the one walk of a record hands on: the view's lines, the disassembly's keys, or the
+// fields of Pgc. Each side takes the fields it has a use for; the walk checks that each
+// field taken lies inside the record, so the view and the disassembly stop where their
+// own fields are cut.
+class PgcSink {
+ public:
+  virtual ~PgcSink() = default;
+  virtual bool takes(const PgcField& f) const = 0;
+  // Entry (from 1) of a field in part; number is what it goes by, record the cell's number.
+  virtual void field(const PgcField& f, Bytes part, std::size_t entry, std::size_t number,
+                     std::size_t record) = 0;
+  virtual void absent(Part, std::size_t) {}
+  virtual void command_counts(const std::array<std::uint16_t, 3>&) {}
+  virtual void command_group(int, int) {}
+  virtual void command(int group, int n, Bytes command) = 0;
+  // size: the record's bytes inside the data; what lies at offset is beyond them.
+  virtual void cut(std::size_t size, const std::string& what, std::size_t offset) = 0;
+};
+
+// The one walk over the record's description: the fixed part, then each part behind it.
+class PgcWalk {
+ public:
+  PgcWalk(const Pgc& pgc, PgcSink& sink) : size_(pgc.size), rec_(pgc.bytes), sink_(sink) {}
+
+  void run() {
+    if (!fields(kFixed)) return;
+    ByteReader r(rec_);
+    const std::size_t programs = r.u8_at(kPrograms) & 0x7f;
+    const std::size_t cells = r.u8_at(kCells);
+
+    std::size_t cmdt = 0;
+    if (!offset(kCmdtSa, cmdt)) return;
+    if (cmdt == 0) {
+      sink_.absent(Part::commands, 0);
+    } else {
+      if (!need(cmdt, kCommandHeaderSize, "the command table header")) return;
+      std::array<std::uint16_t, 3> counts{};
+      for (std::size_t g = 0; g < 3; ++g) counts[g] = r.u16_at(cmdt + 2 * g);
+      sink_.command_counts(counts);
+      std::size_t at = cmdt + kCommandHeaderSize;
+      for (int g = 0; g < 3; ++g) {
+        const int count = counts[static_cast<std::size_t>(g)];
+        sink_.command_group(g, count);
+        for (int n = 1; n <= count; ++n, at += kCommandSize) {
+          if (!need(at, kCommandSize, format("%s command %d", kGroupKeys[g], n))) return;
+          sink_.command(g, n, r.bytes_at(at, kCommandSize));
+        }
+      }
+    }
+
+    std::size_t pgmap = 0;
+    if (!offset(kPgmapSa, pgmap)) return;
+    if (pgmap == 0)
+      sink_.absent(Part::program_map, programs);
+    else if (programs && !fields(kProgramEntry, pgmap, programs))
+      return;
+
+    if (!cell_table(kPbitSa, Part::cell_playback, kCellPlayback, PgcAssembly::kCellPlaybackSize,
+                    "playback", cells))
+      return;
+    cell_table(kPositSa, Part::cell_position, kCellPosition, PgcAssembly::kCellPositionSize,
+               "position", cells);
+  }
+
+ private:
+  // True when n bytes at off lie inside; otherwise the sink hears where the record is cut.
   bool need(std::size_t off, std::size_t n, const std::string& what) {
-    if (fits(rec_, off, n)) return true;
-    line(format("PGC: The record ends after %zu bytes; %s at byte %zu lies beyond it", rec_.size(),
-                what.c_str(), off));
+    if (off <= size_ && n <= size_ - off) return true;
+    sink_.cut(size_, what, off);
     return false;
   }
-  Bytes rec() const { return rec_; }
 
-  // The shown fields of the part at base: count entries of each repeated one
+  // The taken fields of the part at base: count entries of each repeated one
   // (0: the row's own), numbered by record when it is not 0.
   bool fields(std::span<const PgcField> part, std::size_t base = 0, std::size_t count = 0,
               std::size_t record = 0) {
     Bytes bytes = rec_.subspan(std::min(base, rec_.size()));
     for (const PgcField& f : part) {
-      if (f.shown == Shown::none) continue;
+      if (!sink_.takes(f)) continue;
       const std::size_t n = entries_of(f, bytes, count);
       for (std::size_t i = 1; i <= n; ++i) {
         const std::size_t number = entry_number(f, i, record);
         if (f.what && !need(base + field_offset(f.row, i), f.row.width, numbered(f.what, number)))
           return false;
-        show(f, bytes, i, number);
+        sink_.field(f, bytes, i, number, record);
       }
     }
     return true;
   }
 
- private:
-  void show(const PgcField& f, Bytes bytes, std::size_t entry, std::size_t number) {
-    const std::uint32_t v = field_number(bytes, f.row, entry);
-    Bytes b = field_bytes(bytes, f.row, entry);
+  // The offset field of a part, and whether the part is there.
+  bool offset(const PgcField& f, std::size_t& at) {
+    if (!fields({&f, 1})) return false;
+    at = ByteReader(rec_).number_at(f.row.offset, f.row.width);
+    return true;
+  }
+
+  // A table of one entry per cell: each entry checked whole, then its fields.
+  bool cell_table(const PgcField& sa, Part part, std::span<const PgcField> entry,
+                  std::size_t entry_size, const char* what, std::size_t cells) {
+    std::size_t at = 0;
+    if (!offset(sa, at)) return false;
+    if (at == 0) {
+      sink_.absent(part, cells);
+      return true;
+    }
+    for (std::size_t n = 1; n <= cells; ++n) {
+      const std::size_t off = at + entry_size * (n - 1);
+      if (!need(off, entry_size, format("the %s entry of cell %zu", what, n))) return false;
+      fields(entry, off, 0, n);
+    }
+    return true;
+  }
+
+  std::size_t size_;
+  Bytes rec_;
+  PgcSink& sink_;
+};
+
+// The view's side: lines after the indent, one line where the record is cut.
+class ViewLines final : public PgcSink {
+ public:
+  ViewLines(IfoContext& c, std::uint16_t indent) : out_(c.listing), pad_(indent, ' ') {}
+
+  void line(const std::string& text) { out_.add_line(pad_ + text); }
+
+  bool takes(const PgcField& f) const override { return f.shown != Shown::none; }
+  void field(const PgcField& f, Bytes bytes, std::size_t entry, std::size_t number,
+             std::size_t) override {
+    ByteReader r(bytes);
+    const std::size_t at = field_offset(f.row, entry);
+    const std::uint32_t v = r.number_at(at, f.row.width);
+    Bytes b = r.bytes_at(at, f.row.width);
     std::string text = f.view ? numbered(f.view, number) : std::string();
     switch (f.shown) {
       case Shown::none:
@@ -326,18 +467,175 @@ class ViewWriter {
     }
     line(text);
   }
+  void absent(Part part, std::size_t count) override {
+    switch (part) {
+      case Part::commands:
+        line("    There is no PGC Command Table");
+        return;
+      case Part::program_map:
+        line("    There is no PGC Program Map");
+        if (count) line(format("      This is an ERROR as there are %zu programs", count));
+        return;
+      case Part::cell_playback:
+        line("    There is no PGC Playback Information Table");
+        if (count)
+          line(format("      This is an ERROR as there are %zu cells in this program.", count));
+        return;
+      case Part::cell_position:
+        line("    There is no Cell Position Information Table");
+        if (count) line(format("      This is an ERROR as there are %zu cells", count));
+        return;
+    }
+  }
+  void command_group(int group, int count) override {
+    line(format("    There are %d %s Commands", count, kGroupNames[group]));
+  }
+  void command(int, int n, Bytes command) override {
+    line(format("      %d: ", n) + command_text(command));
+  }
+  void cut(std::size_t size, const std::string& what, std::size_t offset) override {
+    line(format("PGC: The record ends after %zu bytes; %s at byte %zu lies beyond it", size,
+                what.c_str(), offset));
+  }
 
+ private:
   Listing& out_;
   std::string pad_;
-  Bytes rec_;
 };
 
-// The offset field of a part, its line, and whether the part is there.
-bool view_offset(ViewWriter& w, const PgcField& f, std::size_t& offset) {
-  if (!w.fields({&f, 1})) return false;
-  offset = field_number(w.rec(), f.row);
-  return true;
-}
+// The disassembler's side: keys into the section, a message box where the record is cut.
+class ListKeys final : public PgcSink {
+ public:
+  ListKeys(IfoContext& c, std::string_view prefix, std::string_view section)
+      : c_(c), prefix_(prefix), section_(section) {}
+
+  bool takes(const PgcField& f) const override { return f.row.key != nullptr; }
+  void field(const PgcField& f, Bytes bytes, std::size_t entry, std::size_t,
+             std::size_t record) override {
+    const FieldSection sec{.name = section_,
+                           .missing_caption = kPgcMissingCaption,
+                           .key_prefix = prefix_,
+                           .record = static_cast<int>(record)};
+    put_value(c_, section_, field_key(sec, f.row, f.row.repeat.max ? entry : 0),
+              field_value_text(bytes, f.row, entry));
+  }
+  void command_counts(const std::array<std::uint16_t, 3>& counts) override {
+    for (std::size_t g = 0; g < 3; ++g) put(kGroupCountKeys[g], format("%d", counts[g]));
+  }
+  void command(int group, int n, Bytes command) override {
+    put(format("%s%d", kGroupKeys[group], n), hex_bytes_text(command, false));
+  }
+  void cut(std::size_t size, const std::string& what, std::size_t offset) override {
+    c_.shell.message_box(
+        format("In [%.*s] the program chain record ends after %zu bytes; %s at "
+               "byte %zu lies beyond it",
+               static_cast<int>(section_.size()), section_.data(), size, what.c_str(), offset),
+        kCutCaption, MessageType::ok);
+  }
+
+ private:
+  void put(const std::string& key_suffix, const std::string& value) {
+    put_value(c_, section_, prefix_ + key_suffix, value);
+  }
+
+  IfoContext& c_;
+  std::string prefix_;
+  std::string_view section_;
+};
+
+// The reader's side: the keyed fields into Pgc, as the disassembly writes them.
+class PgcFields final : public PgcSink {
+ public:
+  explicit PgcFields(Pgc& p) : p_(p) {}
+
+  bool takes(const PgcField& f) const override { return f.row.key != nullptr; }
+  void field(const PgcField& f, Bytes bytes, std::size_t entry, std::size_t, std::size_t) override {
+    ByteReader r(bytes);
+    const std::size_t at = field_offset(f.row, entry);
+    const std::uint32_t v = r.number_at(at, f.row.width);
+    const std::size_t i = entry - 1;
+    switch (f.member) {
+      case Member::none:
+        return;
+      case Member::counts:
+        p_.has_counts = true;
+        p_.programs = r.u8_at(kPrograms) & 0x7f;
+        p_.cells = r.u8_at(kCells);
+        return;
+      case Member::playback_time:
+        p_.playback_time = v;
+        return;
+      case Member::user_ops:
+        p_.prohibited_user_ops = v;
+        return;
+      case Member::audio_control:
+        if (i < p_.audio_control.size()) p_.audio_control[i] = static_cast<std::uint16_t>(v);
+        return;
+      case Member::subpicture_control:
+        if (i < p_.subpicture_control.size()) p_.subpicture_control[i] = v;
+        return;
+      case Member::navigation:
+        p_.next_pgc = r.u16_at(kNextPgc);
+        p_.previous_pgc = r.u16_at(kPrevPgc);
+        p_.go_up_pgc = r.u16_at(kGoUpPgc);
+        p_.playback_mode = r.u8_at(kPlaybackMode);
+        p_.still_time = r.u8_at(kPlaybackMode + 1);
+        return;
+      case Member::palette:
+        if (i < p_.palette.size()) p_.palette[i] = v;
+        return;
+      case Member::command_table:
+        p_.command_table_at = static_cast<std::uint16_t>(v);
+        return;
+      case Member::program_map:
+        p_.program_map_at = static_cast<std::uint16_t>(v);
+        return;
+      case Member::cell_playback:
+        p_.cell_playback_at = static_cast<std::uint16_t>(v);
+        return;
+      case Member::cell_position:
+        p_.cell_position_at = static_cast<std::uint16_t>(v);
+        return;
+      case Member::program_entry:
+        p_.program_map.push_back(static_cast<std::uint8_t>(v));
+        return;
+      case Member::cell_category:
+        p_.cell_playback.emplace_back().category = v;
+        return;
+      case Member::cell_time:
+        p_.cell_playback.back().playback_time = v;
+        return;
+      case Member::first_vobu_start:
+        p_.cell_playback.back().first_vobu_start = v;
+        return;
+      case Member::first_ilvu_end:
+        p_.cell_playback.back().first_ilvu_end = v;
+        return;
+      case Member::last_vobu_start:
+        p_.cell_playback.back().last_vobu_start = v;
+        return;
+      case Member::last_vobu_end:
+        p_.cell_playback.back().last_vobu_end = v;
+        return;
+      case Member::vob_id:
+        p_.cell_position.emplace_back().vob_id = static_cast<std::uint16_t>(v);
+        return;
+      case Member::cell_id:
+        p_.cell_position.back().cell_id = static_cast<std::uint8_t>(v);
+        return;
+    }
+  }
+  void command(int group, int, Bytes command) override {
+    PgcCommand& out = p_.commands[static_cast<std::size_t>(group)].emplace_back();
+    std::copy(command.begin(), command.end(), out.begin());
+  }
+  void cut(std::size_t, const std::string& what, std::size_t offset) override {
+    p_.cut = PgcCut{what, offset};
+  }
+
+ private:
+  Pgc& p_;
+};
 
 }  // namespace
 
@@ -359,177 +657,56 @@ std::size_t pgc_extent(Bytes buffer, std::uint32_t offset) {
   return std::min(end, rec.size());
 }
 
-namespace {
-
-void view_record(ViewWriter& w, Bytes rec) {
-  if (!w.fields(kFixed)) return;
-  ByteReader r(rec);
-  const std::size_t programs = r.u8_at(kPrograms) & 0x7f;
-  const std::size_t cells = r.u8_at(kCells);
-
-  std::size_t cmdt = 0;
-  if (!view_offset(w, kCmdtSa, cmdt)) return;
-  if (cmdt == 0) {
-    w.line("    There is no PGC Command Table");
-  } else {
-    if (!w.need(cmdt, kCommandHeaderSize, "the command table header")) return;
-    std::size_t at = cmdt + kCommandHeaderSize;
-    for (int g = 0; g < 3; ++g) {
-      int count = r.u16_at(cmdt + 2 * static_cast<std::size_t>(g));
-      w.line(format("    There are %d %s Commands", count, kGroupNames[g]));
-      for (int n = 1; n <= count; ++n, at += kCommandSize) {
-        if (!w.need(at, kCommandSize, format("%s command %d", kGroupKeys[g], n))) return;
-        w.line(format("      %d: ", n) + command_text(rec.subspan(at, kCommandSize)));
-      }
-    }
+Pgc read_pgc(Bytes buffer, std::uint32_t offset) {
+  Pgc p;
+  p.offset = offset;
+  if (offset > buffer.size()) {
+    p.outside = true;
+    p.size = buffer.size();
+    return p;
   }
+  Bytes rec = buffer.subspan(offset);
+  p.size = rec.size();
+  Bytes walked = rec.first(pgc_extent(buffer, offset));
+  p.bytes.assign(walked.begin(), walked.end());
+  PgcFields fields(p);
+  PgcWalk(p, fields).run();
+  return p;
+}
 
-  std::size_t pgmap = 0;
-  if (!view_offset(w, kPgmapSa, pgmap)) return;
-  if (pgmap == 0) {
-    w.line("    There is no PGC Program Map");
-    if (programs != 0) w.line(format("      This is an ERROR as there are %zu programs", programs));
-  } else if (programs && !w.fields(kProgramEntry, pgmap, programs)) {
+void view_pgc(IfoContext& c, std::uint16_t indent, const Pgc& pgc) {
+  ViewLines lines(c, indent);
+  if (pgc.outside) {
+    lines.line(format("PGC: The record at byte %u lies beyond the %zu bytes of data", pgc.offset,
+                      pgc.size));
     return;
   }
-
-  std::size_t pbit = 0;
-  if (!view_offset(w, kPbitSa, pbit)) return;
-  if (pbit == 0) {
-    w.line("    There is no PGC Playback Information Table");
-    if (cells != 0)
-      w.line(format("      This is an ERROR as there are %zu cells in this program.", cells));
-  } else {
-    for (std::size_t n = 1; n <= cells; ++n) {
-      std::size_t off = pbit + PgcAssembly::kCellPlaybackSize * (n - 1);
-      if (!w.need(off, PgcAssembly::kCellPlaybackSize, format("the playback entry of cell %zu", n)))
-        return;
-      w.fields(kCellPlayback, off, 0, n);
-    }
-  }
-
-  std::size_t posit = 0;
-  if (!view_offset(w, kPositSa, posit)) return;
-  if (posit == 0) {
-    w.line("    There is no Cell Position Information Table");
-    if (cells != 0) w.line(format("      This is an ERROR as there are %zu cells", cells));
-  } else {
-    for (std::size_t n = 1; n <= cells; ++n) {
-      std::size_t off = posit + PgcAssembly::kCellPositionSize * (n - 1);
-      if (!w.need(off, PgcAssembly::kCellPositionSize, format("the position entry of cell %zu", n)))
-        return;
-      w.fields(kCellPosition, off, 0, n);
-    }
-  }
+  PgcWalk(pgc, lines).run();
 }
 
-// The disassembler's side: keys into the section, a message box where the record is cut.
-class KeyWriter {
- public:
-  KeyWriter(IfoContext& c, Bytes rec, std::string_view prefix, std::string_view section)
-      : c_(c), rec_(rec), prefix_(prefix), section_(section) {}
+void view_pgc(IfoContext& c, std::uint16_t indent, Bytes buffer, std::uint32_t offset) {
+  view_pgc(c, indent, read_pgc(buffer, offset));
+}
 
-  void put(const std::string& key_suffix, const std::string& value) {
-    put_value(c_, section_, prefix_ + key_suffix, value);
-  }
-  bool need(std::size_t off, std::size_t n, const std::string& what) {
-    if (fits(rec_, off, n)) return true;
-    c_.shell.message_box(
-        format("In [%.*s] the program chain record ends after %zu bytes; %s at "
-               "byte %zu lies beyond it",
-               static_cast<int>(section_.size()), section_.data(), rec_.size(), what.c_str(), off),
+void disassemble_pgc(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
+                     std::string_view section) {
+  if (pgc.outside) {
+    c.shell.message_box(
+        format("In [%.*s] the program chain record at byte %u lies beyond the %zu bytes of data",
+               static_cast<int>(section.size()), section.data(), pgc.offset, pgc.size),
         kCutCaption, MessageType::ok);
-    return false;
+    return;
   }
-  Bytes rec() const { return rec_; }
-
-  // The keyed fields of the part at base, as ViewWriter::fields walks them.
-  bool fields(std::span<const PgcField> part, std::size_t base = 0, std::size_t count = 0,
-              std::size_t record = 0) {
-    Bytes bytes = rec_.subspan(std::min(base, rec_.size()));
-    const FieldSection sec{.name = section_,
-                           .missing_caption = kPgcMissingCaption,
-                           .key_prefix = prefix_,
-                           .record = static_cast<int>(record)};
-    for (const PgcField& f : part) {
-      if (!f.row.key) continue;
-      const std::size_t n = entries_of(f, bytes, count);
-      for (std::size_t i = 1; i <= n; ++i) {
-        if (f.what && !need(base + field_offset(f.row, i), f.row.width,
-                            numbered(f.what, entry_number(f, i, record))))
-          return false;
-        put_value(c_, section_, field_key(sec, f.row, f.row.repeat.max ? i : 0),
-                  field_value_text(bytes, f.row, i));
-      }
-    }
-    return true;
-  }
-
- private:
-  IfoContext& c_;
-  Bytes rec_;
-  std::string prefix_;
-  std::string_view section_;
-};
-
-bool disassemble_offset(KeyWriter& w, const PgcField& f, std::size_t& offset) {
-  if (!w.fields({&f, 1})) return false;
-  offset = field_number(w.rec(), f.row);
-  return true;
+  ListKeys keys(c, key_prefix, section);
+  PgcWalk(pgc, keys).run();
 }
 
-void disassemble_record(KeyWriter& w, Bytes rec) {
-  if (!w.fields(kFixed)) return;
-  ByteReader r(rec);
-
-  std::size_t cmdt = 0;
-  if (!disassemble_offset(w, kCmdtSa, cmdt)) return;
-  if (cmdt != 0) {
-    if (!w.need(cmdt, kCommandHeaderSize, "the command table header")) return;
-    int counts[3];
-    for (int g = 0; g < 3; ++g) {
-      counts[g] = r.u16_at(cmdt + 2 * static_cast<std::size_t>(g));
-      w.put(kGroupCountKeys[g], format("%d", counts[g]));
-    }
-    std::size_t at = cmdt + kCommandHeaderSize;
-    for (int g = 0; g < 3; ++g) {
-      for (int n = 1; n <= counts[g]; ++n, at += kCommandSize) {
-        if (!w.need(at, kCommandSize, format("%s command %d", kGroupKeys[g], n))) return;
-        w.put(format("%s%d", kGroupKeys[g], n),
-              hex_bytes_text(rec.subspan(at, kCommandSize), false));
-      }
-    }
-  }
-
-  const std::size_t programs = r.u8_at(kPrograms) & 0x7f;
-  const std::size_t cells = r.u8_at(kCells);
-
-  std::size_t pgmap = 0;
-  if (!disassemble_offset(w, kPgmapSa, pgmap)) return;
-  if (pgmap != 0 && programs && !w.fields(kProgramEntry, pgmap, programs)) return;
-
-  std::size_t pbit = 0;
-  if (!disassemble_offset(w, kPbitSa, pbit)) return;
-  if (pbit != 0) {
-    for (std::size_t n = 1; n <= cells; ++n) {
-      std::size_t off = pbit + PgcAssembly::kCellPlaybackSize * (n - 1);
-      if (!w.need(off, PgcAssembly::kCellPlaybackSize, format("the playback entry of cell %zu", n)))
-        return;
-      w.fields(kCellPlayback, off, 0, n);
-    }
-  }
-
-  std::size_t posit = 0;
-  if (!disassemble_offset(w, kPositSa, posit)) return;
-  if (posit != 0) {
-    for (std::size_t n = 1; n <= cells; ++n) {
-      std::size_t off = posit + PgcAssembly::kCellPositionSize * (n - 1);
-      if (!w.need(off, PgcAssembly::kCellPositionSize, format("the position entry of cell %zu", n)))
-        return;
-      w.fields(kCellPosition, off, 0, n);
-    }
-  }
+void disassemble_pgc(IfoContext& c, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,
+                     std::string_view section) {
+  disassemble_pgc(c, read_pgc(buffer, offset), key_prefix, section);
 }
+
+namespace {
 
 // The assembler's lookups in one section, every key after the prefix.
 class KeyReader {
@@ -590,37 +767,13 @@ void list_ended(IfoContext& c, std::string_view section, const std::string& head
       std::string(kPgcErrorCaption), MessageType::ok);
 }
 
-void store_be(std::span<std::uint8_t> b, std::size_t off, std::size_t width, std::uint32_t v) {
-  for (std::size_t i = width; i-- > 0;) {
-    b[off + i] = static_cast<std::uint8_t>(v);
-    v >>= 8;
-  }
+// Copies the fields a writer built into the record's bytes from at on.
+void copy_fields(const ByteWriter& fields, std::span<std::uint8_t> into, std::size_t at) {
+  std::copy(fields.data().begin(), fields.data().end(),
+            into.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 }  // namespace
-
-void view_pgc(IfoContext& c, std::uint16_t indent, Bytes buffer, std::uint32_t offset) {
-  ViewWriter w(c, indent, record_of(buffer, offset));
-  if (offset > buffer.size()) {
-    w.line(format("PGC: The record at byte %u lies beyond the %zu bytes of data", offset,
-                  buffer.size()));
-    return;
-  }
-  view_record(w, record_of(buffer, offset));
-}
-
-void disassemble_pgc(IfoContext& c, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,
-                     std::string_view section) {
-  if (offset > buffer.size()) {
-    c.shell.message_box(
-        format("In [%.*s] the program chain record at byte %u lies beyond the %zu bytes of data",
-               static_cast<int>(section.size()), section.data(), offset, buffer.size()),
-        kCutCaption, MessageType::ok);
-    return;
-  }
-  KeyWriter w(c, record_of(buffer, offset), key_prefix, section);
-  disassemble_record(w, record_of(buffer, offset));
-}
 
 void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_prefix) {
   PgcAssembly& a = c.ifo.pgc_assembly;
@@ -709,10 +862,10 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
     counts[g] = read;
   }
   std::uint32_t listed = counts[0] + counts[1] + counts[2];
-  store_be(a.command_header, 0, 2, counts[0]);
-  store_be(a.command_header, 2, 2, counts[1]);
-  store_be(a.command_header, 4, 2, counts[2]);
-  store_be(a.command_header, 6, 2, static_cast<std::uint32_t>(kCommandSize * listed + 7));
+  ByteWriter header;
+  for (std::uint32_t count : counts) header.u16(static_cast<std::uint16_t>(count));
+  header.u16(static_cast<std::uint16_t>(kCommandSize * listed + 7));
+  copy_fields(header, a.command_header, 0);
 
   // The fixed part: the counts first, checked against the lists read, then the rest.
   a.header.fill(0);
@@ -756,11 +909,9 @@ std::uint16_t layout_pgc(IfoContext& c) {
     posit = size;
     size += PgcAssembly::kCellPositionSize * a.cell_position.size();
   }
-  std::span<std::uint8_t> h(a.header);
-  store_be(h, kCommandTableOffset, 2, static_cast<std::uint32_t>(cmdt));
-  store_be(h, kProgramMapOffset, 2, static_cast<std::uint32_t>(pgmap));
-  store_be(h, kCellPlaybackOffset, 2, static_cast<std::uint32_t>(pbit));
-  store_be(h, kCellPositionOffset, 2, static_cast<std::uint32_t>(posit));
+  ByteWriter offsets;
+  for (std::size_t at : {cmdt, pgmap, pbit, posit}) offsets.u16(static_cast<std::uint16_t>(at));
+  copy_fields(offsets, a.header, kCommandTableOffset);
   return static_cast<std::uint16_t>(size);
 }
 

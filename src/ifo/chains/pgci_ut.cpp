@@ -45,40 +45,17 @@ std::size_t pointer_at(std::size_t n) {
   return kChainListHeader + kSearchPointer * (n - 1);
 }
 
-// The unit table as read, its unit count and the search pointers inside it.
+// The unit table as the header step read it, and as read_pgci_ut reads that.
 struct UnitTable {
   const TableBytes* read = nullptr;
-  Bytes bytes;
-  std::size_t count = 0;
-  std::size_t inside = 0;
-  std::uint32_t unit_start(std::size_t n) const {
-    return ByteReader(bytes).u32_at(pointer_at(n) + 4);
-  }
+  PgciUt table;
 };
 
 UnitTable unit_table(IfoContext& c, const IfoTable& t) {
   UnitTable u;
   u.read = &state_of(c, t).table;
-  u.bytes = u.read->data();
-  u.count = ByteReader(u.bytes).u16_at(0);
-  u.inside = entries_inside(u.bytes, kChainListHeader, u.count, kSearchPointer);
+  u.table = read_pgci_ut(u.read->data());
   return u;
-}
-
-// A language unit: from its start to the end of the unit table that holds it.
-struct LanguageUnit {
-  Bytes bytes;
-  std::size_t chains = 0;
-  std::size_t inside = 0;
-};
-
-LanguageUnit language_unit(const UnitTable& u, std::uint32_t start) {
-  LanguageUnit lu;
-  lu.bytes = u.bytes.subspan(start);
-  ByteReader r(lu.bytes);
-  lu.chains = r.u16_at(0);
-  lu.inside = entries_inside(lu.bytes, kChainListHeader, lu.chains, kSearchPointer);
-  return lu;
 }
 
 std::string overlap_text(const IfoTable& t, std::size_t i) {
@@ -88,30 +65,62 @@ std::string overlap_text(const IfoTable& t, std::size_t i) {
       t.prefix, i);
 }
 
-// Search pointers that name one unit share it: it is shown, disassembled and written once.
-class UnitsSeen {
- public:
-  // 0 for a unit not seen before (now remembered as unit i), else the unit that had it first.
-  std::size_t first(std::uint32_t start, std::size_t i) {
-    auto [it, added] = seen_.emplace(start, i);
-    return added ? 0 : it->second;
-  }
-
- private:
-  std::unordered_map<std::uint32_t, std::size_t> seen_;
-};
-
 // True when unit i is written as an earlier unit's, which another pointer names too.
 bool shares_earlier_unit(const std::vector<AssembledLanguageUnit>& units, std::size_t i) {
   return units[i].same_as >= 0 && static_cast<std::size_t>(units[i].same_as) < i;
 }
 
-// True when the unit's header lies inside the unit table.
-bool unit_header_inside(const UnitTable& u, std::uint32_t start) {
-  return start <= u.bytes.size() && u.bytes.size() - start >= kChainListHeader;
-}
-
 }  // namespace
+
+PgciUt read_pgci_ut(Bytes table) {
+  PgciUt u;
+  // A count that lies inside a cut header is still the count: the language units' view
+  // says where the pointers it counts are cut.
+  ByteReader r(table);
+  u.count = r.u16_at(0);
+  u.end_address = r.u32_at(4);
+  if (table.size() < kChainListHeader) return u;
+  u.header_inside = true;
+  const std::size_t inside = entries_inside(table, kChainListHeader, u.count, kSearchPointer);
+  for (std::size_t i = 1; i <= inside; ++i) {
+    const std::size_t at = pointer_at(i);
+    LanguageUnitPointer& p = u.pointers.emplace_back();
+    p.code = {r.u8_at(at), r.u8_at(at + 1)};
+    p.existence = r.u8_at(at + 3);
+    p.start = r.u32_at(at + 4);
+  }
+  ChainWalk walk(table);
+  std::unordered_map<std::uint32_t, std::size_t> seen;  // unit start, the pointer that named it
+  for (std::size_t i = 1; i <= u.pointers.size(); ++i) {
+    const std::uint32_t start = u.pointers[i - 1].start;
+    LanguageUnitRef& ref = u.refs.emplace_back();
+    if (start == 0) continue;
+    if (start > table.size() || table.size() - start < kChainListHeader) {
+      ref.read = UnitRead::beyond;
+      continue;
+    }
+    if (auto [it, added] = seen.emplace(start, i); !added) {
+      ref.read = UnitRead::shared;
+      ref.first = it->second;
+      continue;
+    }
+    Bytes unit = table.subspan(start);
+    const std::size_t pointers =
+        entries_inside(unit, kChainListHeader, ByteReader(unit).u16_at(0), kSearchPointer);
+    if (!walk.take(kChainListHeader + kSearchPointer * pointers)) {
+      ref.read = UnitRead::over;
+      return u;
+    }
+    walk.next_list();
+    ref.read = UnitRead::own;
+    ref.unit = u.units.size();
+    LanguageUnit& lu = u.units.emplace_back();
+    lu.start = start;
+    lu.chains = read_chain_list(unit, start, walk);
+    if (lu.chains.over) return u;
+  }
+  return u;
+}
 
 // ---- The unit table ----------------------------------------------------------
 
@@ -122,49 +131,51 @@ void view_pgci_ut_header(IfoContext& c, const IfoTable& t) {
 void view_pgci_ut(IfoContext& c, const IfoTable& t) {
   const MenuNames& n = names_of(t);
   UnitTable u = unit_table(c, t);
+  const PgciUt& ut = u.table;
   Listing& l = c.listing;
   l.clear();
-  if (u.bytes.size() < kChainListHeader) {
+  if (!ut.header_inside) {
     view_cut_line(c, table_cut_text(t.prefix, *u.read, "the table header", 0));
     return;
   }
-  ByteReader r(u.bytes);
-  l.add_linef("Number of %s_PGCI_LUs: %zu", n.upper, u.count);
-  l.add_linef("End byte address of %s_PGCI_LUs table: %d", n.upper, signed32(r.u32_at(4)));
-  for (std::size_t i = 1; i <= u.inside; ++i) {
-    std::size_t at = pointer_at(i);
-    l.add_linef("  %s Language Code %zu: %s", n.menus, i, code_text(r.bytes_at(at, 2)).c_str());
-    l.add_linef("  %s Existence %zu: %x", n.menus, i, r.u8_at(at + 3));
-    l.add_linef("  %s Language Start Address %zu: %d", n.menus, i, signed32(r.u32_at(at + 4)));
+  l.add_linef("Number of %s_PGCI_LUs: %u", n.upper, unsigned{ut.count});
+  l.add_linef("End byte address of %s_PGCI_LUs table: %d", n.upper, signed32(ut.end_address));
+  for (std::size_t i = 1; i <= ut.pointers.size(); ++i) {
+    const LanguageUnitPointer& p = ut.pointers[i - 1];
+    l.add_linef("  %s Language Code %zu: %s", n.menus, i, code_text(p.code).c_str());
+    l.add_linef("  %s Existence %zu: %x", n.menus, i, p.existence);
+    l.add_linef("  %s Language Start Address %zu: %d", n.menus, i, signed32(p.start));
   }
-  if (u.inside < u.count)
-    view_cut_line(c, table_cut_text(t.prefix, *u.read,
-                                    format("language unit search pointer %zu", u.inside + 1),
-                                    pointer_at(u.inside + 1)));
+  if (ut.pointers.size() < ut.count)
+    view_cut_line(c,
+                  table_cut_text(t.prefix, *u.read,
+                                 format("language unit search pointer %zu", ut.pointers.size() + 1),
+                                 pointer_at(ut.pointers.size() + 1)));
 }
 
 void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
   const MenuNames& n = names_of(t);
   UnitTable u = unit_table(c, t);
+  const PgciUt& ut = u.table;
   const std::string section = format("%s_pgci_ut", n.lower);
-  if (u.bytes.size() < kChainListHeader) {
+  if (!ut.header_inside) {
     report_cut_table(c, table_cut_text(t.prefix, *u.read, "the table header", 0));
     return;
   }
-  ByteReader r(u.bytes);
-  put_valuef(c, section, format("%s_lu_ns", n.lower), "%zu", u.count);
-  put_valuef(c, section, format("%s_pgci_lu_ea", n.lower), "%d", signed32(r.u32_at(4)));
-  for (std::size_t i = 1; i <= u.inside; ++i) {
-    std::size_t at = pointer_at(i);
+  put_valuef(c, section, format("%s_lu_ns", n.lower), "%u", unsigned{ut.count});
+  put_valuef(c, section, format("%s_pgci_lu_ea", n.lower), "%d", signed32(ut.end_address));
+  for (std::size_t i = 1; i <= ut.pointers.size(); ++i) {
+    const LanguageUnitPointer& p = ut.pointers[i - 1];
     std::string key = format("%s_lu_srp%02zu_", n.lower, i);
-    put_value(c, section, key + "lcd", code_value(r.bytes_at(at, 2)));
-    put_valuef(c, section, key + "exst", "%02x", r.u8_at(at + 3));
-    put_valuef(c, section, key + "lu_sa", "%d", signed32(r.u32_at(at + 4)));
+    put_value(c, section, key + "lcd", code_value(p.code));
+    put_valuef(c, section, key + "exst", "%02x", p.existence);
+    put_valuef(c, section, key + "lu_sa", "%d", signed32(p.start));
   }
-  if (u.inside < u.count)
-    report_cut_table(c, table_cut_text(t.prefix, *u.read,
-                                       format("language unit search pointer %zu", u.inside + 1),
-                                       pointer_at(u.inside + 1)));
+  if (ut.pointers.size() < ut.count)
+    report_cut_table(
+        c, table_cut_text(t.prefix, *u.read,
+                          format("language unit search pointer %zu", ut.pointers.size() + 1),
+                          pointer_at(ut.pointers.size() + 1)));
 }
 
 void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
@@ -287,113 +298,109 @@ void write_pgci_ut(IfoContext& c, const IfoTable& t, ByteWriter& out) {
 // ---- The language units ------------------------------------------------------
 
 void view_pgci_lu_header(IfoContext& c, const IfoTable& t) {
-  UnitTable u = unit_table(c, t);
+  const PgciUt ut = read_pgci_ut(state_of(c, t).table.data());
   bool defined = false;
-  for (std::size_t i = 1; i <= u.inside && !defined; ++i) defined = u.unit_start(i) != 0;
+  for (const LanguageUnitPointer& p : ut.pointers) defined = defined || p.start != 0;
   c.listing.add_line(defined ? t.title_line : t.absent_line);
 }
 
 void view_pgci_lu(IfoContext& c, const IfoTable& t) {
   const MenuNames& n = names_of(t);
   UnitTable u = unit_table(c, t);
+  const PgciUt& ut = u.table;
   Listing& l = c.listing;
   l.clear();
-  if (n.unit_count_line) l.add_linef("There are %zu LU PGCs", u.count);
-  ChainWalk walk(u.bytes);
-  UnitsSeen seen;
-  for (std::size_t i = 1; i <= u.inside; ++i) {
-    std::uint32_t start = u.unit_start(i);
-    if (start == 0) {
-      l.add_linef("Language Unit %zu is not define.", i);
-      continue;
+  if (n.unit_count_line) l.add_linef("There are %u LU PGCs", unsigned{ut.count});
+  for (std::size_t i = 1; i <= ut.refs.size(); ++i) {
+    const LanguageUnitRef& ref = ut.refs[i - 1];
+    const std::uint32_t start = ut.pointers[i - 1].start;
+    switch (ref.read) {
+      case UnitRead::undefined:
+        l.add_linef("Language Unit %zu is not define.", i);
+        continue;
+      case UnitRead::beyond:
+        view_cut_line(c, table_cut_text(t.prefix, *u.read, format("language unit %zu", i), start));
+        continue;
+      case UnitRead::shared:
+        l.add_linef("Language Unit %zu is that of language unit %zu", i, ref.first);
+        continue;
+      case UnitRead::over:
+        view_cut_line(c, overlap_text(t, i));
+        return;
+      case UnitRead::own:
+        break;
     }
-    if (!unit_header_inside(u, start)) {
-      view_cut_line(c, table_cut_text(t.prefix, *u.read, format("language unit %zu", i), start));
-      continue;
+    const ChainList& lu = ut.units[ref.unit].chains;
+    l.add_linef("LU %zu Number of %s_PGCI_SRP: %u", i, n.upper, unsigned{lu.count});
+    l.add_linef("LU %zu End byte address of %s_LU_EA table: %d", i, n.upper,
+                signed32(lu.end_address));
+    for (std::size_t j = 1; j <= lu.pointers.size(); ++j) {
+      const PgciSearchPointer& sp = lu.pointers[j - 1];
+      l.add_linef("  %s_PGC Category %zu: %x", n.upper, j, sp.category);
+      l.add_linef("  %s_PGCI byte address %zu: %d", n.upper, j, signed32(sp.offset));
+      if (sp.shares)
+        l.add_linef("    PGCI %zu is that of search pointer %zu", j, sp.shares);
+      else
+        view_pgc(c, kIndent, lu.chains[sp.chain]);
     }
-    if (std::size_t first = seen.first(start, i)) {
-      l.add_linef("Language Unit %zu is that of language unit %zu", i, first);
-      continue;
-    }
-    LanguageUnit lu = language_unit(u, start);
-    if (!walk.take(kChainListHeader + kSearchPointer * lu.inside)) {
+    if (lu.over) {
       view_cut_line(c, overlap_text(t, i));
       return;
     }
-    ByteReader r(lu.bytes);
-    l.add_linef("LU %zu Number of %s_PGCI_SRP: %zu", i, n.upper, lu.chains);
-    l.add_linef("LU %zu End byte address of %s_LU_EA table: %d", i, n.upper, signed32(r.u32_at(4)));
-    walk.next_list();
-    for (std::size_t j = 1; j <= lu.inside; ++j) {
-      std::size_t at = pointer_at(j);
-      std::uint32_t offset = r.u32_at(at + 4);
-      std::size_t first = 0;
-      ChainWalk::Step step = walk.step(lu.bytes, offset, start, j, first);
-      if (step == ChainWalk::Step::over) {
-        view_cut_line(c, overlap_text(t, i));
-        return;
-      }
-      l.add_linef("  %s_PGC Category %zu: %x", n.upper, j, r.u32_at(at));
-      l.add_linef("  %s_PGCI byte address %zu: %d", n.upper, j, signed32(offset));
-      if (step == ChainWalk::Step::shared)
-        l.add_linef("    PGCI %zu is that of search pointer %zu", j, first);
-      else
-        view_pgc(c, kIndent, lu.bytes, offset);
-    }
-    if (lu.inside < lu.chains)
+    if (lu.inside < lu.count)
       view_cut_line(c, table_cut_text(t.prefix, *u.read,
                                       format("chain search pointer %zu of language unit %zu",
                                              lu.inside + 1, i),
                                       start + pointer_at(lu.inside + 1)));
   }
-  if (u.inside < u.count)
-    view_cut_line(c, table_cut_text(t.prefix, *u.read,
-                                    format("language unit search pointer %zu", u.inside + 1),
-                                    pointer_at(u.inside + 1)));
+  if (ut.pointers.size() < ut.count)
+    view_cut_line(c,
+                  table_cut_text(t.prefix, *u.read,
+                                 format("language unit search pointer %zu", ut.pointers.size() + 1),
+                                 pointer_at(ut.pointers.size() + 1)));
 }
 
 void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
   const MenuNames& n = names_of(t);
   UnitTable u = unit_table(c, t);
+  const PgciUt& ut = u.table;
   const std::string section = format("%s_lu", n.lower);
   const std::string prefix = format("%s_pgc_", n.lower);
   // Units that are not defined are left out; the others keep their numbers. A unit that
   // another pointer named first is left out too: its start address, the same as that
   // unit's, tells the assembly to write the unit once for both.
-  ChainWalk walk(u.bytes);
-  UnitsSeen seen;
-  for (std::size_t i = 1; i <= u.inside; ++i) {
-    std::uint32_t start = u.unit_start(i);
-    if (start == 0) continue;
-    if (!unit_header_inside(u, start)) {
-      report_cut_table(c, table_cut_text(t.prefix, *u.read, format("language unit %zu", i), start));
-      continue;
+  for (std::size_t i = 1; i <= ut.refs.size(); ++i) {
+    const LanguageUnitRef& ref = ut.refs[i - 1];
+    const std::uint32_t start = ut.pointers[i - 1].start;
+    switch (ref.read) {
+      case UnitRead::undefined:
+      case UnitRead::shared:
+        continue;
+      case UnitRead::beyond:
+        report_cut_table(c,
+                         table_cut_text(t.prefix, *u.read, format("language unit %zu", i), start));
+        continue;
+      case UnitRead::over:
+        report_cut_table(c, overlap_text(t, i));
+        return;
+      case UnitRead::own:
+        break;
     }
-    if (seen.first(start, i)) continue;
-    LanguageUnit lu = language_unit(u, start);
-    if (!walk.take(kChainListHeader + kSearchPointer * lu.inside)) {
+    const ChainList& lu = ut.units[ref.unit].chains;
+    put_valuef(c, section, format("%s_lui%02zu_pgci_srp_ns", n.lower, i), "%u", unsigned{lu.count});
+    put_valuef(c, section, format("%s_lui%02zu_lu_ea", n.lower, i), "%d", signed32(lu.end_address));
+    for (std::size_t j = 1; j <= lu.pointers.size(); ++j) {
+      const PgciSearchPointer& sp = lu.pointers[j - 1];
+      std::string chain = format("%s_lu%02zu_%02zu", n.lower, i, j);
+      put_valuef(c, chain, format("%s_lui_pgc_cat", n.lower), "%08x", sp.category);
+      put_valuef(c, chain, format("%s_lui_pgc_pgci_sa", n.lower), "%d", signed32(sp.offset));
+      if (!sp.shares) disassemble_pgc(c, lu.chains[sp.chain], prefix, chain);
+    }
+    if (lu.over) {
       report_cut_table(c, overlap_text(t, i));
       return;
     }
-    ByteReader r(lu.bytes);
-    put_valuef(c, section, format("%s_lui%02zu_pgci_srp_ns", n.lower, i), "%zu", lu.chains);
-    put_valuef(c, section, format("%s_lui%02zu_lu_ea", n.lower, i), "%d", signed32(r.u32_at(4)));
-    walk.next_list();
-    for (std::size_t j = 1; j <= lu.inside; ++j) {
-      std::size_t at = pointer_at(j);
-      std::uint32_t offset = r.u32_at(at + 4);
-      std::size_t first = 0;
-      ChainWalk::Step step = walk.step(lu.bytes, offset, start, j, first);
-      if (step == ChainWalk::Step::over) {
-        report_cut_table(c, overlap_text(t, i));
-        return;
-      }
-      std::string chain = format("%s_lu%02zu_%02zu", n.lower, i, j);
-      put_valuef(c, chain, format("%s_lui_pgc_cat", n.lower), "%08x", r.u32_at(at));
-      put_valuef(c, chain, format("%s_lui_pgc_pgci_sa", n.lower), "%d", signed32(offset));
-      if (step == ChainWalk::Step::walk) disassemble_pgc(c, lu.bytes, offset, prefix, chain);
-    }
-    if (lu.inside < lu.chains)
+    if (lu.inside < lu.count)
       report_cut_table(c, table_cut_text(t.prefix, *u.read,
                                          format("chain search pointer %zu of language unit %zu",
                                                 lu.inside + 1, i),

@@ -39,77 +39,75 @@ void view_vts_pgcit_header(IfoContext& c, const IfoTable& t) {
   view_chain_list_header(c, t, c.ifo.vts_pgcit.table);
 }
 
+VtsPgcit read_vts_pgcit(Bytes table) {
+  VtsPgcit p;
+  if (table.size() < kChainListHeader) return p;
+  p.header_inside = true;
+  ChainWalk walk(table);
+  p.list = read_chain_list(table, 0, walk);
+  return p;
+}
+
 void view_vts_pgcit(IfoContext& c, const IfoTable& t) {
   const TableBytes& read = c.ifo.vts_pgcit.table;
-  Bytes table = read.data();
   Listing& l = c.listing;
   l.clear();
-  if (table.size() < kChainListHeader) {
+  const VtsPgcit p = read_vts_pgcit(read.data());
+  if (!p.header_inside) {
     view_cut_line(c, table_cut_text(t.prefix, read, "the table header", 0));
     return;
   }
-  ByteReader r(table);
-  std::size_t count = r.u16_at(0);
-  l.add_linef("Number of VTS_PGCI_SRP: %zu", count);
-  l.add_linef("End byte address of VTS_PGCI table: %d", signed32(r.u32_at(4)));
-  std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
-  ChainWalk walk(table);
-  for (std::size_t n = 1; n <= inside; ++n) {
-    std::size_t at = pointer_at(n);
-    std::uint32_t offset = r.u32_at(at + 4);
-    std::size_t first = 0;
-    ChainWalk::Step step = walk.step(table, offset, 0, n, first);
-    if (step == ChainWalk::Step::over) {
-      view_cut_line(c, over_text(t, n));
-      return;
-    }
-    l.add_linef("  VTS_PGC Category %zu: %08x", n, r.u32_at(at));
-    l.add_linef("  VTS_PGCI memory offset address %zu: %d", n, signed32(offset));
-    if (step == ChainWalk::Step::shared) {
+  const ChainList& list = p.list;
+  l.add_linef("Number of VTS_PGCI_SRP: %u", unsigned{list.count});
+  l.add_linef("End byte address of VTS_PGCI table: %d", signed32(list.end_address));
+  for (std::size_t n = 1; n <= list.pointers.size(); ++n) {
+    const PgciSearchPointer& sp = list.pointers[n - 1];
+    l.add_linef("  VTS_PGC Category %zu: %08x", n, sp.category);
+    l.add_linef("  VTS_PGCI memory offset address %zu: %d", n, signed32(sp.offset));
+    if (sp.shares) {
       l.add_linef("    Program Chain Information Table (PGCI) %zu is that of search pointer %zu", n,
-                  first);
+                  sp.shares);
       continue;
     }
     l.add_linef("    Program Chain Information Table (PGCI) %zu", n);
-    view_pgc(c, kIndent, table, offset);
+    view_pgc(c, kIndent, list.chains[sp.chain]);
   }
-  if (inside < count)
-    view_cut_line(c, table_cut_text(t.prefix, read, format("search pointer %zu", inside + 1),
-                                    pointer_at(inside + 1)));
+  if (list.over) {
+    view_cut_line(c, over_text(t, list.pointers.size() + 1));
+    return;
+  }
+  if (list.inside < list.count)
+    view_cut_line(c, table_cut_text(t.prefix, read, format("search pointer %zu", list.inside + 1),
+                                    pointer_at(list.inside + 1)));
 }
 
 void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t) {
   const TableBytes& read = c.ifo.vts_pgcit.table;
-  Bytes table = read.data();
-  if (table.size() < kChainListHeader) {
+  const VtsPgcit p = read_vts_pgcit(read.data());
+  if (!p.header_inside) {
     report_cut_table(c, table_cut_text(t.prefix, read, "the table header", 0));
     return;
   }
-  ByteReader r(table);
-  std::size_t count = r.u16_at(0);
-  put_valuef(c, kSection, "vts_pgci_srp_ns", "%zu", count);
-  put_valuef(c, kSection, "vts_pgcit_ea", "%d", signed32(r.u32_at(4)));
-  std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
-  ChainWalk walk(table);
-  for (std::size_t n = 1; n <= inside; ++n) {
-    std::size_t at = pointer_at(n);
-    std::uint32_t offset = r.u32_at(at + 4);
-    std::size_t first = 0;
-    ChainWalk::Step step = walk.step(table, offset, 0, n, first);
-    if (step == ChainWalk::Step::over) {
-      report_cut_table(c, over_text(t, n));
-      return;
-    }
-    put_valuef(c, kSection, format("vts_pgc_cat%02zu", n), "%08x", r.u32_at(at));
-    put_valuef(c, kSection, format("vts_pgci_sa%02zu", n), "%d", signed32(offset));
+  const ChainList& list = p.list;
+  put_valuef(c, kSection, "vts_pgci_srp_ns", "%u", unsigned{list.count});
+  put_valuef(c, kSection, "vts_pgcit_ea", "%d", signed32(list.end_address));
+  for (std::size_t n = 1; n <= list.pointers.size(); ++n) {
+    const PgciSearchPointer& sp = list.pointers[n - 1];
+    put_valuef(c, kSection, format("vts_pgc_cat%02zu", n), "%08x", sp.category);
+    put_valuef(c, kSection, format("vts_pgci_sa%02zu", n), "%d", signed32(sp.offset));
     // A chain another pointer named first has its section there; the same start address
     // tells the assembly to write one record for both.
-    if (step == ChainWalk::Step::walk)
-      disassemble_pgc(c, table, offset, kKeyPrefix, format("vts_pgcit%02zu", n));
+    if (!sp.shares)
+      disassemble_pgc(c, list.chains[sp.chain], kKeyPrefix, format("vts_pgcit%02zu", n));
   }
-  if (inside < count)
-    report_cut_table(c, table_cut_text(t.prefix, read, format("search pointer %zu", inside + 1),
-                                       pointer_at(inside + 1)));
+  if (list.over) {
+    report_cut_table(c, over_text(t, list.pointers.size() + 1));
+    return;
+  }
+  if (list.inside < list.count)
+    report_cut_table(c,
+                     table_cut_text(t.prefix, read, format("search pointer %zu", list.inside + 1),
+                                    pointer_at(list.inside + 1)));
 }
 
 void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {

@@ -3,11 +3,19 @@
 // Details view, the sections "vts_pgcit" and "vts_pgcit%02d" of the list file,
 // the assembly reader, the size and the writer. Each chain's record goes
 // through ifo/chains/pgc.h with the key prefix "vts_pgc_".
+#include "ifo/chains/chain_list.h"
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_table.h"
 #include "platform/bytes.h"
 
 namespace quillon {
+
+// The table as read: its chain list, when its header lies inside.
+struct VtsPgcit {
+  bool header_inside = false;
+  ChainList list;
+};
+VtsPgcit read_vts_pgcit(Bytes table);
 
 // Reads the table whole into its view state and adds its title or "** " line.
 void view_vts_pgcit_header(IfoContext& c, const IfoTable& t);
