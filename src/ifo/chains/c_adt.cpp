@@ -71,29 +71,17 @@ std::size_t entry_count(std::uint32_t end_address) {
   return end_address < 7 ? 0 : (end_address - 7) / kEntrySize;
 }
 
-struct ReadTable {
-  TableBytes read;
-  Bytes bytes;
-  std::uint32_t end_address = 0;
-  std::size_t entries = 0;
-};
-ReadTable read_table(IfoContext& c, const IfoTable& t) {
-  ReadTable r;
-  r.read = read_table_at(c, state_of(c, t).offset, kHeaderSize, kEndAddress);
-  r.bytes = r.read.data();
-  r.end_address = get_be32(r.bytes, kEndAddress);
-  r.entries = entry_count(r.end_address);
-  return r;
+TableBytes read_bytes(const IfoContext& c, Domain domain) {
+  const std::uint64_t offset = c.ifo.c_adt[domain_index(domain)].offset;
+  if (offset == 0) return {};
+  return read_table_at(c, offset, kHeaderSize, kEndAddress);
 }
 std::size_t entry_offset(std::size_t entry) {
   return kHeaderSize + (entry - 1) * kEntrySize;
 }
-bool entry_fits(const ReadTable& r, std::size_t entry) {
-  return entry_offset(entry) + kEntrySize <= r.bytes.size();
-}
-std::string cut_text(const IfoTable& t, const ReadTable& r, std::size_t entry) {
-  if (entry == 0) return table_cut_text(t.prefix, r.read, "the table header", 0);
-  return table_cut_text(t.prefix, r.read, format("entry %zu", entry), entry_offset(entry));
+std::string cut_text(const IfoTable& t, const TableBytes& read, std::size_t entry) {
+  if (entry == 0) return table_cut_text(t.prefix, read, "the table header", 0);
+  return table_cut_text(t.prefix, read, format("entry %zu", entry), entry_offset(entry));
 }
 
 // A value that is not a number is reported and leaves its field 0.
@@ -126,8 +114,33 @@ void report_cells_after_gap(IfoContext& c, const char* section, const std::vecto
 
 }  // namespace
 
+CAdt read_c_adt(Bytes table) {
+  CAdt t;
+  if (table.size() < kHeaderSize) return t;
+  t.header_inside = true;
+  ByteReader r(table);
+  t.vob_count = r.u16_at(0);
+  t.end_address = r.u32_at(kEndAddress);
+  t.entries = entry_count(t.end_address);
+  for (std::size_t i = 1; i <= t.entries; ++i) {
+    const std::size_t at = entry_offset(i);
+    if (!r.has(at, kEntrySize)) break;
+    t.cells.push_back(
+        {.vob_id = static_cast<std::uint16_t>(r.number_at(at + kVobId.offset, kVobId.width)),
+         .cell_id = static_cast<std::uint8_t>(r.number_at(at + kCellId.offset, kCellId.width)),
+         .first_sector = r.number_at(at + kStart.offset, kStart.width),
+         .last_sector = r.number_at(at + kEnd.offset, kEnd.width)});
+  }
+  return t;
+}
+
+CAdt read_c_adt(const IfoContext& c, Domain domain) {
+  return read_c_adt(read_bytes(c, domain).data());
+}
+
 void view_c_adt_header(IfoContext& c, const IfoTable& t) {
   std::uint32_t sa = table_start_sector(c, t);
+  state_of(c, t).offset = 0;
   if (sa == 0) {
     c.listing.add_line(t.absent_line);
     return;
@@ -138,50 +151,46 @@ void view_c_adt_header(IfoContext& c, const IfoTable& t) {
 
 void view_c_adt(IfoContext& c, const IfoTable& t) {
   const CellTableNames& n = names_of(t);
-  ReadTable r = read_table(c, t);
+  const TableBytes read = read_bytes(c, t.domain);
+  const CAdt table = read_c_adt(read.data());
   Listing& l = c.listing;
   l.clear();
-  if (r.bytes.size() < kHeaderSize) {
-    view_cut_line(c, cut_text(t, r, 0));
+  if (!table.header_inside) {
+    view_cut_line(c, cut_text(t, read, 0));
     return;
   }
-  l.add_linef("%s%d", n.vob_count_text, get_be16(r.bytes, 0));
-  l.add_linef("End byte address of %s table: %d", n.table,
-              static_cast<std::int32_t>(r.end_address));
-  for (std::size_t i = 1; i <= r.entries; ++i) {
-    if (!entry_fits(r, i)) {
-      view_cut_line(c, cut_text(t, r, i));
-      return;
-    }
-    Bytes e = r.bytes.subspan(entry_offset(i), kEntrySize);
-    l.add_linef("  For table entry %zu VOB ID %" PRIu32 " Cell ID %" PRIu32 ".", i,
-                field_number(e, kVobId), field_number(e, kCellId));
+  l.add_linef("%s%u", n.vob_count_text, unsigned{table.vob_count});
+  l.add_linef("End byte address of %s table: %d", n.table, signed32(table.end_address));
+  for (std::size_t i = 1; i <= table.cells.size(); ++i) {
+    const CellAddress& e = table.cells[i - 1];
+    l.add_linef("  For table entry %zu VOB ID %u Cell ID %u.", i, unsigned{e.vob_id},
+                unsigned{e.cell_id});
     l.add_linef("    Start sector address is %d and end sector addres is %d.",
-                static_cast<std::int32_t>(field_number(e, kStart)),
-                static_cast<std::int32_t>(field_number(e, kEnd)));
+                signed32(e.first_sector), signed32(e.last_sector));
   }
+  if (table.cells.size() < table.entries)
+    view_cut_line(c, cut_text(t, read, table.cells.size() + 1));
 }
 
 void disassemble_c_adt(IfoContext& c, const IfoTable& t) {
   const CellTableNames& n = names_of(t);
-  ReadTable r = read_table(c, t);
-  if (r.bytes.size() < kHeaderSize) {
-    report_cut_table(c, cut_text(t, r, 0));
+  const TableBytes read = read_bytes(c, t.domain);
+  const CAdt table = read_c_adt(read.data());
+  if (!table.header_inside) {
+    report_cut_table(c, cut_text(t, read, 0));
     return;
   }
-  put_valuef(c, n.section, n.count_key, "%d", get_be16(r.bytes, 0));
-  put_valuef(c, n.section, n.end_key, "%d", static_cast<std::int32_t>(r.end_address));
-  for (std::size_t i = 1; i <= r.entries; ++i) {
-    if (!entry_fits(r, i)) {
-      report_cut_table(c, cut_text(t, r, i));
-      return;
-    }
-    Bytes e = r.bytes.subspan(entry_offset(i), kEntrySize);
-    std::string prefix = entry_prefix(field_number(e, kCellId), field_number(e, kVobId));
-    disassemble_fields(
-        c, {.name = n.section, .missing_caption = kMissingCaption, .key_prefix = prefix},
-        kEntryRows, e);
+  put_valuef(c, n.section, n.count_key, "%u", unsigned{table.vob_count});
+  put_valuef(c, n.section, n.end_key, "%d", signed32(table.end_address));
+  for (const CellAddress& e : table.cells) {
+    const std::string prefix = entry_prefix(e.cell_id, e.vob_id);
+    put_valuef(c, n.section, prefix + kVobId.key, "%u", unsigned{e.vob_id});
+    put_valuef(c, n.section, prefix + kCellId.key, "%u", unsigned{e.cell_id});
+    put_valuef(c, n.section, prefix + kStart.key, "%d", signed32(e.first_sector));
+    put_valuef(c, n.section, prefix + kEnd.key, "%d", signed32(e.last_sector));
   }
+  if (table.cells.size() < table.entries)
+    report_cut_table(c, cut_text(t, read, table.cells.size() + 1));
 }
 
 void assemble_c_adt(IfoContext& c, const IfoTable& t) {

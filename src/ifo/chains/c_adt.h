@@ -11,11 +11,34 @@
 // List file: section "vmgm_c_adt" / "vtsm_c_adt" / "vts_c_adt" with the count
 // and end address keys, then four keys an entry, named after the entry's cell
 // ID and VOB ID: "c_%03d_vob%03d_vts_vob_idn", ..._vts_c_idn, ..._vts_cp_sa, ..._vts_cp_ea.
+#include <cstdint>
+#include <vector>
+
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_table.h"
 #include "platform/bytes.h"
 
 namespace quillon {
+
+// One entry: a cell of a VOB and its sectors.
+struct CellAddress {
+  std::uint16_t vob_id = 0;
+  std::uint8_t cell_id = 0;
+  std::uint32_t first_sector = 0;
+  std::uint32_t last_sector = 0;
+};
+
+// The table as read: the entries its end address gives, as far as they lie inside.
+struct CAdt {
+  bool header_inside = false;
+  std::uint16_t vob_count = 0;
+  std::uint32_t end_address = 0;
+  std::size_t entries = 0;  // as the end address gives; cells holds those inside
+  std::vector<CellAddress> cells;
+};
+CAdt read_c_adt(Bytes table);
+// The table of the domain that the contents page found (none read: header_inside false).
+CAdt read_c_adt(const IfoContext& c, Domain domain);
 
 void view_c_adt_header(IfoContext& c, const IfoTable& t);
 void view_c_adt(IfoContext& c, const IfoTable& t);

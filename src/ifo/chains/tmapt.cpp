@@ -23,123 +23,20 @@ constexpr const char* kTableSection = "vts_tmapt";
 constexpr const char* kMapSection = "vts_tmapti";
 constexpr std::string_view kMissingCaption = "Statement missing in vts_tmapti";
 
-// Walks the table read from the file for the view and the disassembler alike,
-// never past its end: each step names what it needs and stops at a cut.
-class TableWalk {
- public:
-  TableWalk(IfoContext& c, const IfoTable& t)
-      : prefix_(t.prefix),
-        table_(read_table_at(c, c.ifo.vts_tmapt.offset, kHeaderSize, kEndAddress)),
-        bytes_(table_.data()) {}
-
-  Bytes bytes() const { return bytes_; }
-  std::uint32_t u16(std::size_t at) const { return get_be16(bytes_, at); }
-  std::uint32_t u32(std::size_t at) const { return get_be32(bytes_, at); }
-  bool fits(std::size_t at, std::size_t n) const {
-    return at <= bytes_.size() && n <= bytes_.size() - at;
-  }
-  std::string cut(const std::string& what, std::size_t at) const {
-    return table_cut_text(prefix_, table_, what, at);
-  }
-  std::string overlap(std::uint32_t map, std::size_t at, std::size_t before) const {
-    return format("%s: Time map %" PRIu32
-                  " at byte %zu overlaps what comes before it, which ends "
-                  "at byte %zu",
-                  prefix_, map, at, before);
-  }
-
- private:
-  const char* prefix_;
-  TableBytes table_;
-  Bytes bytes_;
-};
-
-// What the view and the disassembler each do with the parts of the table.
-struct TableVisitor {
-  virtual ~TableVisitor() = default;
-  virtual void header(std::uint32_t maps, std::uint32_t end_address) = 0;
-  virtual void map(std::uint32_t i, std::uint32_t offset, std::uint32_t time_unit,
-                   std::uint32_t entries) = 0;
-  virtual void entry(std::uint32_t i, std::uint32_t j, std::uint32_t value) = 0;
-  virtual void cut(const std::string& text) = 0;
-};
-
-void walk_table(const TableWalk& w, TableVisitor& v) {
-  if (!w.fits(0, kHeaderSize)) return v.cut(w.cut("the table header", 0));
-  const std::uint32_t maps = w.u16(0);
-  v.header(maps, w.u32(kEndAddress));
-  // The maps lie behind the offsets, one after the other. Maps that overlap
-  // are not followed, so a hostile table costs no more than its own size.
-  std::size_t previous_end = kHeaderSize + 4 * std::size_t{maps};
-  for (std::uint32_t i = 1; i <= maps; ++i) {
-    const std::size_t pointer = kHeaderSize + 4 * std::size_t{i - 1};
-    if (!w.fits(pointer, 4))
-      return v.cut(w.cut(format("the offset of time map %" PRIu32, i), pointer));
-    const std::uint32_t offset = w.u32(pointer);
-    if (!w.fits(offset, kMapHeadSize)) return v.cut(w.cut(format("time map %" PRIu32, i), offset));
-    if (offset < previous_end) return v.cut(w.overlap(i, offset, previous_end));
-    const std::uint32_t entries = w.u16(std::size_t{offset} + 2);
-    v.map(i, offset, w.bytes()[offset], entries);
-    for (std::uint32_t j = 1; j <= entries; ++j) {
-      const std::size_t at = std::size_t{offset} + kMapHeadSize + 4 * std::size_t{j - 1};
-      if (!w.fits(at, 4))
-        return v.cut(w.cut(format("entry %" PRIu32 " of time map %" PRIu32, j, i), at));
-      v.entry(i, j, w.u32(at));
-    }
-    previous_end = std::size_t{offset} + kMapHeadSize + 4 * std::size_t{entries};
-  }
+TableBytes read_bytes(const IfoContext& c) {
+  if (c.ifo.vts_tmapt.offset == 0) return {};
+  return read_table_at(c, c.ifo.vts_tmapt.offset, kHeaderSize, kEndAddress);
 }
 
-struct ViewLines final : TableVisitor {
-  explicit ViewLines(IfoContext& ctx) : c(ctx), out(ctx.listing) {}
-  void header(std::uint32_t maps, std::uint32_t end_address) override {
-    out.add_linef("Number of VTS_TMAPS: %" PRIu32, maps);
-    out.add_linef("End byte address of VTS_TMAPT_EA table: %d",
-                  static_cast<std::int32_t>(end_address));
-  }
-  void map(std::uint32_t i, std::uint32_t offset, std::uint32_t time_unit,
-           std::uint32_t entries) override {
-    out.add_linef("  Time map %" PRIu32 " byte start address %d.", i,
-                  static_cast<std::int32_t>(offset));
-    out.add_linef("  Time map %" PRIu32 " contains %" PRIu32 " entries using time unit of %" PRIu32
-                  " seconds.",
-                  i, entries, time_unit);
-  }
-  void entry(std::uint32_t, std::uint32_t j, std::uint32_t value) override {
-    if (value & kDiscontinuity)
-      out.add_linef("    Discontinuity Entry %" PRIu32 " at sector address %d", j,
-                    static_cast<std::int32_t>(value & ~kDiscontinuity));
-    else
-      out.add_linef("    Entry %" PRIu32 " at sector address %d", j,
-                    static_cast<std::int32_t>(value));
-  }
-  void cut(const std::string& text) override { view_cut_line(c, text); }
-  IfoContext& c;
-  Listing& out;
-};
-
-struct ListKeys final : TableVisitor {
-  explicit ListKeys(IfoContext& ctx) : c(ctx) {}
-  void header(std::uint32_t maps, std::uint32_t end_address) override {
-    put_valuef(c, kTableSection, "vts_tmap_ns", "%" PRIu32, maps);
-    put_valuef(c, kTableSection, "vts_tmapt_ea", "%d", static_cast<std::int32_t>(end_address));
-  }
-  void map(std::uint32_t i, std::uint32_t offset, std::uint32_t time_unit,
-           std::uint32_t entries) override {
-    put_valuef(c, kMapSection, format("vts_tmap%02" PRIu32 "_sa", i), "%d.",
-               static_cast<std::int32_t>(offset));
-    put_valuef(c, kMapSection, format("vts_tmap%02" PRIu32 "_tmu", i), "%" PRIu32, time_unit);
-    put_valuef(c, kMapSection, format("vts_tmap%02" PRIu32 "_map_en_ns", i), "%" PRIu32, entries);
-  }
-  void entry(std::uint32_t i, std::uint32_t j, std::uint32_t value) override {
-    const std::string key = format("vts_tmap%02" PRIu32 "_entry%02" PRIu32 "_", i, j);
-    put_value(c, kMapSection, key + "discon", value & kDiscontinuity ? "1" : "0");
-    put_valuef(c, kMapSection, key + "address", "%d",
-               static_cast<std::int32_t>(value & ~kDiscontinuity));
-  }
-  void cut(const std::string& text) override { report_cut_table(c, text); }
-  IfoContext& c;
-};
+// What the view and the disassembler say where the reading stopped.
+std::string stop_text(const IfoTable& t, const TableBytes& read, const TimeMapStop& stop) {
+  if (stop.kind == TimeMapStop::Kind::cut)
+    return table_cut_text(t.prefix, read, stop.what, stop.at);
+  return format("%s: Time map %" PRIu32
+                " at byte %zu overlaps what comes before it, which ends "
+                "at byte %zu",
+                t.prefix, stop.map, stop.at, stop.before);
+}
 
 // A count read for a 16-bit field: what the field holds at most, after one message.
 std::uint32_t count_in_field(IfoContext& c, const char* section, const std::string& key,
@@ -163,8 +60,54 @@ std::uint32_t table_bytes(const TimeMapState& st) {
 
 }  // namespace
 
+VtsTmapt read_vts_tmapt(Bytes table) {
+  VtsTmapt t;
+  ByteReader r(table);
+  auto cut = [&](std::string what, std::size_t at) {
+    t.stop = {.kind = TimeMapStop::Kind::cut, .what = std::move(what), .at = at};
+    return t;
+  };
+  if (!r.has(0, kHeaderSize)) return cut("the table header", 0);
+  t.header_inside = true;
+  t.count = r.u16_at(0);
+  t.end_address = r.u32_at(kEndAddress);
+  // The maps lie behind the offsets, one after the other. Maps that overlap
+  // are not followed, so a hostile table costs no more than its own size.
+  std::size_t previous_end = kHeaderSize + 4 * std::size_t{t.count};
+  for (std::uint32_t i = 1; i <= t.count; ++i) {
+    const std::size_t pointer = kHeaderSize + 4 * std::size_t{i - 1};
+    if (!r.has(pointer, 4)) return cut(format("the offset of time map %" PRIu32, i), pointer);
+    const std::uint32_t offset = r.u32_at(pointer);
+    if (!r.has(offset, kMapHeadSize)) return cut(format("time map %" PRIu32, i), offset);
+    if (offset < previous_end) {
+      t.stop = {.kind = TimeMapStop::Kind::overlap,
+                .what = {},
+                .at = offset,
+                .map = i,
+                .before = previous_end};
+      return t;
+    }
+    TimeMap& m = t.maps.emplace_back();
+    m.offset = offset;
+    m.time_unit = r.u8_at(offset);
+    m.count = r.u16_at(std::size_t{offset} + 2);
+    for (std::uint32_t j = 1; j <= m.count; ++j) {
+      const std::size_t at = std::size_t{offset} + kMapHeadSize + 4 * std::size_t{j - 1};
+      if (!r.has(at, 4)) return cut(format("entry %" PRIu32 " of time map %" PRIu32, j, i), at);
+      m.entries.push_back(r.u32_at(at));
+    }
+    previous_end = std::size_t{offset} + kMapHeadSize + 4 * std::size_t{m.count};
+  }
+  return t;
+}
+
+VtsTmapt read_vts_tmapt(const IfoContext& c) {
+  return read_vts_tmapt(read_bytes(c).data());
+}
+
 void view_vts_tmapt_header(IfoContext& c, const IfoTable& t) {
   std::uint32_t sa = table_start_sector(c, t);
+  c.ifo.vts_tmapt.offset = 0;
   if (sa == 0) {
     c.listing.add_line(t.absent_line);
     return;
@@ -174,16 +117,53 @@ void view_vts_tmapt_header(IfoContext& c, const IfoTable& t) {
 }
 
 void view_vts_tmapt(IfoContext& c, const IfoTable& t) {
-  TableWalk w(c, t);
-  c.listing.clear();
-  ViewLines v(c);
-  walk_table(w, v);
+  const TableBytes read = read_bytes(c);
+  const VtsTmapt table = read_vts_tmapt(read.data());
+  Listing& out = c.listing;
+  out.clear();
+  if (table.header_inside) {
+    out.add_linef("Number of VTS_TMAPS: %u", unsigned{table.count});
+    out.add_linef("End byte address of VTS_TMAPT_EA table: %d", signed32(table.end_address));
+  }
+  for (std::uint32_t i = 1; i <= table.maps.size(); ++i) {
+    const TimeMap& m = table.maps[i - 1];
+    out.add_linef("  Time map %" PRIu32 " byte start address %d.", i, signed32(m.offset));
+    out.add_linef("  Time map %" PRIu32 " contains %u entries using time unit of %u seconds.", i,
+                  unsigned{m.count}, unsigned{m.time_unit});
+    for (std::uint32_t j = 1; j <= m.entries.size(); ++j) {
+      const std::uint32_t value = m.entries[j - 1];
+      if (value & kDiscontinuity)
+        out.add_linef("    Discontinuity Entry %" PRIu32 " at sector address %d", j,
+                      signed32(value & ~kDiscontinuity));
+      else
+        out.add_linef("    Entry %" PRIu32 " at sector address %d", j, signed32(value));
+    }
+  }
+  if (table.stop.kind != TimeMapStop::Kind::none) view_cut_line(c, stop_text(t, read, table.stop));
 }
 
 void disassemble_vts_tmapt(IfoContext& c, const IfoTable& t) {
-  TableWalk w(c, t);
-  ListKeys v(c);
-  walk_table(w, v);
+  const TableBytes read = read_bytes(c);
+  const VtsTmapt table = read_vts_tmapt(read.data());
+  if (table.header_inside) {
+    put_valuef(c, kTableSection, "vts_tmap_ns", "%u", unsigned{table.count});
+    put_valuef(c, kTableSection, "vts_tmapt_ea", "%d", signed32(table.end_address));
+  }
+  for (std::uint32_t i = 1; i <= table.maps.size(); ++i) {
+    const TimeMap& m = table.maps[i - 1];
+    put_valuef(c, kMapSection, format("vts_tmap%02" PRIu32 "_sa", i), "%d.", signed32(m.offset));
+    put_valuef(c, kMapSection, format("vts_tmap%02" PRIu32 "_tmu", i), "%u", unsigned{m.time_unit});
+    put_valuef(c, kMapSection, format("vts_tmap%02" PRIu32 "_map_en_ns", i), "%u",
+               unsigned{m.count});
+    for (std::uint32_t j = 1; j <= m.entries.size(); ++j) {
+      const std::uint32_t value = m.entries[j - 1];
+      const std::string key = format("vts_tmap%02" PRIu32 "_entry%02" PRIu32 "_", i, j);
+      put_value(c, kMapSection, key + "discon", value & kDiscontinuity ? "1" : "0");
+      put_valuef(c, kMapSection, key + "address", "%d", signed32(value & ~kDiscontinuity));
+    }
+  }
+  if (table.stop.kind != TimeMapStop::Kind::none)
+    report_cut_table(c, stop_text(t, read, table.stop));
 }
 
 void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {

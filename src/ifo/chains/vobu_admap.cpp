@@ -34,19 +34,17 @@ VobuAddressMapState& state_of(IfoContext& c, const IfoTable& t) {
   return c.ifo.vobu_admap[domain_index(t.domain)];
 }
 
-TableBytes read_map(IfoContext& c, const IfoTable& t) {
-  return read_table_at(c, state_of(c, t).offset, kHeaderSize, 0);
+TableBytes read_map(const IfoContext& c, Domain domain) {
+  const std::uint64_t offset = c.ifo.vobu_admap[domain_index(domain)].offset;
+  if (offset == 0) return {};
+  return read_table_at(c, offset, kHeaderSize, 0);
 }
 
-std::size_t entry_count(Bytes map) {
-  std::uint32_t end = get_be32(map, 0);
+std::size_t entry_count(std::uint32_t end) {
   return end < 4 ? 0 : (end - 3) / kEntrySize;
 }
 std::size_t entry_offset(std::size_t entry) {
   return kHeaderSize + (entry - 1) * kEntrySize;
-}
-bool entry_fits(Bytes map, std::size_t entry) {
-  return entry_offset(entry) + kEntrySize <= map.size();
 }
 std::string cut_text(const IfoTable& t, const TableBytes& map, std::size_t entry) {
   if (entry == 0) return table_cut_text(t.prefix, map, "the end address", 0);
@@ -55,9 +53,28 @@ std::string cut_text(const IfoTable& t, const TableBytes& map, std::size_t entry
 
 }  // namespace
 
+VobuAdmap read_vobu_admap(Bytes map) {
+  VobuAdmap m;
+  if (map.size() < kHeaderSize) return m;
+  m.header_inside = true;
+  ByteReader r(map);
+  m.end_address = r.u32_at(0);
+  m.entries = entry_count(m.end_address);
+  for (std::size_t i = 1; i <= m.entries && r.has(entry_offset(i), kEntrySize); ++i)
+    m.sectors.push_back(r.u32_at(entry_offset(i)));
+  return m;
+}
+
+VobuAdmap read_vobu_admap(const IfoContext& c, Domain domain) {
+  const VobuAddressMapState& st = c.ifo.vobu_admap[domain_index(domain)];
+  if (kNames[domain_index(domain)].read_by_header) return read_vobu_admap(st.kept.data());
+  return read_vobu_admap(read_map(c, domain).data());
+}
+
 void view_vobu_admap_header(IfoContext& c, const IfoTable& t) {
   VobuAddressMapState& st = state_of(c, t);
   st.kept = TableBytes{};
+  st.offset = 0;
   std::uint32_t sa = table_start_sector(c, t);
   if (sa == 0) {
     c.listing.add_line(t.absent_line);
@@ -65,52 +82,42 @@ void view_vobu_admap_header(IfoContext& c, const IfoTable& t) {
   }
   st.offset = std::uint64_t{sa} * kSectorSize;
   c.listing.add_line(t.title_line);
-  if (names_of(t).read_by_header) st.kept = read_map(c, t);
+  if (names_of(t).read_by_header) st.kept = read_map(c, t.domain);
 }
 
 void view_vobu_admap(IfoContext& c, const IfoTable& t) {
   const VobuMapNames& n = names_of(t);
   TableBytes read;
-  if (!n.read_by_header) read = read_map(c, t);
+  if (!n.read_by_header) read = read_map(c, t.domain);
   const TableBytes& table = n.read_by_header ? state_of(c, t).kept : read;
-  Bytes map = table.data();
+  const VobuAdmap map = read_vobu_admap(table.data());
   Listing& l = c.listing;
   l.clear();
-  if (map.size() < kHeaderSize) {
+  if (!map.header_inside) {
     view_cut_line(c, cut_text(t, table, 0));
     return;
   }
-  const std::size_t entries = entry_count(map);
-  if (n.heading) l.add_linef("%s%zu entries", n.heading, entries);
-  for (std::size_t i = 1; i <= entries; ++i) {
-    if (!entry_fits(map, i)) {
-      view_cut_line(c, cut_text(t, table, i));
-      return;
-    }
-    l.add_linef("  VOBU %zu starts at sector %d", i,
-                static_cast<std::int32_t>(get_be32(map, entry_offset(i))));
-  }
+  if (n.heading) l.add_linef("%s%zu entries", n.heading, map.entries);
+  for (std::size_t i = 1; i <= map.sectors.size(); ++i)
+    l.add_linef("  VOBU %zu starts at sector %d", i, signed32(map.sectors[i - 1]));
+  if (map.sectors.size() < map.entries)
+    view_cut_line(c, cut_text(t, table, map.sectors.size() + 1));
 }
 
 void disassemble_vobu_admap(IfoContext& c, const IfoTable& t) {
   const VobuMapNames& n = names_of(t);
   const char* section = n.section;
-  TableBytes table = read_map(c, t);
-  Bytes map = table.data();
-  if (map.size() < kHeaderSize) {
+  const TableBytes table = read_map(c, t.domain);
+  const VobuAdmap map = read_vobu_admap(table.data());
+  if (!map.header_inside) {
     report_cut_table(c, cut_text(t, table, 0));
     return;
   }
-  put_valuef(c, section, n.end_key, "%d", static_cast<std::int32_t>(get_be32(map, 0)));
-  const std::size_t entries = entry_count(map);
-  for (std::size_t i = 1; i <= entries; ++i) {
-    if (!entry_fits(map, i)) {
-      report_cut_table(c, cut_text(t, table, i));
-      return;
-    }
-    put_valuef(c, section, format("vobu_sa%04zu", i), "%d",
-               static_cast<std::int32_t>(get_be32(map, entry_offset(i))));
-  }
+  put_valuef(c, section, n.end_key, "%d", signed32(map.end_address));
+  for (std::size_t i = 1; i <= map.sectors.size(); ++i)
+    put_valuef(c, section, format("vobu_sa%04zu", i), "%d", signed32(map.sectors[i - 1]));
+  if (map.sectors.size() < map.entries)
+    report_cut_table(c, cut_text(t, table, map.sectors.size() + 1));
 }
 
 void assemble_vobu_admap(IfoContext& c, const IfoTable& t) {

@@ -10,11 +10,25 @@
 // List file: one key "vobu_sa%04d" an entry (more digits from 10000 on) in the
 // section "vts_vobu_admap" (both VMGM and VTS maps; they live in different list
 // files) or "vtsm_vobu_admap"; no count key, the first missing key ends the map.
+#include <cstdint>
+#include <vector>
+
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_table.h"
 #include "platform/bytes.h"
 
 namespace quillon {
+
+// The map as read: the start sector of each VOBU its end address gives, as far as they lie inside.
+struct VobuAdmap {
+  bool header_inside = false;
+  std::uint32_t end_address = 0;
+  std::size_t entries = 0;  // as the end address gives; sectors holds those inside
+  std::vector<std::uint32_t> sectors;
+};
+VobuAdmap read_vobu_admap(Bytes map);
+// The map of the domain that the contents page found (none read: header_inside false).
+VobuAdmap read_vobu_admap(const IfoContext& c, Domain domain);
 
 void view_vobu_admap_header(IfoContext& c, const IfoTable& t);
 void view_vobu_admap(IfoContext& c, const IfoTable& t);
