@@ -1,6 +1,8 @@
 #include "disc/disc_check.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "disc/vob_scan.h"
@@ -156,7 +158,9 @@ bool pointer_target(std::uint32_t from, std::uint32_t pointer, bool forward, std
   return true;
 }
 
-void check_navigation(const DiscDomain& d, const VobScan& scan, bool cut,
+// sectors: what the IFO gives the VOB files; a VOBU at the end of those is
+// followed by nothing a player reads, whatever the files hold after it.
+void check_navigation(const DiscDomain& d, const VobScan& scan, bool cut, std::uint64_t sectors,
                       std::vector<std::string>& problems) {
   const char* where = d.name.c_str();
   std::vector<Range> ranges = cell_ranges(d);
@@ -171,7 +175,7 @@ void check_navigation(const DiscDomain& d, const VobScan& scan, bool cut,
           format("%s VOBU at sector %u: it ends at sector %llu, past the VOB files (%llu "
                  "sectors)",
                  where, n.sector, static_cast<ull>(end), static_cast<ull>(scan.sectors)));
-    else if (end + 1 < scan.sectors && !scan.nav[end + 1])
+    else if (end + 1 < std::min(scan.sectors, sectors) && !scan.nav[end + 1])
       list.add(
           format("%s VOBU at sector %u: it ends at sector %llu, and no navigation pack "
                  "follows",
@@ -381,10 +385,138 @@ std::optional<int> menu_buttons(const DiscChain& c, const VobScan& scan) {
   return most;
 }
 
-void check_domain(const DiscFiles& files, DiscDomain& d, std::vector<DiscMenu>* menus,
-                  std::vector<std::string>& problems) {
+// What a management table's addresses leave for one domain's VOB files, once
+// the layout check has said which address is wrong.
+struct Expected {
+  std::optional<std::uint64_t> sectors;  // in place of the domain's ifo_sectors
+  bool said = false;                     // the table is at fault, and a line says so
+};
+
+std::optional<std::uint64_t> sectors_of(const DiscFiles& files, const std::string& name) {
+  auto f = files.open(name);
+  if (!f) return std::nullopt;
+  return (f->bytes().length() + 2047) / 2048;
+}
+
+// The sectors a domain's cells take from its first: what whole VOB files hold.
+std::optional<std::uint64_t> cells_end(const DiscDomain& d) {
+  std::optional<std::uint64_t> end;
+  auto take = [&](std::uint32_t last) {
+    if (last <= 0x7FFFFFFF) end = std::max<std::uint64_t>(end.value_or(0), std::uint64_t{last} + 1);
+  };
+  for (const DiscChain& c : d.chains)
+    for (const DiscCell& cell : c.cells) take(cell.last_sector);
+  for (const DiscCellAddress& a : d.cell_addresses) take(a.last_sector);
+  return end;
+}
+
+const DiscDomain* domain_named(const DiscModel& disc, const std::string& name) {
+  for (const DiscDomain& d : disc.domains)
+    if (d.name == name) return &d;
+  return nullptr;
+}
+
+// The management table's own addresses against the files they place one after
+// the other: IFO, menu VOB, title VOBs, BUP. An address is found wrong where the
+// VOB it bounds holds exactly its cells; otherwise the VOB is taken to be cut or
+// padded, and the domain's size line says so.
+void check_layout(const DiscFiles& files, const DiscModel& disc, const DiscLayout& l,
+                  std::map<std::string, Expected>& expected, std::vector<std::string>& problems) {
+  const bool vmg = l.title_domain.empty();
+  const std::string ifo = l.stem + ".IFO";
+  const char* where = ifo.c_str();
+  const char* info_field = vmg ? "vmgi_ea" : "vtsi_ea";
+  const char* end_field = vmg ? "vmg_ea" : "vts_ea";
+  const char* menu_field = vmg ? "vmgm_vobs_sa" : "vtsm_vobs_sa";
+
+  auto ifo_sectors = sectors_of(files, ifo), bup_sectors = sectors_of(files, l.stem + ".BUP");
+  std::uint64_t info = std::uint64_t{l.info_ea} + 1;
+  if (ifo_sectors && *ifo_sectors != info)
+    problems.push_back(format("%s: %s %u gives it %llu sectors, the file has %llu", where,
+                              info_field, l.info_ea, static_cast<ull>(info),
+                              static_cast<ull>(*ifo_sectors)));
+  // What follows the IFO is placed by the IFO's size where the table's next
+  // start agrees with it, and by the file's where the table's own end is wrong.
+  const std::uint32_t next = l.menu_sa != 0 ? l.menu_sa : l.title_sa;
+  if (!(next != 0 && next == info)) info = ifo_sectors.value_or(bup_sectors.value_or(info));
+  // The end address counts the backup as a copy of the IFO, whatever its size.
+  const std::uint64_t bup = info;
+  if (ifo_sectors && bup_sectors && *bup_sectors != info)
+    problems.push_back(format("%s.BUP: %llu sectors, %s has %llu (a backup is a copy of its IFO)",
+                              l.stem.c_str(), static_cast<ull>(*bup_sectors), where,
+                              static_cast<ull>(info)));
+
+  const DiscDomain* menu = domain_named(disc, l.menu_domain);
+  // A menu VOB the IFO sizes but whose menus have no cells is not missing: an
+  // address is wrong.
+  const bool menu_missing = menu && !menu->missing_vob.empty() && cells_end(*menu);
+  const std::string menu_vob = vmg ? "VIDEO_TS.VOB" : l.stem + ".VOB";
+  const std::uint64_t m = sectors_of(files, menu_vob).value_or(0);
+  std::uint64_t menu_start = l.menu_sa;
+  if (m > 0 && l.menu_sa != info) {
+    problems.push_back(format("%s: %s %u, %s (%llu sectors) follows the IFO at sector %llu", where,
+                              menu_field, l.menu_sa, menu_vob.c_str(), static_cast<ull>(m),
+                              static_cast<ull>(info)));
+    menu_start = info;
+  }
+  const bool menu_whole = m > 0 && menu && cells_end(*menu) == m;
+  Expected& menu_expected = expected[l.menu_domain];
+
+  if (vmg) {
+    const std::uint64_t end = info + m + bup - 1;
+    if (menu_start != 0 && std::uint64_t{l.end} + 1 > bup + menu_start)
+      menu_expected.sectors = std::uint64_t{l.end} + 1 - bup - menu_start;
+    if (l.end == end || menu_missing) return;
+    if (m == 0 || menu_whole) {
+      problems.push_back(
+          format("%s: %s %u, the files end at sector %llu (the IFO's %llu sectors, "
+                 "%s's %llu, the backup's %llu)",
+                 where, end_field, l.end, static_cast<ull>(end), static_cast<ull>(info),
+                 menu_vob.c_str(), static_cast<ull>(m), static_cast<ull>(bup)));
+      if (m > 0) menu_expected = {m, true};
+    }
+    return;
+  }
+
+  const DiscDomain* titles = domain_named(disc, l.title_domain);
+  std::uint64_t title_start = l.title_sa;
+  if (!menu_missing && l.title_sa != info + m && (m == 0 || menu_whole)) {
+    problems.push_back(
+        m == 0 ? format("%s: vtstt_vobs_sa %u, the title VOBs follow the IFO at sector %llu", where,
+                        l.title_sa, static_cast<ull>(info))
+               : format("%s: vtstt_vobs_sa %u, the title VOBs follow %s (%llu sectors from sector "
+                        "%llu) at sector %llu",
+                        where, l.title_sa, menu_vob.c_str(), static_cast<ull>(m),
+                        static_cast<ull>(menu_start), static_cast<ull>(info + m)));
+    title_start = info + m;
+    menu_expected = {m, true};
+  }
+  if (!menu_expected.said && menu_start != 0 && title_start > menu_start)
+    menu_expected.sectors = title_start - menu_start;
+
+  std::uint64_t t = 0;
+  if (titles)
+    for (const std::string& name : titles->vob_files) t += sectors_of(files, name).value_or(0);
+  if (t == 0) return;  // the missing VOB is said with its domain
+  Expected& title_expected = expected[l.title_domain];
+  const std::uint64_t end = title_start + t + bup - 1;
+  if (l.end != end && titles && cells_end(*titles) == t) {
+    problems.push_back(
+        format("%s: vts_ea %u, the files end at sector %llu (the title VOBs' %llu "
+               "sectors from sector %llu, then the backup's %llu)",
+               where, l.end, static_cast<ull>(end), static_cast<ull>(t),
+               static_cast<ull>(title_start), static_cast<ull>(bup)));
+    title_expected = {t, true};
+  } else if (std::uint64_t{l.end} + 1 > bup + title_start) {
+    title_expected.sectors = std::uint64_t{l.end} + 1 - bup - title_start;
+  }
+}
+
+void check_domain(const DiscFiles& files, DiscDomain& d, const Expected& expected,
+                  std::vector<DiscMenu>* menus, std::vector<std::string>& problems) {
   check_tables(d, problems);
   if (!d.missing_vob.empty()) {
+    if (expected.said) return;  // the table's address is wrong, not the file missing
     // One line for the cause and what it leaves unchecked, not one per cell.
     problems.push_back(format("%s is missing: %zu cell(s) and %zu VOBU(s) can not be checked",
                               d.missing_vob.c_str(), cells_of(d), vobus_of(d)));
@@ -394,8 +526,9 @@ void check_domain(const DiscFiles& files, DiscDomain& d, std::vector<DiscMenu>* 
   VobSpace space;
   for (const std::string& name : d.vob_files) space.add(files.open(name));
   // A file cut short is said once, with what lies beyond its end.
-  bool cut = d.ifo_sectors && space.sectors() < *d.ifo_sectors;
-  if (d.ifo_sectors && space.sectors() != *d.ifo_sectors) {
+  std::optional<std::uint64_t> ifo_sectors = expected.sectors ? expected.sectors : d.ifo_sectors;
+  bool cut = ifo_sectors && space.sectors() < *ifo_sectors;
+  if (ifo_sectors && space.sectors() != *ifo_sectors && !expected.said) {
     std::size_t cells = 0, vobus = 0;
     for (const DiscChain& c : d.chains)
       for (const DiscCell& cell : c.cells) cells += cell.last_sector >= space.sectors();
@@ -404,7 +537,7 @@ void check_domain(const DiscFiles& files, DiscDomain& d, std::vector<DiscMenu>* 
     if (cells || vobus)
       beyond = format("; %zu cell(s) and %zu VOBU(s) lie beyond the VOB files", cells, vobus);
     problems.push_back(format("%s: %llu sectors, the IFO gives %llu%s", space_name(d).c_str(),
-                              static_cast<ull>(space.sectors()), static_cast<ull>(*d.ifo_sectors),
+                              static_cast<ull>(space.sectors()), static_cast<ull>(*ifo_sectors),
                               beyond.c_str()));
   }
   VobScan scan = scan_vobs(space);
@@ -417,7 +550,7 @@ void check_domain(const DiscFiles& files, DiscDomain& d, std::vector<DiscMenu>* 
     problems.push_back(kEncryptedVobs);
   check_cells(d, scan, problems);
   check_maps(d, scan, problems);
-  check_navigation(d, scan, cut, problems);
+  check_navigation(d, scan, cut, ifo_sectors.value_or(scan.sectors), problems);
   if (d.titles) check_streams(d, scan, problems);
   if (menus)
     for (std::size_t i = 0; i < menus->size() && i < d.chains.size(); ++i)
@@ -427,11 +560,13 @@ void check_domain(const DiscFiles& files, DiscDomain& d, std::vector<DiscMenu>* 
 }  // namespace
 
 void check_disc(const DiscFiles& files, DiscModel& disc) {
+  std::map<std::string, Expected> expected;
+  for (const DiscLayout& l : disc.layouts) check_layout(files, disc, l, expected, disc.problems);
   for (DiscDomain& d : disc.domains) {
     std::vector<DiscMenu>* menus = nullptr;
     for (DiscMenus& m : disc.menus)
       if (m.domain + " menu" == d.name) menus = &m.menus;
-    check_domain(files, d, menus, disc.problems);
+    check_domain(files, d, expected[d.name], menus, disc.problems);
   }
 }
 

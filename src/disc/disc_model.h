@@ -124,6 +124,18 @@ struct DiscDomain {
   std::vector<SubpictureAttributes> subpictures;
 };
 
+// Where the management table of the video manager or a title set places its
+// files in one run of sectors: IFO, menu VOB, title VOBs (title sets), BUP.
+struct DiscLayout {
+  std::string stem;            // "VIDEO_TS" or "VTS_01_0"
+  std::string menu_domain;     // the names of the domains it places, as in DiscDomain
+  std::string title_domain;    // empty for the video manager
+  std::uint32_t info_ea = 0;   // vmgi_ea / vtsi_ea: the IFO's last sector
+  std::uint32_t end = 0;       // vmg_ea / vts_ea: the BUP's last sector
+  std::uint32_t menu_sa = 0;   // vmgm_vobs_sa / vtsm_vobs_sa: 0 without menus
+  std::uint32_t title_sa = 0;  // vtstt_vobs_sa
+};
+
 struct DiscModel {
   std::string folder;  // the VIDEO_TS folder read
   // False when neither VIDEO_TS.IFO nor its backup could be read; the title sets
@@ -137,6 +149,7 @@ struct DiscModel {
   std::vector<DiscTitle> titles;
   std::vector<DiscMenus> menus;
   std::vector<DiscDomain> domains;
+  std::vector<DiscLayout> layouts;
   std::vector<std::string> problems;
   // The video manager or at least one title set could be read.
   bool anything_read() const { return vmg_read || !domains.empty(); }

@@ -444,6 +444,8 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   if (!read_ifo(folder, stem, f, file, m.problems)) return;
   const VtsiMat mat = read_vtsi_mat(file_start(*file, vtsi::kSectorBytes));
   std::string where = format("VTS %d", vtsn);
+  m.layouts.push_back({stem, where + " menu", where + " title", mat.vtsi_ea, mat.vts_ea,
+                       mat.menu_vobs_sa, mat.title_vobs_sa});
 
   // The sizes and sectors as the file's 32-bit values read signed.
   long long vts_ea = signed_field(mat.vts_ea), vtsi_ea = signed_field(mat.vtsi_ea);
@@ -660,6 +662,7 @@ DiscModel read_disc(const DiscFiles& files) {
   m.vmg_read = true;
 
   const VmgiMat mat = read_vmgi_mat(file_start(*file, vmgi::kBufferSize));
+  m.layouts.push_back({"VIDEO_TS", "VMG menu", "", mat.vmgi_ea, mat.vmg_ea, mat.menu_vobs_sa, 0});
   m.provider = mat.provider;
   m.vmg_category = mat.category;
   for (int r = 0; r < 8; ++r)

@@ -269,7 +269,16 @@ struct Damage {
   const char* disc;  // generator options
   std::function<void(const DiscCopy&)> damage;
   const char* problem;
+  bool alone = false;  // the only problem: its consequences are not said again
 };
+
+// Adds delta to the 32-bit field at offset of an IFO and its backup.
+std::function<void(const DiscCopy&)> shift_field(const std::string& stem, std::size_t offset,
+                                                 int delta) {
+  return [=](const DiscCopy& c) {
+    c.edit_ifo(stem, [&](auto& b) { put_be32(b, offset, get_be32(b, offset) + delta); });
+  };
+}
 
 // One fault each; each gives its own problem line.
 const std::vector<Damage>& damages() {
@@ -441,6 +450,50 @@ const std::vector<Damage>& damages() {
          c.edit_ifo("VTS_02_0", [](auto& b) { put_be16(b, ptt_entry(b, 2, 2), 9); });
        },
        "Title 3: program chain 9 is not in VTS 2"},
+      // The management tables' addresses against the files they place in a row
+      // (IFO, menu VOB, title VOBs, backup): the IFO is blamed where the VOB holds
+      // exactly its cells, the VOB where it does not.
+      {"the title set's end address off by one", "", shift_field("VTS_01_0", 0x0C, 1),
+       "VTS_01_0.IFO: vts_ea 537, the files end at sector 536 (the title VOBs' 519 sectors from "
+       "sector 9, then the backup's 9)",
+       true},
+      {"the title set IFO's end address off by one", "", shift_field("VTS_01_0", 0x1C, 1),
+       "VTS_01_0.IFO: vtsi_ea 9 gives it 10 sectors, the file has 9", true},
+      {"the title VOBs' start sector off, no menu VOB", "", shift_field("VTS_01_0", 0xC4, 1),
+       "VTS_01_0.IFO: vtstt_vobs_sa 10, the title VOBs follow the IFO at sector 9", true},
+      {"the title VOBs' start sector off after a menu VOB", "--menus",
+       shift_field("VTS_01_0", 0xC4, 1),
+       "VTS_01_0.IFO: vtstt_vobs_sa 126, the title VOBs follow VTS_01_0.VOB (116 sectors from "
+       "sector 9) at sector 125",
+       true},
+      {"the title set menu VOB's start sector off", "--menus", shift_field("VTS_01_0", 0xC0, 1),
+       "VTS_01_0.IFO: vtsm_vobs_sa 10, VTS_01_0.VOB (116 sectors) follows the IFO at sector 9",
+       true},
+      {"the VMG menu VOB's start sector off", "", shift_field("VIDEO_TS", 0xC0, 1),
+       "VIDEO_TS.IFO: vmgm_vobs_sa 7, VIDEO_TS.VOB (58 sectors) follows the IFO at sector 6", true},
+      {"the video manager's end address off by one", "", shift_field("VIDEO_TS", 0x0C, 1),
+       "VIDEO_TS.IFO: vmg_ea 70, the files end at sector 69 (the IFO's 6 sectors, VIDEO_TS.VOB's "
+       "58, the backup's 6)",
+       true},
+      {"the end address of a title set over two VOBs off by one", "--menus --split",
+       shift_field("VTS_01_0", 0x0C, 1),
+       "VTS_01_0.IFO: vts_ea 653, the files end at sector 652 (the title VOBs' 519 sectors from "
+       "sector 125, then the backup's 9)",
+       true},
+      {"a backup longer than its IFO", "",
+       [](const DiscCopy& c) {
+         auto b = c.bytes("VTS_01_0.BUP");
+         b.resize(b.size() + 2048);
+         c.write("VTS_01_0.BUP", b);
+       },
+       "VTS_01_0.BUP: 10 sectors, VTS_01_0.IFO has 9 (a backup is a copy of its IFO)", true},
+      {"a title VOB longer than its cells", "",
+       [](const DiscCopy& c) {
+         auto b = c.bytes("VTS_01_1.VOB");
+         b.resize(b.size() + 2 * 2048);
+         c.write("VTS_01_1.VOB", b);
+       },
+       "VTS_01_1.VOB...: 521 sectors, the IFO gives 519", true},
   };
   return cases;
 }
@@ -454,6 +507,9 @@ TEST(DiscCheck, EachFaultGivesItsProblem) {
     c.damage(copy);
     DiscModel d = read(copy.video_ts());
     EXPECT_TRUE(has_problem(d, c.problem)) << all_problems(d);
+    if (c.alone) {
+      EXPECT_EQ(d.problems.size(), 1u) << all_problems(d);
+    }
     // The command line says the same, and fails.
     auto run =
         test::run_command(std::string(QUILLON_BINARY) + " disc '" + copy.root() + "' --check");
