@@ -96,7 +96,7 @@ void extract_into_folder(Session& s, const ExtractChoices& c, const std::string&
   if (!any_stream(c)) return;
   std::uint64_t bytes = s.app.file.is_open() ? s.app.file.handle.length() : 0;
   for (const JoinedInput& j : s.demux.joined_inputs) bytes += j.file.length();
-  if (s.demux.in_memory) bytes = s.demux.memory_input.size();
+  if (s.demux.memory_input) bytes = s.demux.memory_input->length();
   const std::uint64_t records = (bytes + kRecordSize - 1) / kRecordSize;
 
   s.demux.output_folder = folder;

@@ -284,8 +284,9 @@ class BlockReader {
 
 RecordScan::RecordScan(Session& s, const std::string& title) : s_(s) {
   std::uint64_t at = 0;
-  if (s.demux.in_memory) {
-    parts_.push_back(Part{s.app.file.path, nullptr, 0, 0, s.demux.memory_input.size()});
+  if (s.demux.memory_input) {
+    parts_.push_back(
+        Part{s.app.file.path, s.demux.memory_input, 0, 0, s.demux.memory_input->length()});
   } else if (s.app.file.is_open()) {
     parts_.push_back(Part{s.app.file.path, &s.app.file.handle, 0, 0, s.app.file.handle.length()});
     at = parts_.back().length;
@@ -356,13 +357,8 @@ bool RecordScan::plan(Read& r) {
 void RecordScan::read_now(Read& r) {
   const Part& p = parts_[r.part];
   PageBuffer& buffer = buffers_[r.buffer];
-  if (!p.file) {
-    // In memory: a copy of the input, so the LPCM swap in place never changes
-    // what the caller gave.
-    std::memcpy(buffer.data(), s_.demux.memory_input.data() + r.offset, r.want);
-    r.got = static_cast<long long>(r.want);
-    return;
-  }
+  // Into a buffer of our own, even from memory: the LPCM swap in place never
+  // changes what the caller gave.
   r.got = p.file->read_at(p.file_offset + r.offset, std::span<std::uint8_t>(buffer.data(), r.want));
 }
 
@@ -388,9 +384,8 @@ bool RecordScan::fill() {
       return false;
     }
     r.buffer = 1 - current_;
-    // A block never larger than the input, for an input in memory.
-    if (buffers_[r.buffer].size() < r.want)
-      buffers_[r.buffer].resize(parts_[r.part].file ? kScanBlockRecords * kRecordSize : r.want);
+    // A block never larger than the input (a small input in memory costs little).
+    if (buffers_[r.buffer].size() < r.want) buffers_[r.buffer].resize(r.want);
     read_now(r);
   }
   const Part& p = parts_[r.part];
@@ -416,7 +411,7 @@ bool RecordScan::fill() {
   // The next block of a file is read into the other buffer while this one is
   // handed out; what the outputs held of that buffer went out in on_refill.
   Read ahead;
-  if (!p.file || !plan(ahead)) return true;
+  if (!plan(ahead)) return true;
   ahead.buffer = 1 - current_;
   if (buffers_[ahead.buffer].size() < kScanBlockRecords * kRecordSize)
     buffers_[ahead.buffer].resize(kScanBlockRecords * kRecordSize);
@@ -564,7 +559,7 @@ Created create_output_file(Session& s, const std::string& path, ExtractOutput& o
   if (std::find(s.demux.run_outputs.begin(), s.demux.run_outputs.end(), canonical) !=
       s.demux.run_outputs.end()) {
     problem = format("Can not create %s: this extraction has written it already", path.c_str());
-  } else if (!out.open(path, policy, s.demux.in_memory ? &s.demux.memory_files : nullptr)) {
+  } else if (!out.open(path, policy, s.demux.memory_input ? &s.demux.memory_files : nullptr)) {
     problem = out.message();
     if (out.problem() == OutputProblem::exists) {
       problem = format("%s exists and is kept; that stream is not extracted", path.c_str());

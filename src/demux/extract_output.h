@@ -147,10 +147,10 @@ class RecordScan {
  private:
   struct Part {
     std::string name;
-    const ByteSource* file = nullptr;  // null: the session's memory input
-    std::uint64_t file_offset = 0;     // where the part begins in the file
-    std::uint64_t start = 0;           // address of its first byte in the joined stream
-    std::uint64_t length = 0;          // its length when the scan began
+    const ByteSource* file = nullptr;
+    std::uint64_t file_offset = 0;  // where the part begins in the file
+    std::uint64_t start = 0;        // address of its first byte in the joined stream
+    std::uint64_t length = 0;       // its length when the scan began
   };
   void begin(const std::string& title);
   // One block to read: where, how much, into which buffer; and what came of it.

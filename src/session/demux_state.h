@@ -49,9 +49,9 @@ struct DemuxState {
   const volatile std::sig_atomic_t* stop_request = nullptr;
 
   // In memory instead of files, for the fuzz targets: when set, the scan reads
-  // these bytes instead of the open file, and outputs go to memory_files.
-  bool in_memory = false;
-  Bytes memory_input;
+  // this (bytes through a MemorySource) instead of the open file, and outputs
+  // go to memory_files.
+  const ByteSource* memory_input = nullptr;
   std::map<std::string, std::vector<std::uint8_t>> memory_files;
 
   // Every output created since the run began, so no run writes a file twice.

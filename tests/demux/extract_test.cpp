@@ -918,10 +918,8 @@ TEST(ExtractInput, FileAndMemoryGiveTheSameOutputs) {
     TestSession t;
     open_path(t.session(), dir.file("in.VOB"), false);
     t.shell.messages.clear();  // the open's note about the cut last record
-    if (memory) {
-      t.session().demux.in_memory = true;
-      t.session().demux.memory_input = Bytes(bytes.data(), bytes.size());
-    }
+    MemorySource in(bytes);
+    if (memory) t.session().demux.memory_input = &in;
     std::string p = dir.file(std::to_string(memory));
     t.shell.answer_file(p + ".WAV");
     t.shell.answer_file(p + ".AC3");
