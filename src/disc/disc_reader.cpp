@@ -7,7 +7,15 @@
 
 #include "disc/disc_check.h"
 #include "disc/disc_files.h"
+#include "dvd/attributes.h"
 #include "dvd/nav_command.h"
+#include "ifo/chains/c_adt.h"
+#include "ifo/chains/chain_list.h"
+#include "ifo/chains/pgc.h"
+#include "ifo/chains/pgci_ut.h"
+#include "ifo/chains/tmapt.h"
+#include "ifo/chains/vobu_admap.h"
+#include "ifo/chains/vts_pgcit.h"
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_drivers.h"
 #include "ifo/list_file.h"
@@ -161,129 +169,26 @@ std::vector<std::uint8_t> file_start(const DiscFile& file, std::size_t n) {
   return b;
 }
 
-// Values of one section of a list file, in the notations the disassembly writes.
-class Section {
- public:
-  Section(const ProfileFile& f, std::string name) : file_(f), name_(std::move(name)) {}
-  bool has(const std::string& key) const { return lookup_value(file_, name_, key).has_value(); }
-  std::string text(const std::string& key) const {
-    return lookup_value(file_, name_, key).value_or(std::string());
-  }
-  long long number(const std::string& key, long long def = 0) const {
-    auto v = lookup_value(file_, name_, key);
-    if (!v || v->empty()) return def;
-    char* end = nullptr;
-    long long n = std::strtoll(v->c_str(), &end, 10);
-    return end == v->c_str() ? def : n;
-  }
-  // A 32-bit sector field: the disassembly prints it signed, as the original's
-  // 32-bit long, so a value past 2^31 comes back negative.
-  std::uint32_t sector(const std::string& key) const {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(number(key)) & 0xFFFFFFFFu);
-  }
-  // Hex digits, with or without a leading "x".
-  std::uint64_t hex(const std::string& key) const {
-    auto v = lookup_value(file_, name_, key);
-    if (!v) return 0;
-    const char* p = v->c_str();
-    if (*p == 'x' || *p == 'X') ++p;
-    return std::strtoull(p, nullptr, 16);
-  }
-  std::vector<std::uint8_t> bytes(const std::string& key) const {
-    std::vector<std::uint8_t> out;
-    std::string v = text(key);
-    std::size_t i = (!v.empty() && (v[0] == 'x' || v[0] == 'X')) ? 1 : 0;
-    for (; i + 1 < v.size(); i += 2)
-      out.push_back(static_cast<std::uint8_t>(std::strtoul(v.substr(i, 2).c_str(), nullptr, 16)));
-    return out;
-  }
-  std::vector<std::string> keys() const { return file_.keys(name_); }
-  bool empty() const { return file_.key_count(name_) == 0; }
-
- private:
-  const ProfileFile& file_;
-  std::string name_;
-};
-
-struct PgcCell {
-  std::uint32_t category = 0;
-  std::uint32_t playback_time = 0;
-  std::uint32_t first_vobu = 0;
-  std::uint32_t last_vobu = 0;
-  std::uint32_t last_sector = 0;
-  int vob_id = 0;
-  int cell_id = 0;
-};
-
-struct Pgc {
-  bool present = false;
-  int programs = 0;
-  std::uint32_t playback_time = 0;
-  std::array<std::uint16_t, 8> audio_control{};
-  std::array<std::uint32_t, 32> subpicture_control{};
-  std::array<std::uint32_t, 16> palette{};
-  std::vector<int> program_cells;
-  std::vector<PgcCell> cells;
-  std::vector<std::string> commands;
-};
-
-std::string command_line(const char* group, long long n, const std::vector<std::uint8_t>& b) {
+std::string command_line(const char* group, int n, const PgcCommand& b) {
   std::string hex;
   for (std::uint8_t x : b) hex += format("%02x", x);
-  std::string text;
-  if (b.size() == 8) text = describe_nav_command(NavCommand(b.data(), 8));
+  std::string text = describe_nav_command(NavCommand(b.data(), b.size()));
   std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
   text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-  return format("%s %lld: %s %s", group, n, hex.c_str(), text.c_str());
+  return format("%s %d: %s %s", group, n, hex.c_str(), text.c_str());
 }
 
-Pgc read_pgc(const ProfileFile& f, const std::string& section, const std::string& prefix) {
-  Section s(f, section);
-  Pgc p;
-  if (!s.has(prefix + "cnt")) return p;
-  p.present = true;
-  p.programs = static_cast<int>((s.hex(prefix + "cnt") >> 8) & 0x7F);
-  p.playback_time = static_cast<std::uint32_t>(s.hex(prefix + "pb_tm"));
-  for (std::size_t n = 0; n < 8; ++n)
-    p.audio_control[n] = static_cast<std::uint16_t>(
-        s.hex(prefix + format("ast_ctlt%02lld", static_cast<long long>(n + 1))));
-  for (std::size_t n = 0; n < 32; ++n)
-    p.subpicture_control[n] = static_cast<std::uint32_t>(
-        s.hex(prefix + format("spst_ctlt%02lld", static_cast<long long>(n + 1))));
-  for (std::size_t n = 0; n < 16; ++n)
-    p.palette[n] = static_cast<std::uint32_t>(
-        s.hex(prefix + format("sp_plt%02lld", static_cast<long long>(n + 1))));
-  for (long long n = 1; s.has(prefix + format("pgmap_prog_entry_cell%02lld", n)); ++n)
-    p.program_cells.push_back(
-        static_cast<int>(s.number(prefix + format("pgmap_prog_entry_cell%02lld", n))));
-  for (long long n = 1; s.has(prefix + format("c_pbit_cell%03lld_cat", n)); ++n) {
-    PgcCell c;
-    std::string k = prefix + format("c_pbit_cell%03lld_", n);
-    c.category = static_cast<std::uint32_t>(s.hex(k + "cat"));
-    c.playback_time = static_cast<std::uint32_t>(s.hex(k + "pbtm"));
-    c.first_vobu = s.sector(k + "fvobu_sa");
-    c.last_vobu = s.sector(k + "lvobu_sa");
-    c.last_sector = s.sector(k + "lvobu_ea");
-    std::string pk = prefix + format("c_posit_cell%03lld_", n);
-    c.vob_id = static_cast<int>(s.number(pk + "vobid"));
-    c.cell_id = static_cast<int>(s.number(pk + "cellid"));
-    p.cells.push_back(c);
-  }
+// The chain's commands, pre, post and cell, each as its group, number, bytes and text.
+std::vector<std::string> command_lines(const Pgc& p) {
   const char* groups[] = {"pre", "post", "cell"};
-  const char* counts[] = {"cmdt_pre_ns", "cmdt_post_ns", "cmdt_cmds_ns"};
-  for (int g = 0; g < 3; ++g) {
-    // A count the table could not hold ends at the commands the disassembly wrote.
-    long long count = s.number(prefix + counts[g]);
-    for (long long n = 1; n <= count; ++n) {
-      std::string k = prefix + groups[g] + format("%lld", n);
-      if (!s.has(k)) break;
-      p.commands.push_back(command_line(groups[g], n, s.bytes(k)));
-    }
-  }
-  return p;
+  std::vector<std::string> lines;
+  for (std::size_t g = 0; g < 3; ++g)
+    for (std::size_t n = 0; n < p.commands[g].size(); ++n)
+      lines.push_back(command_line(groups[g], static_cast<int>(n + 1), p.commands[g][n]));
+  return lines;
 }
 
-std::uint64_t cell_ms(const PgcCell& c) {
+std::uint64_t cell_ms(const PgcCellPlayback& c) {
   return decode_playback_time(c.playback_time).ms;
 }
 
@@ -306,16 +211,21 @@ const char* menu_type_name(std::uint32_t category) {
   }
 }
 
-DiscCell disc_cell(const PgcCell& pc, int number, int pgc) {
+// Cell index (from 0) of the chain: its playback entry, and its position entry when the
+// chain has one for it.
+DiscCell disc_cell(const Pgc& p, std::size_t index, int number, int pgc) {
+  const PgcCellPlayback& pc = p.cell_playback[index];
+  const PgcCellPosition pos =
+      index < p.cell_position.size() ? p.cell_position[index] : PgcCellPosition{};
   DiscCell cell;
   cell.number = number;
   cell.pgc = pgc;
   cell.length_ms = cell_ms(pc);
-  cell.first_sector = pc.first_vobu;
-  cell.last_vobu_sector = pc.last_vobu;
-  cell.last_sector = pc.last_sector;
-  cell.vob_id = pc.vob_id;
-  cell.cell_id = pc.cell_id;
+  cell.first_sector = pc.first_vobu_start;
+  cell.last_vobu_sector = pc.last_vobu_start;
+  cell.last_sector = pc.last_vobu_end;
+  cell.vob_id = pos.vob_id;
+  cell.cell_id = pos.cell_id;
   cell.seamless = (pc.category >> 24) & 0x08;
   cell.interleaved = (pc.category >> 24) & 0x04;
   cell.block_mode = static_cast<int>((pc.category >> 30) & 3);
@@ -336,45 +246,35 @@ DiscChain disc_chain(const Pgc& p, std::string name, int pgc) {
   DiscChain c;
   c.name = std::move(name);
   c.playback_time = p.playback_time;
-  c.program_cells = p.program_cells;
-  for (std::size_t n = 0; n < p.cells.size(); ++n) {
-    c.cells.push_back(disc_cell(p.cells[n], static_cast<int>(n + 1), pgc));
-    c.cell_times.push_back(p.cells[n].playback_time);
+  c.program_cells.assign(p.program_map.begin(), p.program_map.end());
+  for (std::size_t n = 0; n < p.cell_playback.size(); ++n) {
+    c.cells.push_back(disc_cell(p, n, static_cast<int>(n + 1), pgc));
+    c.cell_times.push_back(p.cell_playback[n].playback_time);
   }
   c.audio_control.assign(p.audio_control.begin(), p.audio_control.end());
   c.subpicture_control.assign(p.subpicture_control.begin(), p.subpicture_control.end());
   return c;
 }
 
-// The cell address table: entries in file order, each key c_NNN_vobNNN_vts_FIELD.
-void read_cell_addresses(const ProfileFile& f, const std::string& section, DiscDomain& d) {
-  if (f.key_count(section) == 0) return;
+// The cell address table at the start sector (0: none), its entries in file order.
+void read_cell_addresses(const DiscFile& file, std::uint32_t start_sector, DiscDomain& d) {
+  if (start_sector == 0) return;
+  const CAdt table = read_c_adt(file.bytes(), start_sector);
+  if (!table.header_inside) return;
   d.has_cell_addresses = true;
-  Section t(f, section);
-  for (const std::string& k : t.keys()) {
-    if (!istarts_with(k, "c_") || k.size() < 8) continue;
-    std::size_t at = k.find("_vts_");
-    if (at == std::string::npos) continue;
-    std::string field = to_lower(k.substr(at + 5));
-    if (field == "vob_idn") d.cell_addresses.emplace_back();
-    if (d.cell_addresses.empty()) continue;
-    DiscCellAddress& e = d.cell_addresses.back();
-    if (field == "vob_idn") e.vob_id = static_cast<int>(t.number(k));
-    if (field == "c_idn") e.cell_id = static_cast<int>(t.number(k));
-    if (field == "cp_sa") e.first_sector = t.sector(k);
-    if (field == "cp_ea") e.last_sector = t.sector(k);
-  }
+  for (const CellAddress& e : table.cells)
+    d.cell_addresses.push_back({.vob_id = e.vob_id,
+                                .cell_id = e.cell_id,
+                                .first_sector = e.first_sector,
+                                .last_sector = e.last_sector});
 }
 
-void read_vobu_map(const ProfileFile& f, const std::string& section, DiscDomain& d) {
-  if (f.key_count(section) == 0) return;
+void read_vobu_map(const DiscFile& file, std::uint32_t start_sector, DiscDomain& d) {
+  if (start_sector == 0) return;
+  VobuAdmap map = read_vobu_admap(file.bytes(), start_sector);
+  if (!map.header_inside) return;
   d.has_vobu_map = true;
-  Section map(f, section);
-  for (long long n = 1;; ++n) {
-    std::string k = format("vobu_sa%04lld", n);
-    if (!map.has(k)) break;
-    d.vobu_map.push_back(map.sector(k));
-  }
+  d.vobu_map = std::move(map.sectors);
 }
 
 // The menu domain's files: one VOB, sized by the management table when it gives a size.
@@ -390,35 +290,44 @@ DiscDomain menu_domain(const DiscFiles& files, const std::string& name, const st
   return d;
 }
 
-void read_menus(const ProfileFile& f, const std::string& domain, const std::string& d,
+// A chain as the disc model takes it: one that lies outside the data, is cut before its
+// counts or shares another pointer's record stands for no chain.
+const Pgc* chain_of(const ChainList& list, const PgciSearchPointer& sp) {
+  if (sp.shares) return nullptr;
+  const Pgc& p = list.chains[sp.chain];
+  return p.outside || !p.has_counts ? nullptr : &p;
+}
+
+// The menus of the unit table at the start sector (0: none).
+void read_menus(const DiscFile& file, std::uint32_t start_sector, const std::string& domain,
                 DiscDomain& space, DiscModel& m) {
-  Section ut(f, d + "_pgci_ut");
-  if (!ut.has(d + "_lu_ns")) return;
+  if (start_sector == 0) return;
+  const PgciUt ut = read_pgci_ut(file.bytes(), start_sector);
+  if (!ut.header_inside) return;
   DiscMenus menus;
   menus.domain = domain;
-  Section lu(f, d + "_lu");
-  long long units = ut.number(d + "_lu_ns");
-  for (long long i = 1; i <= units; ++i) {
-    std::string lang = language_code(ut.text(format("%s_lu_srp%02lld_lcd", d.c_str(), i)));
-    long long chains = lu.number(format("%s_lui%02lld_pgci_srp_ns", d.c_str(), i));
-    for (long long j = 1; j <= chains; ++j) {
-      std::string section = format("%s_lu%02lld_%02lld", d.c_str(), i, j);
-      // Chains the unit counts but the disassembly could not write end the unit.
-      if (f.key_count(section) == 0) break;
-      Section c(f, section);
-      auto category = static_cast<std::uint32_t>(c.hex(d + "_lui_pgc_cat"));
-      Pgc pgc = read_pgc(f, section, d + "_pgc_");
+  const Pgc none;
+  // A unit named by an earlier pointer, or one that is not read, has no menus of its own.
+  for (std::size_t i = 1; i <= ut.refs.size(); ++i) {
+    const LanguageUnitRef& ref = ut.refs[i - 1];
+    if (ref.read != UnitRead::own) continue;
+    const std::string lang = language_code(code_value(ut.pointers[i - 1].code));
+    const ChainList& lu = ut.units[ref.unit].chains;
+    for (std::size_t j = 1; j <= lu.pointers.size(); ++j) {
+      const PgciSearchPointer& sp = lu.pointers[j - 1];
+      const Pgc* pgc = chain_of(lu, sp);
+      if (!pgc) pgc = &none;
       DiscMenu menu;
       menu.language_unit = static_cast<int>(i);
       menu.language = lang;
       menu.pgc = static_cast<int>(j);
-      menu.entry = (category & 0x80000000u) != 0;
-      menu.entry_type = menu.entry ? menu_type_name(category) : "";
-      menu.length_ms = decode_playback_time(pgc.playback_time).ms;
+      menu.entry = (sp.category & 0x80000000u) != 0;
+      menu.entry_type = menu.entry ? menu_type_name(sp.category) : "";
+      menu.length_ms = decode_playback_time(pgc->playback_time).ms;
       menus.menus.push_back(menu);
       // One chain per menu, in the same order: the checker counts each menu's buttons.
       space.chains.push_back(
-          disc_chain(pgc, format("language unit %lld PGC %lld", i, j), static_cast<int>(j)));
+          disc_chain(*pgc, format("language unit %zu PGC %zu", i, j), static_cast<int>(j)));
     }
   }
   m.menus.push_back(std::move(menus));
@@ -488,15 +397,18 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
       m.titles.push_back(t);
     }
 
-  std::vector<Pgc> pgcs;
-  Section pgcit(f, "vts_pgcit");
-  for (long long n = 1; n <= pgcit.number("vts_pgci_srp_ns"); ++n) {
-    std::string section = format("vts_pgcit%02lld", n);
-    if (f.key_count(section) == 0) break;
-    pgcs.push_back(read_pgc(f, section, "vts_pgc_"));
+  // The title chains up to the first the model can not take.
+  const VtsPgcit pgcit =
+      mat.pgcit_sa != 0 ? read_vts_pgcit(file->bytes(), mat.pgcit_sa) : VtsPgcit{};
+  std::vector<const Pgc*> pgcs;
+  for (const PgciSearchPointer& sp : pgcit.list.pointers) {
+    const Pgc* p = chain_of(pgcit.list, sp);
+    if (!p) break;
+    pgcs.push_back(p);
   }
   for (std::size_t n = 0; n < pgcs.size(); ++n)
-    titles.chains.push_back(disc_chain(pgcs[n], format("PGC %zu", n + 1), static_cast<int>(n + 1)));
+    titles.chains.push_back(
+        disc_chain(*pgcs[n], format("PGC %zu", n + 1), static_cast<int>(n + 1)));
 
   for (DiscTitle& t : m.titles) {
     if (t.title_set != vtsn) continue;
@@ -510,11 +422,10 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     t.pgc = entries.front().first;
     // A title set without a program chain table says nothing about its
     // chains: there is nothing to check the title against.
-    if (pgcit.empty()) continue;
+    if (!pgcit.header_inside) continue;
     auto chain = [&](int n) -> const Pgc* {
       if (n < 1 || static_cast<std::size_t>(n) > pgcs.size()) return nullptr;
-      const Pgc& p = pgcs[static_cast<std::size_t>(n - 1)];
-      return p.present ? &p : nullptr;
+      return pgcs[static_cast<std::size_t>(n - 1)];
     };
     // A title is the chains its chapters name, each once, in the order named
     // (episodic discs give each chapter a chain of its own).
@@ -534,13 +445,13 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     for (int pgcn : t.pgcs) {
       const Pgc& each = *chain(pgcn);
       t.length_ms += decode_playback_time(each.playback_time).ms;
-      for (const PgcCell& pc : each.cells)
-        t.cells.push_back(disc_cell(pc, static_cast<int>(t.cells.size() + 1), pgcn));
+      for (std::size_t k = 0; k < each.cell_playback.size(); ++k)
+        t.cells.push_back(disc_cell(each, k, static_cast<int>(t.cells.size() + 1), pgcn));
       number_angles(t.cells);
     }
-    auto start_cell = [&](const Pgc& in, int program) {
-      return program >= 1 && static_cast<std::size_t>(program) <= in.program_cells.size()
-                 ? in.program_cells[static_cast<std::size_t>(program - 1)]
+    auto start_cell = [&](const Pgc& in, int program) -> int {
+      return program >= 1 && static_cast<std::size_t>(program) <= in.program_map.size()
+                 ? in.program_map[static_cast<std::size_t>(program - 1)]
                  : 0;
     };
     std::uint64_t start = 0;
@@ -554,14 +465,14 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
         ch.start_cell = start_cell(*in, ch.program);
         // A chapter runs to the next chapter's start cell in the same chain,
         // or to the end of its chain.
-        int end_cell = static_cast<int>(in->cells.size()) + 1;
+        int end_cell = static_cast<int>(in->cell_playback.size()) + 1;
         if (k + 1 < entries.size() && entries[k + 1].first == ch.pgc) {
           int next = start_cell(*in, entries[k + 1].second);
           if (next > ch.start_cell) end_cell = next;
         }
         for (int c = ch.start_cell;
-             c >= 1 && c < end_cell && static_cast<std::size_t>(c) <= in->cells.size(); ++c)
-          ch.length_ms += cell_ms(in->cells[static_cast<std::size_t>(c - 1)]);
+             c >= 1 && c < end_cell && static_cast<std::size_t>(c) <= in->cell_playback.size(); ++c)
+          ch.length_ms += cell_ms(in->cell_playback[static_cast<std::size_t>(c - 1)]);
       }
       ch.start_ms = start;
       start += ch.length_ms;
@@ -595,22 +506,20 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     t.palette.assign(p.palette.begin(), p.palette.end());
   }
 
-  Section tmap(f, "vts_tmapti");
-  for (long long i = 1; i <= static_cast<long long>(pgcs.size()); ++i) {
+  // One time map per chain: the map's entries as far as they were read, without their flags.
+  const VtsTmapt tmapt =
+      mat.tmapt_sa != 0 ? read_vts_tmapt(file->bytes(), mat.tmapt_sa) : VtsTmapt{};
+  for (std::size_t i = 0; i < pgcs.size(); ++i) {
     std::vector<std::uint32_t> entries;
-    long long count = tmap.number(format("vts_tmap%02lld_map_en_ns", i));
-    for (long long j = 1; j <= count; ++j) {
-      std::string k = format("vts_tmap%02lld_entry%02lld_address", i, j);
-      if (!tmap.has(k)) break;
-      entries.push_back(tmap.sector(k));
-    }
+    if (i < tmapt.maps.size())
+      for (std::uint32_t e : tmapt.maps[i].entries) entries.push_back(e & 0x7fffffffu);
     titles.time_maps.push_back(std::move(entries));
   }
-  read_cell_addresses(f, "vts_c_adt", titles);
-  read_vobu_map(f, "vts_vobu_admap", titles);
-  read_cell_addresses(f, "vtsm_c_adt", menu);
-  read_vobu_map(f, "vtsm_vobu_admap", menu);
-  read_menus(f, where, "vtsm", menu, m);
+  read_cell_addresses(*file, mat.c_adt_sa, titles);
+  read_vobu_map(*file, mat.vobu_admap_sa, titles);
+  read_cell_addresses(*file, mat.menu_c_adt_sa, menu);
+  read_vobu_map(*file, mat.menu_vobu_admap_sa, menu);
+  read_menus(*file, mat.menu_pgci_ut_sa, where, menu, m);
   m.domains.push_back(std::move(menu));
   m.domains.push_back(std::move(titles));
 }
@@ -668,7 +577,9 @@ DiscModel read_disc(const DiscFiles& files) {
   for (int r = 0; r < 8; ++r)
     if (((m.vmg_category >> 16) & (1u << r)) == 0) m.regions.push_back(r + 1);
   m.title_sets = mat.title_sets;
-  m.first_play = read_pgc(vmg, "fp_pgci", "pgc_").commands;
+  const std::vector<std::uint8_t> start = file_start(*file, vmgi::kBufferSize);
+  if (mat.first_play_sa != 0 && start.size() > vmgi::kFirstPlay)
+    m.first_play = command_lines(read_pgc(Bytes(start).subspan(vmgi::kFirstPlay), 0));
 
   // The sizes and sectors as the file's 32-bit values read signed.
   long long vmg_ea = signed_field(mat.vmg_ea), vmgi_ea = signed_field(mat.vmgi_ea);
@@ -698,11 +609,9 @@ DiscModel read_disc(const DiscFiles& files) {
                                   t.number, t.title_set, m.title_sets));
     m.titles.push_back(t);
   }
-  read_menus(vmg, "VMG", "vmgm", menu, m);
-  read_cell_addresses(vmg, "vmgm_c_adt", menu);
-  // The VMG's disassembly writes its menu VOBU map under the title set's section name.
-  read_vobu_map(vmg, vmg.key_count("vmgm_vobu_admap") == 0 ? "vts_vobu_admap" : "vmgm_vobu_admap",
-                menu);
+  read_menus(*file, mat.menu_pgci_ut_sa, "VMG", menu, m);
+  read_cell_addresses(*file, mat.menu_c_adt_sa, menu);
+  read_vobu_map(*file, mat.menu_vobu_admap_sa, menu);
   m.domains.push_back(std::move(menu));
   for (int vtsn = 1; vtsn <= m.title_sets && vtsn <= 99; ++vtsn) read_title_set(files, vtsn, m);
   check_disc(files, m);

@@ -134,8 +134,8 @@ CAdt read_c_adt(Bytes table) {
   return t;
 }
 
-CAdt read_c_adt(const IfoContext& c, Domain domain) {
-  return read_c_adt(read_bytes(c, domain).data());
+CAdt read_c_adt(const ByteSource& file, std::uint32_t start_sector) {
+  return read_c_adt(read_table(file, start_sector, kHeaderSize, kEndAddress).data());
 }
 
 void view_c_adt_header(IfoContext& c, const IfoTable& t) {

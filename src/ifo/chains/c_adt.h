@@ -37,8 +37,8 @@ struct CAdt {
   std::vector<CellAddress> cells;
 };
 CAdt read_c_adt(Bytes table);
-// The table of the domain that the contents page found (none read: header_inside false).
-CAdt read_c_adt(const IfoContext& c, Domain domain);
+// The table at the start sector of the file.
+CAdt read_c_adt(const ByteSource& file, std::uint32_t start_sector);
 
 void view_c_adt_header(IfoContext& c, const IfoTable& t);
 void view_c_adt(IfoContext& c, const IfoTable& t);

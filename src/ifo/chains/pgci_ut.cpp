@@ -122,6 +122,10 @@ PgciUt read_pgci_ut(Bytes table) {
   return u;
 }
 
+PgciUt read_pgci_ut(const ByteSource& file, std::uint32_t start_sector) {
+  return read_pgci_ut(read_table(file, start_sector, kChainListHeader, 4).data());
+}
+
 // ---- The unit table ----------------------------------------------------------
 
 void view_pgci_ut_header(IfoContext& c, const IfoTable& t) {

@@ -56,6 +56,8 @@ struct PgciUt {
   std::vector<LanguageUnit> units;
 };
 PgciUt read_pgci_ut(Bytes table);
+// The table at the start sector of the file.
+PgciUt read_pgci_ut(const ByteSource& file, std::uint32_t start_sector);
 
 // Reads the unit table whole into its view state and adds its title or "** " line.
 void view_pgci_ut_header(IfoContext& c, const IfoTable& t);

@@ -101,8 +101,8 @@ VtsTmapt read_vts_tmapt(Bytes table) {
   return t;
 }
 
-VtsTmapt read_vts_tmapt(const IfoContext& c) {
-  return read_vts_tmapt(read_bytes(c).data());
+VtsTmapt read_vts_tmapt(const ByteSource& file, std::uint32_t start_sector) {
+  return read_vts_tmapt(read_table(file, start_sector, kHeaderSize, kEndAddress).data());
 }
 
 void view_vts_tmapt_header(IfoContext& c, const IfoTable& t) {

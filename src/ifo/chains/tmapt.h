@@ -49,8 +49,8 @@ struct VtsTmapt {
   TimeMapStop stop;
 };
 VtsTmapt read_vts_tmapt(Bytes table);
-// The table the contents page found (none read: header_inside false).
-VtsTmapt read_vts_tmapt(const IfoContext& c);
+// The table at the start sector of the file.
+VtsTmapt read_vts_tmapt(const ByteSource& file, std::uint32_t start_sector);
 
 void view_vts_tmapt_header(IfoContext& c, const IfoTable& t);
 void view_vts_tmapt(IfoContext& c, const IfoTable& t);

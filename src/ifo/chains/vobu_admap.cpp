@@ -65,10 +65,8 @@ VobuAdmap read_vobu_admap(Bytes map) {
   return m;
 }
 
-VobuAdmap read_vobu_admap(const IfoContext& c, Domain domain) {
-  const VobuAddressMapState& st = c.ifo.vobu_admap[domain_index(domain)];
-  if (kNames[domain_index(domain)].read_by_header) return read_vobu_admap(st.kept.data());
-  return read_vobu_admap(read_map(c, domain).data());
+VobuAdmap read_vobu_admap(const ByteSource& file, std::uint32_t start_sector) {
+  return read_vobu_admap(read_table(file, start_sector, kHeaderSize, 0).data());
 }
 
 void view_vobu_admap_header(IfoContext& c, const IfoTable& t) {

@@ -27,8 +27,8 @@ struct VobuAdmap {
   std::vector<std::uint32_t> sectors;
 };
 VobuAdmap read_vobu_admap(Bytes map);
-// The map of the domain that the contents page found (none read: header_inside false).
-VobuAdmap read_vobu_admap(const IfoContext& c, Domain domain);
+// The map at the start sector of the file.
+VobuAdmap read_vobu_admap(const ByteSource& file, std::uint32_t start_sector);
 
 void view_vobu_admap_header(IfoContext& c, const IfoTable& t);
 void view_vobu_admap(IfoContext& c, const IfoTable& t);

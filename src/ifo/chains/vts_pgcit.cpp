@@ -48,6 +48,10 @@ VtsPgcit read_vts_pgcit(Bytes table) {
   return p;
 }
 
+VtsPgcit read_vts_pgcit(const ByteSource& file, std::uint32_t start_sector) {
+  return read_vts_pgcit(read_table(file, start_sector, kChainListHeader, 4).data());
+}
+
 void view_vts_pgcit(IfoContext& c, const IfoTable& t) {
   const TableBytes& read = c.ifo.vts_pgcit.table;
   Listing& l = c.listing;

@@ -16,6 +16,8 @@ struct VtsPgcit {
   ChainList list;
 };
 VtsPgcit read_vts_pgcit(Bytes table);
+// The table at the start sector of the file.
+VtsPgcit read_vts_pgcit(const ByteSource& file, std::uint32_t start_sector);
 
 // Reads the table whole into its view state and adds its title or "** " line.
 void view_vts_pgcit_header(IfoContext& c, const IfoTable& t);
