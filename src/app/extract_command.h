@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "demux/extract.h"
 #include "session/session.h"
 
 namespace quillon {
