@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/ifo_commands.h"
+#include "app/title_extract_command.h"
 #include "app/written.h"
 #include "demux/extract.h"
 #include "dvd/stream_kinds.h"
@@ -38,8 +39,9 @@ bool is_output_name(const ExtractChoices& c, const std::string& name) {
          (c.subpictures && std::regex_match(name, subpicture));
 }
 
-// What the run wrote, for the status line: how many files, their size, where.
-void say_what_was_written(Session& s, const std::string& folder) {
+}  // namespace
+
+void say_what_was_extracted(Session& s, const std::string& folder) {
   std::uint64_t total = 0;
   std::size_t files = 0;
   std::string first;
@@ -59,8 +61,6 @@ void say_what_was_written(Session& s, const std::string& folder) {
   s.shell.written(format("Extract %s %s, %s, into %s", s.demux.stopped ? "stopped; wrote" : "wrote",
                          what.c_str(), size_text(total).c_str(), folder.c_str()));
 }
-
-}  // namespace
 
 std::vector<std::string> extract_choice_labels() {
   return {"Audio to *.M2A, *.MPA, *.AC3 or *.WAV", "Video to *.M2V or *.MPV", "MPEG Stills",
@@ -111,6 +111,10 @@ void extract_into_folder(Session& s, const ExtractChoices& c, const std::string&
 
 void extract_command(Session& s) {
   FileContext& f = s.app.file;
+  if (s.app.disc.shown) {
+    extract_title_command(s);
+    return;
+  }
   if (!f.is_open()) {
     s.shell.status(
         "Extract works on an open file: open a .VOB file (or an .IFO file to "
@@ -150,7 +154,7 @@ void extract_command(Session& s) {
         write_setting(s, folder + "/", kExtractFolderKey);
         s.demux.keep_existing_files = false;
         extract_into_folder(s, c, folder);
-        say_what_was_written(s, folder);
+        say_what_was_extracted(s, folder);
       }
     }
   }

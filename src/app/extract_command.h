@@ -28,7 +28,11 @@ std::vector<std::string> existing_outputs(const ExtractChoices& kinds, const std
 // stops. The listing holds the reports of all of them afterwards.
 void extract_into_folder(Session& s, const ExtractChoices& kinds, const std::string& folder);
 
+// What a run wrote, for the status line: how many files, their size, the folder.
+void say_what_was_extracted(Session& s, const std::string& folder);
+
 // The window's Extract: the selection, one folder, the planned names, one run.
+// On the disc overview, the title of the line selected.
 void extract_command(Session& s);
 
 // The files named for one extraction, read as one stream in the order given:

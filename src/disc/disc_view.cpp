@@ -98,7 +98,7 @@ void list_disc(const DiscModel& d, Listing& out, std::vector<DiscLinePlace>* pla
   auto lead_to = [&](const DiscTitle& t, const DiscCell& c) {
     if (!places) return;
     places->resize(out.size() - first_line);
-    places->push_back(DiscLinePlace{t.title_set, c.first_sector});
+    places->push_back(DiscLinePlace{t.title_set, c.first_sector, t.number});
   };
 
   out.add_linef("Disc: %s", d.folder.c_str());

@@ -38,10 +38,12 @@
 #include "app/disc_command.h"
 #include "app/extract_command.h"
 #include "app/file_commands.h"
+#include "app/find.h"
 #include "app/go_to.h"
 #include "app/ifo_commands.h"
 #include "app/recent_files.h"
 #include "app/save_listing.h"
+#include "gui/find_dialog.h"
 #include "gui/listing_model.h"
 #include "gui/print_listing.h"
 #include "session/settings.h"
@@ -68,9 +70,16 @@ to the page.</li>
 shows the full text of the IFO table whose line is selected; press again (or <b>Esc</b>) to
 return.</li>
 <li><b>Go To</b> (<b>Ctrl+G</b>): jumps to a record by number in the view that is shown.</li>
+<li><b>Edit &gt; Find</b> (<b>Ctrl+F</b>), then <b>F3</b> / <b>Shift+F3</b> for the next or
+previous match: text in the lines shown. In the records view it looks through every page:
+text of the record lines (a kind such as <tt>ac-3</tt>, <tt>video</tt>, <tt>navigations</tt>),
+<tt>stream 0x80</tt> (a stream or sub-stream id) or <tt>pts &gt;= 900000</tt> (also
+<tt>pts N</tt>, <tt>&gt;</tt>, <tt>&lt;=</tt>, <tt>&lt;</tt>; 90 kHz ticks).</li>
 <li><b>Extract</b>: writes audio, video, MPEG stills or sub-pictures of the open file to
 elementary-stream files, or disassembles an open IFO file into an editable list file
-(<tt>.INI</tt>).</li>
+(<tt>.INI</tt>). On a title, chapter or cell line of the disc overview it takes that title
+off the disc: video, each audio stream, subtitles as VobSub, chapters, and if asked one
+Matroska file.</li>
 <li><b>Assemble</b>: builds an IFO file from an IFO list file.</li>
 <li><b>Clear</b>: empties the list; the file stays open.</li>
 <li><b>File &gt; Save As Text</b> keeps every line of the list in a text file;
@@ -220,6 +229,22 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   QAction* quit = file->addAction(QStringLiteral("&Quit"));
   quit->setShortcut(QKeySequence::Quit);
   connect(quit, &QAction::triggered, this, &QWidget::close);
+  // Copy and Find, where a desktop user looks for them, with their usual keys.
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  QAction* copy = edit->addAction(QStringLiteral("&Copy"));
+  copy->setShortcut(QKeySequence::Copy);
+  connect(copy, &QAction::triggered, this, [this] { copy_lines(); });
+  edit->addSeparator();
+  QAction* find = edit->addAction(QStringLiteral("&Find..."));
+  find->setShortcut(QKeySequence::Find);
+  connect(find, &QAction::triggered, this, [this] { find_dialog(); });
+  // F3 alone: the platform's FindNext also means Ctrl+G, which is Go To here.
+  QAction* find_next = edit->addAction(QStringLiteral("Find &Next"));
+  find_next->setShortcut(QKeySequence(Qt::Key_F3));
+  connect(find_next, &QAction::triggered, this, [this] { find_again(false); });
+  QAction* find_previous = edit->addAction(QStringLiteral("Find &Previous"));
+  find_previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  connect(find_previous, &QAction::triggered, this, [this] { find_again(true); });
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* help_item = help->addAction(QStringLiteral("&Help"));
   help_item->setShortcut(QKeySequence::HelpContents);
@@ -250,11 +275,6 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
     connect(move, &QAction::triggered, this, [this, c = code] { scroll(c); });
     addAction(move);
   }
-  // Ctrl+C copies the selected lines, one per line.
-  auto* copy = new QAction(QStringLiteral("Copy"), this);
-  copy->setShortcut(QKeySequence::Copy);
-  connect(copy, &QAction::triggered, this, [this] { copy_lines(); });
-  addAction(copy);
   fill_recent_menu();
 
   resize(640, 480);
@@ -400,6 +420,40 @@ void MainWindow::copy_lines() {
   }
   QGuiApplication::clipboard()->setText(text.join(QLatin1Char('\n')) + QLatin1Char('\n'));
   statusBar()->showMessage(QStringLiteral("Copied %1 line(s)").arg(text.size()));
+}
+
+void MainWindow::find_dialog() {
+  if (busy_) return;
+  const QString hint = records_view()
+                           ? QString::fromLatin1(kFindHelp)
+                           : QStringLiteral("Text in the lines shown; case does not matter.");
+  FindDialog dlg(hint, find_history_, this);
+  const int result = shell_.run(dlg);
+  if (result != FindDialog::find_next && result != FindDialog::find_previous) return;
+  const QString text = dlg.text().trimmed();
+  if (!text.isEmpty()) {
+    find_history_.removeAll(text);
+    find_history_.prepend(text);
+    while (find_history_.size() > 16) find_history_.removeLast();
+  }
+  run_find(text, result == FindDialog::find_previous);
+}
+
+void MainWindow::find_again(bool backward) {
+  // Nothing searched for yet: F3 asks what to find, as Ctrl+F does.
+  if (find_history_.isEmpty()) {
+    find_dialog();
+    return;
+  }
+  run_find(find_history_.front(), backward);
+}
+
+void MainWindow::run_find(const QString& text, bool backward) {
+  const std::string query = QFile::encodeName(text).toStdString();
+  run_command([&query, backward](Session& s) { find_command(s, query, backward); });
+  // The line found is the one chosen, and in sight.
+  const int sel = session_.app.listing.selected();
+  if (sel >= 0) dialog_->list()->scrollTo(model_->index(sel), QAbstractItemView::PositionAtCenter);
 }
 
 void MainWindow::on_selected_row(int row) {

@@ -4,6 +4,7 @@
 // what the core left in the listing and the scroll bar model.
 #include <QMainWindow>
 #include <QRect>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,13 +77,17 @@ class MainWindow : public QMainWindow {
   void about_command();
   void on_selected_row(int row);
   void copy_lines();
+  void find_dialog();
+  void find_again(bool backward);
+  void run_find(const QString& text, bool backward);
 
   WindowShell shell_;
   Session session_;
   MainDialog* dialog_;
   ListingModel* model_;
   QMenu* recent_ = nullptr;
-  int wheel_rest_ = 0;  // wheel units not yet a whole notch
+  QStringList find_history_;  // what Find looked for, the last first
+  int wheel_rest_ = 0;        // wheel units not yet a whole notch
   bool busy_ = false;
   bool syncing_ = false;
 };

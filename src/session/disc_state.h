@@ -7,10 +7,12 @@
 namespace quillon {
 
 // Where a line of the overview leads: the VOBs of a title set at a sector of
-// their one sector space. Title set 0: the line leads nowhere.
+// their one sector space, in the title numbered so on the disc. Title set 0:
+// the line leads nowhere.
 struct DiscLinePlace {
   int title_set = 0;
   std::uint32_t sector = 0;
+  int title = 0;
 };
 
 struct DiscOverview {

@@ -17,13 +17,14 @@
 
 #include "gui/check_box_dialog.h"
 #include "gui/dialog_seam.h"
+#include "gui/find_dialog.h"
 
 namespace quillon::test {
 
 struct SeenDialog {
-  QString kind;  // "message", "file", "choose", "number", "print", "other"
+  QString kind;  // "message", "file", "choose", "number", "find", "print", "other"
   QString title;
-  QString text;  // message text, or the number prompt
+  QString text;  // message text, the number prompt, or the text Find proposes
   QStringList filters;
   QString proposed_name;  // the default file name proposed
   QString directory;
@@ -98,6 +99,15 @@ class ScriptedDialogs : public DialogSeam {
       return int(QDialog::Accepted);
     });
   }
+  // Types text into the Find dialog and presses Find Next (or Find Previous).
+  void find(const QString& text, bool previous = false) {
+    script.push_back([text, previous](QDialog& d) {
+      auto* fd = qobject_cast<FindDialog*>(&d);
+      if (!fd) return int(QDialog::Rejected);
+      fd->set_text(text);
+      return int(previous ? FindDialog::find_previous : FindDialog::find_next);
+    });
+  }
   void print_to(const QString& pdf) {
     script.push_back([pdf](QDialog& d) {
       auto* pd = qobject_cast<QPrintDialog*>(&d);
@@ -153,6 +163,9 @@ class ScriptedDialogs : public DialogSeam {
       s.text = id->labelText();
       s.minimum = id->intMinimum();
       s.maximum = id->intMaximum();
+    } else if (auto* fd = qobject_cast<FindDialog*>(&d)) {
+      s.kind = "find";
+      s.text = fd->text();
     } else if (auto* pd = qobject_cast<QPrintDialog*>(&d)) {
       s.kind = "print";
       s.doc_name = pd->printer()->docName();

@@ -124,6 +124,8 @@ class WindowTest : public QObject {
   void buttons_grow_with_the_font();
   void commands_say_why_they_do_nothing();
   void open_disc_shows_the_overview();
+  void find_records_and_lines();
+  void extract_a_title_from_the_overview();
 };
 
 void WindowTest::frame_and_controls() {
@@ -1193,6 +1195,96 @@ void WindowTest::open_disc_shows_the_overview() {
   QCOMPARE(t.w->session().app.listing.selected(), chapter);
   QVERIFY(!t.bar()->isVisible());
   QVERIFY(!t.w->session().app.file.is_open());
+}
+
+void WindowTest::find_records_and_lines() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  // In the Edit menu with the keys a desktop user expects.
+  QAction* find = t.w->action("Find...");
+  QVERIFY(find);
+  QCOMPARE(find->shortcut(), QKeySequence(QKeySequence::Find));
+  QCOMPARE(t.w->action("Find Next")->shortcut(), QKeySequence(Qt::Key_F3));
+  QCOMPARE(t.w->action("Find Previous")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  QVERIFY2(t.w->action("Go To")->shortcut() != t.w->action("Find Next")->shortcut(),
+           "Ctrl+G stays Go To");
+  auto selected = [&t] { return t.row(t.listing().selected()).left(6); };
+
+  // The sample's AC-3 packs are records 2, 20, 34, ...: the first after record 0.
+  t.click_row(0);
+  t.seam.find(QStringLiteral("stream 0x80"));
+  find->trigger();
+  QCOMPARE(t.seam.seen.back().kind, QStringLiteral("find"));
+  QCOMPARE(selected(), QStringLiteral("000002"));
+  QVERIFY2(t.w->statusBar()->currentMessage().startsWith("Found \"stream 0x80\" at record 000002"),
+           qPrintable(t.w->statusBar()->currentMessage()));
+  // F3 goes on from there, over pages, without the dialog; Shift+F3 goes back.
+  t.w->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+  const std::size_t dialogs = t.seam.seen.size();
+  QTest::keyClick(t.list(), Qt::Key_F3);
+  const QString second = selected();
+  QVERIFY2(second.toInt() > 2, qPrintable(second));
+  QVERIFY(t.list()->selectionModel()->isSelected(t.w->model()->index(t.listing().selected())));
+  // Also while a button has the focus.
+  t.button(MainDialog::Button::hex)->setFocus();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(t.button(MainDialog::Button::hex), Qt::Key_F3);
+  QVERIFY2(t.w->session().app.file.current_record > 16, "the records view moved to a later page");
+  QTest::keyClick(t.list(), Qt::Key_F3, Qt::ShiftModifier);
+  QTest::keyClick(t.list(), Qt::Key_F3, Qt::ShiftModifier);
+  QTest::keyClick(t.list(), Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(selected(), second);
+  QCOMPARE(t.seam.seen.size(), dialogs);
+
+  // Nothing found: a clear status line, and the selection stays.
+  t.seam.find(QStringLiteral("stream 0x85"));
+  find->trigger();
+  QCOMPARE(selected(), second);
+  QVERIFY2(t.w->statusBar()->currentMessage().contains("no record of VTS_01_1.VOB matches"),
+           qPrintable(t.w->statusBar()->currentMessage()));
+  // The dialog proposes what was looked for last.
+  t.seam.cancel();
+  find->trigger();
+  QCOMPARE(t.seam.seen.back().text, QStringLiteral("stream 0x85"));
+
+  // In a view of lines (the IFO contents page), text in the lines shown.
+  t.open("VTS_01_0.IFO");
+  t.seam.find(QStringLiteral("vts_c_adt"));
+  find->trigger();
+  QVERIFY2(t.row(t.listing().selected()).contains("VTS_C_ADT"),
+           qPrintable(t.row(t.listing().selected())));
+}
+
+void WindowTest::extract_a_title_from_the_overview() {
+  Window t;
+  const QString folder = QStringLiteral(QUILLON_TEST_DATA "/sample/VIDEO_TS");
+  t.seam.file(folder);
+  t.w->action("Open Disc...")->trigger();
+  int title = -1;
+  for (int i = 0; i < t.rows(); ++i)
+    if (t.row(i).startsWith("Title 1:")) title = i;
+  QVERIFY(title > 0);
+  t.click_row(title);
+  const QString out = t.dir.filePath("title");
+  QVERIFY(QDir().mkpath(out));
+  t.seam.seen.clear();
+  t.seam.boxes({false, false});
+  t.seam.file(out);
+  t.seam.button(QMessageBox::Yes);
+  t.button(MainDialog::Button::extract)->click();
+  QCOMPARE(t.seam.seen.size(), std::size_t{3});
+  QCOMPARE(t.seam.seen[0].title, QStringLiteral("Extract title 1"));
+  QCOMPARE(t.seam.seen[1].file_mode, int(QFileDialog::Directory));
+  QVERIFY2(t.seam.seen[2].text.contains("title01-video.m2v"), qPrintable(t.seam.seen[2].text));
+  QVERIFY(QFileInfo(out + "/title01-video.m2v").size() > 0);
+  QVERIFY(QFileInfo::exists(out + "/title01.chapters.xml"));
+  QVERIFY2(t.w->statusBar()->currentMessage().startsWith("Extract wrote "),
+           qPrintable(t.w->statusBar()->currentMessage()));
+  // The report is shown; Esc returns to the overview on the title's line.
+  QVERIFY2(t.row(0).startsWith("Title 1 (title set 1)"), qPrintable(t.row(0)));
+  QTest::keyClick(t.list(), Qt::Key_Escape);
+  QCOMPARE(t.w->session().app.listing.selected(), title);
+  QVERIFY(t.row(0).startsWith("Disc: "));
 }
 
 }  // namespace quillon::test
