@@ -176,6 +176,7 @@ void WindowTest::frame_and_controls() {
   }
   QCOMPARE(menus, QStringList({"&File: &Open, Open &Disc..., Open Disc &Image..., &Recent files, "
                                "&Print, &Save As Text *.TXT, , &Quit",
+                               "&Edit: &Copy, , &Find..., Find &Next, Find &Previous",
                                "&Help: &Help, &About"}));
   // The keys a desktop user expects.
   QCOMPARE(t.w->action("Open")->shortcut(), QKeySequence(QKeySequence::Open));
