@@ -66,13 +66,19 @@ void open_disc_folder(Session& s, const std::string& path, bool remember) {
   remember_recent_file(s, absolute);
 }
 
+DiscLinePlace selected_disc_place(const Session& s) {
+  const DiscOverview& o = s.app.disc;
+  const int sel = s.app.listing.selected();
+  return sel >= 0 && static_cast<std::size_t>(sel) < o.places.size()
+             ? o.places[static_cast<std::size_t>(sel)]
+             : DiscLinePlace{};
+}
+
 void open_disc_line(Session& s) {
   DiscOverview& o = s.app.disc;
   const int sel = s.app.listing.selected();
   if (!o.shown || sel < 0) return;
-  const DiscLinePlace place = static_cast<std::size_t>(sel) < o.places.size()
-                                  ? o.places[static_cast<std::size_t>(sel)]
-                                  : DiscLinePlace{};
+  const DiscLinePlace place = selected_disc_place(s);
   if (place.title_set == 0) {
     s.shell.status(
         "Details on the disc overview opens the VOB of a title, chapter or cell line; this line "

@@ -27,6 +27,8 @@ void open_disc_image_command(Session& s);
 // Shows the overview of the disc at path as its own view; remember puts it in
 // the settings and first among the recent files.
 void open_disc_folder(Session& s, const std::string& path, bool remember);
+// Where the selected line of the overview leads; title set 0 for none.
+DiscLinePlace selected_disc_place(const Session& s);
 // Details on a line of the overview: a title, chapter or cell line opens its
 // title set's VOB at the cell's first record; any other line says why not.
 void open_disc_line(Session& s);

@@ -41,6 +41,19 @@ bool is_output_name(const ExtractChoices& c, const std::string& name) {
 
 }  // namespace
 
+std::string extract_plan_question(const std::string& head, const std::vector<std::string>& names,
+                                  const std::vector<std::string>& existing) {
+  std::string plan = head + "\n";
+  for (const std::string& line : names) plan += "    " + line + "\n";
+  if (!existing.empty()) {
+    plan += format("\n%zu file(s) there may be replaced:", existing.size());
+    for (std::size_t i = 0; i < existing.size() && i < 8; ++i) plan += " " + existing[i];
+    if (existing.size() > 8) plan += " ...";
+    plan += "\n";
+  }
+  return plan + "\nGo on?";
+}
+
 void say_what_was_extracted(Session& s, const std::string& folder) {
   std::uint64_t total = 0;
   std::size_t files = 0;
@@ -140,16 +153,8 @@ void extract_command(Session& s) {
     read_setting(s, kExtractFolderKey, folder);
     if (s.shell.choose_folder("Extract into folder", folder)) {
       while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-      std::string plan = "Extract into " + folder + ":\n";
-      for (const std::string& line : planned_output_names(c)) plan += "    " + line + "\n";
-      const std::vector<std::string> existing = existing_outputs(c, folder);
-      if (!existing.empty()) {
-        plan += format("\n%zu file(s) there may be replaced:", existing.size());
-        for (std::size_t i = 0; i < existing.size() && i < 8; ++i) plan += " " + existing[i];
-        if (existing.size() > 8) plan += " ...";
-        plan += "\n";
-      }
-      plan += "\nGo on?";
+      const std::string plan = extract_plan_question(
+          "Extract into " + folder + ":", planned_output_names(c), existing_outputs(c, folder));
       if (s.shell.message_box(plan, "Extract", MessageType::yes_no) == Answer::yes) {
         write_setting(s, folder + "/", kExtractFolderKey);
         s.demux.keep_existing_files = false;

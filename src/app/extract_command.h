@@ -28,6 +28,10 @@ std::vector<std::string> existing_outputs(const ExtractChoices& kinds, const std
 // stops. The listing holds the reports of all of them afterwards.
 void extract_into_folder(Session& s, const ExtractChoices& kinds, const std::string& folder);
 
+// The question before a run: the head line, the names planned, the files
+// there that may be replaced (the first eight), "Go on?".
+std::string extract_plan_question(const std::string& head, const std::vector<std::string>& names,
+                                  const std::vector<std::string>& existing);
 // What a run wrote, for the status line: how many files, their size, the folder.
 void say_what_was_extracted(Session& s, const std::string& folder);
 

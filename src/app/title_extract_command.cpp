@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/disc_command.h"
 #include "app/extract_command.h"
 #include "disc/disc_reader.h"
 #include "platform/format.h"
@@ -61,9 +62,7 @@ std::vector<std::string> existing_title_outputs(int title, const std::string& fo
 void extract_title_command(Session& s) {
   DiscOverview& o = s.app.disc;
   const int sel = s.app.listing.selected();
-  const DiscLinePlace place = sel >= 0 && static_cast<std::size_t>(sel) < o.places.size()
-                                  ? o.places[static_cast<std::size_t>(sel)]
-                                  : DiscLinePlace{};
+  const DiscLinePlace place = selected_disc_place(s);
   if (place.title == 0) {
     s.shell.status(
         "Extract on the disc overview takes the title of a title, chapter or cell line: select "
@@ -123,18 +122,10 @@ void extract_title_command(Session& s) {
       req.choice.first_chapter
           ? format("chapters %d-%d", req.choice.first_chapter, req.choice.last_chapter)
           : format("%d chapter(s)", chapters);
-  std::string plan = format("Extract title %d (%s, angle %d) into %s:\n", place.title,
-                            chosen.c_str(), req.choice.angle, folder.c_str());
-  for (const std::string& line : planned_title_names(place.title, mkv))
-    plan += "    " + line + "\n";
-  const std::vector<std::string> existing = existing_title_outputs(place.title, folder);
-  if (!existing.empty()) {
-    plan += format("\n%zu file(s) there may be replaced:", existing.size());
-    for (std::size_t i = 0; i < existing.size() && i < 8; ++i) plan += " " + existing[i];
-    if (existing.size() > 8) plan += " ...";
-    plan += "\n";
-  }
-  plan += "\nGo on?";
+  const std::string plan = extract_plan_question(
+      format("Extract title %d (%s, angle %d) into %s:", place.title, chosen.c_str(),
+             req.choice.angle, folder.c_str()),
+      planned_title_names(place.title, mkv), existing_title_outputs(place.title, folder));
   if (s.shell.message_box(plan, "Extract", MessageType::yes_no) != Answer::yes) return;
   write_setting(s, folder + "/", kExtractFolderKey);
 
