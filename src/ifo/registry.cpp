@@ -1,7 +1,5 @@
 #include "ifo/registry.h"
 
-#include <algorithm>
-
 #include "ifo/chains/c_adt.h"
 #include "ifo/chains/pgci_ut.h"
 #include "ifo/chains/tmapt.h"
@@ -279,13 +277,6 @@ constexpr IfoTable kTables[] = {
      .size = size_vobu_admap,
      .write = write_vobu_admap},
 };
-
-// The drivers call these without asking: every table has its contents-page line,
-// and every table placed on sectors of its own is read, sized and written.
-static_assert(std::ranges::all_of(kTables, [](const IfoTable& t) {
-  return t.view_header != nullptr &&
-         (t.placement != Placement::own_sectors || (t.assemble && t.size && t.write));
-}));
 
 }  // namespace
 

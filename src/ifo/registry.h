@@ -43,7 +43,9 @@ namespace quillon {
 
 // Every table, title set side first, in the order Details compares the
 // prefixes; within a side this is also the order of the contents page, of
-// placement and of writing (the readers run in reverse).
+// placement and of writing (the readers run in reverse). The drivers call
+// without asking a row's header step, and the reader, sizer and writer of a
+// row placed on sectors of its own.
 std::span<const IfoTable> ifo_tables();
 // The first row whose prefix begins the line, or nullptr.
 const IfoTable* table_of_line(const std::string& line);

@@ -98,6 +98,16 @@ TEST(SampleContents, PagesListEveryTableOfTheirSide) {
   }
 }
 
+TEST(Registry, EveryRowHasTheStepsTheDriversCallWithoutAsking) {
+  for (const IfoTable& t : ifo_tables()) {
+    EXPECT_NE(t.view_header, nullptr) << t.prefix;
+    if (t.placement != Placement::own_sectors) continue;
+    EXPECT_NE(t.assemble, nullptr) << t.prefix;
+    EXPECT_NE(t.size, nullptr) << t.prefix;
+    EXPECT_NE(t.write, nullptr) << t.prefix;
+  }
+}
+
 TEST(SampleContents, DetailsShowsTheTableAndPressedAgainTheContentsPage) {
   TestSession t;
   auto page = contents_of(t, sample_path("VIDEO_TS.IFO"));
