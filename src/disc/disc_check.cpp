@@ -278,6 +278,23 @@ void check_maps(const DiscDomain& d, const VobScan& scan, std::vector<std::strin
     }
 }
 
+// The highest rate DVD-Video allows a stream of the format; 0 where the frame
+// header gives none to hold against it. MPEG-2's extension rides on a base
+// stream held to MPEG-1's limit.
+int most_kbit_per_second(AudioFormat f) {
+  switch (f) {
+    case AudioFormat::ac3:
+      return 448;
+    case AudioFormat::dts:
+      return 1536;
+    case AudioFormat::mpeg1:
+    case AudioFormat::mpeg2:
+      return 384;
+    default:
+      return 0;
+  }
+}
+
 int audio_base(AudioFormat f) {
   return audio_stream_base(f);
 }
@@ -316,13 +333,22 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
       std::string what;
       if (s.sample_rate && s.sample_rate != at.sample_rate)
         what += format(", sample rate %d Hz against %d", at.sample_rate, s.sample_rate);
-      if (s.channels && at.format != AudioFormat::mpeg2 && s.channels != at.channels)
-        what += format(", %d channels against %d", at.channels, s.channels);
+      // An MPEG-2 stream of more than two channels codes the others in an
+      // extension its frame header does not count.
+      if (s.channels && (at.format != AudioFormat::mpeg2 || at.channels <= 2) &&
+          s.channels != at.channels)
+        what += format(", %d channel%s against %d", at.channels, at.channels == 1 ? "" : "s",
+                       s.channels);
       if (s.bits && at.format == AudioFormat::lpcm && s.bits != at.bits)
         what += format(", %d bit against %d", at.bits, s.bits);
       if (!what.empty())
         list.add(format("%s %s audio %zu (stream 0x%02x): the IFO gives%s in the stream", where,
                         c.name.c_str(), n + 1, id, what.c_str() + 1));
+      if (int most = most_kbit_per_second(at.format); most && s.bit_rate > most)
+        list.add(format(
+            "%s %s audio %zu (stream 0x%02x): %d kbit/s, more than the %d DVD-Video "
+            "allows %s",
+            where, c.name.c_str(), n + 1, id, s.bit_rate, most, audio_format_name(at.format)));
     }
     for (std::size_t n = 0; n < d.subpictures.size() && n < c.subpicture_control.size(); ++n) {
       SubpictureControl ctl = decode_subpicture_control(c.subpicture_control[n]);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "dvd/stream_kinds.h"
 #include "platform/bytes.h"
+#include "stream/audio_headers.h"
 #include "stream/pes_packet.h"
 #include "stream/sector.h"
 
@@ -34,22 +36,6 @@ NavPack read_nav(const ByteReader& r, std::uint32_t sector) {
   return n;
 }
 
-// Reads bits from a byte span, most significant first; past the end reads zeros.
-class Bits {
- public:
-  Bits(const ByteReader& r, std::size_t at) : r_(r), pos_(at * 8) {}
-  unsigned get(int n) {
-    unsigned v = 0;
-    for (int i = 0; i < n; ++i, ++pos_)
-      v = (v << 1) | ((static_cast<unsigned>(r_.u8_at(pos_ / 8)) >> (7 - pos_ % 8)) & 1u);
-    return v;
-  }
-
- private:
-  const ByteReader& r_;
-  std::size_t pos_;
-};
-
 std::size_t find_code(const ByteReader& r, std::size_t from, std::size_t end,
                       std::initializer_list<std::uint8_t> code) {
   for (std::size_t i = from; i + code.size() <= end; ++i) {
@@ -63,19 +49,23 @@ std::size_t find_code(const ByteReader& r, std::size_t from, std::size_t end,
   return end;
 }
 
-bool ac3_header(const ByteReader& r, std::size_t from, std::size_t end, StreamHeader& h) {
-  std::size_t at = find_code(r, from, end, {0x0B, 0x77});
-  if (at + 7 > end) return false;
-  static constexpr int kRates[] = {48000, 44100, 32000, 0};
-  static constexpr int kChannels[] = {2, 1, 2, 3, 3, 4, 4, 5};
-  h.sample_rate = kRates[r.u8_at(at + 4) >> 6];
-  Bits b(r, at + 6);
-  unsigned acmod = b.get(3);
-  if ((acmod & 1) && acmod != 1) b.get(2);
-  if (acmod & 4) b.get(2);
-  if (acmod == 2) b.get(2);
-  h.channels = kChannels[acmod] + static_cast<int>(b.get(1));
-  return true;
+void take(const std::optional<AudioFrame>& f, StreamHeader& h) {
+  h.sample_rate = f->sample_rate;
+  h.channels = f->channels;
+  h.bit_rate = f->bit_rate;
+}
+
+// The first frame of an AC-3 or DTS packet: where its first access unit pointer
+// says, or else the first that begins after the private header.
+template <typename Find>
+bool private_frame(Bytes packet, std::size_t sub, Find find, StreamHeader& h) {
+  ByteReader r(packet);
+  std::size_t pointer = r.u16_at(sub + 2), after = sub + 4;
+  std::optional<AudioFrame> f;
+  if (pointer > 0 && sub + 3 + pointer < packet.size()) f = find(packet, sub + 3 + pointer);
+  if (!f) f = find(packet, after);
+  if (f) take(f, h);
+  return f.has_value();
 }
 
 bool lpcm_header(const ByteReader& r, std::size_t sub, std::size_t end, StreamHeader& h) {
@@ -85,20 +75,6 @@ bool lpcm_header(const ByteReader& r, std::size_t sub, std::size_t end, StreamHe
   h.sample_rate = ((v >> 4) & 3) == 1 ? 96000 : 48000;
   h.channels = (v & 7) + 1;
   return true;
-}
-
-bool mpeg_audio_header(const ByteReader& r, std::size_t from, std::size_t end, StreamHeader& h) {
-  for (std::size_t i = from; i + 4 <= end; ++i) {
-    if (r.u8_at(i) != 0xFF || (r.u8_at(i + 1) & 0xE0) != 0xE0) continue;
-    bool mpeg1 = (r.u8_at(i + 1) >> 3) & 1;
-    unsigned rate = (r.u8_at(i + 2) >> 2) & 3;
-    if (rate == 3) continue;
-    static constexpr int kRates1[] = {44100, 48000, 32000}, kRates2[] = {22050, 24000, 16000};
-    h.sample_rate = mpeg1 ? kRates1[rate] : kRates2[rate];
-    h.channels = (r.u8_at(i + 3) >> 6) == 3 ? 1 : 2;
-    return true;
-  }
-  return false;
 }
 
 bool sequence_header(const ByteReader& r, std::size_t from, std::size_t end, StreamHeader& h) {
@@ -127,14 +103,21 @@ void note_streams(const ByteReader& r, Bytes rec, VobStreams& vob) {
   if (vob.headers.count(id)) return;
   StreamHeader h;
   bool found = false;
-  if (id == 0xE0)
+  Bytes packet = rec.first(p.end);
+  const StreamKindRow* kind = id == 0xE0 ? nullptr : any_stream_kind(static_cast<std::uint8_t>(id));
+  if (id == 0xE0) {
     found = sequence_header(r, from, p.end, h);
-  else if (id >= 0x80 && id <= 0x87)
-    found = ac3_header(r, from + 3, p.end, h);
-  else if (id >= 0xA0 && id <= 0xA7)
+  } else if (kind && kind->kind == StreamKind::ac3) {
+    found = private_frame(packet, from - 1, find_ac3_frame, h);
+  } else if (kind && kind->kind == StreamKind::dts) {
+    found = private_frame(packet, from - 1, find_dts_frame, h);
+  } else if (kind && kind->kind == StreamKind::lpcm) {
     found = lpcm_header(r, from - 1, p.end, h);
-  else if (id >= 0xC0)
-    found = mpeg_audio_header(r, from, p.end, h);
+  } else if (kind && kind->kind == StreamKind::mpeg_audio) {
+    auto f = find_mpeg_audio_frame(packet, from);
+    if (f) take(f, h);
+    found = f.has_value();
+  }
   if (found) vob.headers[id] = h;
 }
 

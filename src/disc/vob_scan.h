@@ -27,8 +27,9 @@ struct NavPack {
 struct StreamHeader {
   int channels = 0;
   int sample_rate = 0;
-  int bits = 0;   // LPCM quantization
-  int width = 0;  // video
+  int bits = 0;      // LPCM quantization
+  int bit_rate = 0;  // kbit/s, as the frame header gives it
+  int width = 0;     // video
   int height = 0;
   int aspect = 0;      // MPEG aspect ratio code: 2 4:3, 3 16:9
   int frame_rate = 0;  // MPEG frame rate code: 3 25, 4 29.97

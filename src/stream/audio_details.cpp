@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dvd/stream_kinds.h"
+#include "stream/audio_headers.h"
 #include "stream/decoders.h"
 #include "stream/details.h"
 #include "stream/pes_header_forms.h"
@@ -11,17 +12,6 @@
 namespace quillon {
 
 namespace {
-
-// Nominal AC-3 rates in kbit/s; two consecutive frame size codes share one.
-constexpr std::array<int, 19> kAc3Rates = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
-                                           192, 224, 256, 320, 384, 448, 512, 576, 640};
-
-// MPEG-1 audio bit rates in kbit/s by bit rate index; -1 free format, -2 forbidden.
-constexpr std::array<std::array<int, 16>, 3> kMpegRates = {{
-    {-1, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, -2},  // Layer I
-    {-1, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, -2},     // Layer II
-    {-1, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, -2},      // Layer III
-}};
 
 // True when n bytes at record byte at are inside the record; otherwise says
 // which header runs out, so no line shows a byte from beyond the record.

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "disc/disc_files.h"
 #include "disc/disc_reader.h"
 #include "disc/disc_view.h"
+#include "disc/vob_scan.h"
 #include "platform/bytes.h"
 #include "support/built_disc.h"
 #include "support/dvdread_titles.h"
@@ -280,6 +284,21 @@ std::function<void(const DiscCopy&)> shift_field(const std::string& stem, std::s
   };
 }
 
+// Applies change to the header of every DTS frame that begins in a DTS pack of a VOB
+// (sub-stream 0x88), at its sync word.
+void edit_dts_frames(const DiscCopy& c, const std::string& vob,
+                     const std::function<void(std::uint8_t*)>& change) {
+  auto b = c.bytes(vob);
+  for (std::size_t pack = 0; pack + 2048 <= b.size(); pack += 2048) {
+    std::size_t payload = pack + 23 + b[pack + 22];
+    if (get_be32(b, pack + 14) != 0x000001BD || payload >= pack + 2048 || b[payload] != 0x88)
+      continue;
+    for (std::size_t i = payload; i + 11 <= pack + 2048; ++i)
+      if (get_be32(b, i) == 0x7FFE8001u) change(&b[i]);
+  }
+  c.write(vob, b);
+}
+
 // One fault each; each gives its own problem line.
 const std::vector<Damage>& damages() {
   static const std::vector<Damage> cases = {
@@ -494,6 +513,41 @@ const std::vector<Damage>& damages() {
          c.write("VTS_01_1.VOB", b);
        },
        "VTS_01_1.VOB...: 521 sectors, the IFO gives 519", true},
+      // The audio attributes against the frame headers: DTS (5.1 at 768 kbit/s as
+      // generated, audio 3), MPEG audio.
+      {"DTS frames without their low-frequency channel", "--dts",
+       [](const DiscCopy& c) {
+         edit_dts_frames(c, "VTS_01_1.VOB", [](std::uint8_t* h) { h[10] &= 0xF9; });
+       },
+       "VTS 1 title PGC 1 audio 3 (stream 0x88): the IFO gives 6 channels against 5 in the stream",
+       true},
+      {"a DTS stream declared stereo", "--dts",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0",
+                    [](auto& b) { b[0x204 + 16 + 1] = (b[0x204 + 16 + 1] & 0xF8) | 1; });
+       },
+       "VTS 1 title PGC 1 audio 3 (stream 0x88): the IFO gives 2 channels against 6 in the stream",
+       true},
+      {"DTS frames at a rate DVD-Video does not allow", "--dts",
+       [](const DiscCopy& c) {
+         // RATE 25, 1920 kbit/s: bits 70-74 of the header.
+         edit_dts_frames(c, "VTS_01_1.VOB", [](std::uint8_t* h) {
+           h[8] = static_cast<std::uint8_t>((h[8] & 0xFC) | (25 >> 3));
+           h[9] = static_cast<std::uint8_t>((h[9] & 0x1F) | ((25 & 7) << 5));
+         });
+       },
+       "VTS 1 title PGC 1 audio 3 (stream 0x88): 1920 kbit/s, more than the 1536 DVD-Video "
+       "allows dts",
+       true},
+      {"an MPEG-2 audio stream declared mono", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           b[0x20C] = static_cast<std::uint8_t>((b[0x20C] & 0x1F) | 0x60);
+           b[0x20D] &= 0xF8;
+         });
+       },
+       "VTS 1 title PGC 1 audio 2 (stream 0xc0): the IFO gives 1 channel against 2 in the stream",
+       true},
   };
   return cases;
 }
@@ -517,6 +571,55 @@ TEST(DiscCheck, EachFaultGivesItsProblem) {
     EXPECT_NE(run.out.find(c.problem), std::string::npos) << run.out;
     EXPECT_EQ(run.out.rfind("Problems: ", 0), 0u) << "only the problems: " << run.out;
   }
+}
+
+// The frame headers the check reads, as ffprobe reads the same streams: AC-3, MPEG
+// audio, LPCM and DTS (ffmpeg's own encoder), stereo and 5.1.
+TEST(DiscCheck, StreamHeadersAsFfprobeReadsThem) {
+  if (test::run_command("ffprobe -version").status != 0) GTEST_SKIP() << "no ffprobe";
+  int dts = 0;
+  for (const char* options : {"", "--lpcm", "--lpcm24 --6ch --dts", "--ntsc"}) {
+    SCOPED_TRACE(options);
+    test::BuiltDisc disc = test::built_disc(options);
+    if (!disc.error.empty()) GTEST_SKIP() << disc.error;
+    const std::string vob = disc.video_ts() + "/VTS_01_1.VOB";
+    std::string error;
+    auto folder = DiscFolder::find(disc.video_ts(), error);
+    ASSERT_TRUE(folder) << error;
+    VobSpace space;
+    space.add(folder->open("VTS_01_1.VOB"));
+    VobScan scan = scan_vobs(space);
+    ASSERT_EQ(scan.vobs.count(1), 1u);
+    const auto& headers = scan.vobs.at(1).headers;
+    auto probe = test::run_command(
+        "ffprobe -v error -show_entries stream=id,channels,sample_rate,bit_rate -of compact '" +
+        vob + "'");
+    int audio = 0;
+    std::istringstream lines(probe.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::map<std::string, std::string> f;
+      std::istringstream fields(line);
+      for (std::string kv; std::getline(fields, kv, '|');)
+        if (auto eq = kv.find('='); eq != std::string::npos)
+          f[kv.substr(0, eq)] = kv.substr(eq + 1);
+      if (!f.count("channels")) continue;
+      // ffprobe names MPEG audio by its PES id (0x1c0), the others by their sub-stream id.
+      int id = std::stoi(f["id"], nullptr, 16) & 0xFF;
+      SCOPED_TRACE(f["id"]);
+      auto h = headers.find(id);
+      ASSERT_NE(h, headers.end());
+      ++audio;
+      dts += id == 0x88;
+      EXPECT_EQ(h->second.channels, std::stoi(f["channels"]));
+      EXPECT_EQ(h->second.sample_rate, std::stoi(f["sample_rate"]));
+      // LPCM has no frame header with a rate in it.
+      if (id < 0xA0 || id > 0xA7) {
+        EXPECT_EQ(h->second.bit_rate * 1000, std::stoi(f["bit_rate"]));
+      }
+    }
+    EXPECT_GE(audio, 2);
+  }
+  EXPECT_EQ(dts, 1) << "the DTS stream was read";
 }
 
 // Every disc the generator makes is whole: no problem, and the check passes.
