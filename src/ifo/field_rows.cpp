@@ -21,10 +21,7 @@ bool is_decimal_digit(char ch) {
 }
 
 void store_number(std::span<std::uint8_t> field, std::uint32_t v) {
-  for (std::size_t i = field.size(); i-- > 0;) {
-    field[i] = static_cast<std::uint8_t>(v);
-    v >>= 8;
-  }
+  SpanWriter(field).put_number(0, field.size(), v);
 }
 
 // The number of "%d" / "%0Nd" places in a key pattern.
@@ -75,11 +72,11 @@ void expand_key(std::string& out, std::string_view pattern, std::span<const std:
 std::size_t field_entries(const FieldRow& row, Bytes buffer) {
   if (!row.repeat.max) return 1;
   if (!row.repeat.count_width) return row.repeat.max;
+  // Byte by byte: a count the buffer cuts keeps the bytes it holds.
+  const ByteReader r(buffer);
   std::size_t n = 0;
-  for (std::size_t i = 0; i < row.repeat.count_width && i < 4; ++i) {
-    std::size_t at = row.repeat.count_at + i;
-    n = (n << 8) | (at < buffer.size() ? buffer[at] : 0);
-  }
+  for (std::size_t i = 0; i < row.repeat.count_width && i < 4; ++i)
+    n = (n << 8) | r.u8_at(row.repeat.count_at + i);
   return std::min<std::size_t>(n, row.repeat.max);
 }
 
@@ -93,11 +90,7 @@ bool field_fits(const FieldRow& row, std::size_t buffer_size, std::size_t entry)
 }
 
 std::uint32_t field_number(Bytes buffer, const FieldRow& row, std::size_t entry) {
-  if (!field_fits(row, buffer.size(), entry)) return 0;
-  std::size_t off = field_offset(row, entry);
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < row.width && i < 4; ++i) v = (v << 8) | buffer[off + i];
-  return v;
+  return ByteReader(buffer).number_at(field_offset(row, entry), row.width);
 }
 
 Bytes field_bytes(Bytes buffer, const FieldRow& row, std::size_t entry) {

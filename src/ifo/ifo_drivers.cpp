@@ -42,11 +42,11 @@ int show_ifo_contents(IfoContext& c) {
   if (side == IfoSide::vts) {
     note_cut_mat(c, "VTSI_MAT", c.ifo.vtsi_mat.size());
   } else {
-    Bytes mat = c.ifo.vmgi_mat;
+    const ByteReader mat(c.ifo.vmgi_mat);
     std::size_t needed = 1024;
-    if (get_be32(mat, vmgi::kFirstPlaySa) != 0)
+    if (mat.u32_at(vmgi::kFirstPlaySa) != 0)
       needed =
-          std::clamp<std::size_t>(std::size_t{get_be32(mat, vmgi::kMatEa)} + 1, needed, mat.size());
+          std::clamp<std::size_t>(std::size_t{mat.u32_at(vmgi::kMatEa)} + 1, needed, mat.size());
     note_cut_mat(c, "VMGI_MAT", needed);
   }
   return 1;

@@ -31,7 +31,8 @@ std::vector<PlacedTable> place_tables(IfoContext& c, IfoSide side, std::uint32_t
 }
 
 void store_start_sectors(std::span<std::uint8_t> mat, const std::vector<PlacedTable>& placed) {
-  for (const PlacedTable& p : placed) put_be32(mat, p.table->sa_offset, p.start);
+  SpanWriter w(mat);
+  for (const PlacedTable& p : placed) w.put_u32(p.table->sa_offset, p.start);
 }
 
 bool write_placed_tables(IfoContext& c, ByteWriter& out, const std::vector<PlacedTable>& placed) {

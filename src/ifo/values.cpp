@@ -74,7 +74,7 @@ std::string hex_bytes_text(Bytes bytes, bool leading_x) {
 std::string hex_groups_text(Bytes bytes, bool leading_x) {
   std::string out = leading_x ? "x" : "";
   for (std::size_t g = 0; 2 * g + 1 < bytes.size(); ++g)
-    append_format(out, "%04x", static_cast<unsigned>(get_be16(bytes, 2 * g)));
+    append_format(out, "%04x", static_cast<unsigned>(ByteReader(bytes).u16_at(2 * g)));
   return out;
 }
 

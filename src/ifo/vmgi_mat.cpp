@@ -246,7 +246,7 @@ bool assemble_vmg_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
 
   std::uint32_t end_byte = 1023;
   if (lookup_value(c, kFirstPlaySection, "pgc_cnt")) {
-    put_be32(mat, kFirstPlaySa, kFirstPlay);
+    SpanWriter(mat).put_u32(kFirstPlaySa, kFirstPlay);
     assemble_pgc(c, kFirstPlaySection, kFirstPlayPrefix);
     std::uint16_t size = layout_pgc(c);
     if (size > kFirstPlayRoom) {
@@ -257,26 +257,26 @@ bool assemble_vmg_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
     copy_pgc(c, std::span(mat).subspan(kFirstPlay, size));
     end_byte = 1023 + size;
   }
-  put_be32(mat, kMatEa, end_byte);
+  SpanWriter(mat).put_u32(kMatEa, end_byte);
   const std::uint32_t M = sectors_for(std::uint64_t{end_byte} + 1);
 
   std::uint32_t table_sectors = 0;
   std::vector<PlacedTable> placed = place_tables(c, IfoSide::vmg, M, table_sectors);
   store_start_sectors(mat, placed);
   const std::uint32_t T = M + table_sectors;
-  put_be32(mat, kVmgiEa, T - 1);
+  SpanWriter(mat).put_u32(kVmgiEa, T - 1);
   bool menu_exists = false;
   std::uint32_t menu = menu_vob_sectors(c.ifo.assembly.vob_dir, object_path, menu_exists);
-  put_be32(mat, kMenuVobsSa, menu_exists ? T : 0);
+  SpanWriter(mat).put_u32(kMenuVobsSa, menu_exists ? T : 0);
   // The video manager: the IFO, its backup of the same size, and the menu VOBs.
-  put_be32(mat, kVmgEa, 2 * T + menu - 1);
+  SpanWriter(mat).put_u32(kVmgEa, 2 * T + menu - 1);
 
   write_vmgi_mat(c, out);
   return write_placed_tables(c, out, placed);
 }
 
 void write_vmgi_mat(IfoContext& c, ByteWriter& out) {
-  std::uint32_t end_byte = get_be32(c.ifo.vmgi_mat, kMatEa);
+  std::uint32_t end_byte = ByteReader(c.ifo.vmgi_mat).u32_at(kMatEa);
   std::size_t n = end_byte < kBufferSize ? end_byte + 1 : kBufferSize;
   write_table(out, Bytes(c.ifo.vmgi_mat).first(n));
 }

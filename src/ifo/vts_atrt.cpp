@@ -250,7 +250,7 @@ void assemble_vts_atrt(IfoContext& c, const IfoTable&) {
     else
       report_bad_value(c, kSection, cat_key, *value);
     assemble_fields(c, sec, kAttrRows, r);
-    put_be32(r, 0, kRecord - 1);
+    SpanWriter(r).put_u32(kHeadRows[0].offset, kRecord - 1);
   }
   if (records.empty()) return;
 

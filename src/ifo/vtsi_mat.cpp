@@ -299,20 +299,20 @@ bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
   std::vector<PlacedTable> placed = place_tables(c, IfoSide::vts, 1, ifo_tables_sectors);
   store_start_sectors(mat, placed);
   const std::uint32_t S = ifo_tables_sectors;
-  put_be32(mat, kVtsiEa, S);
-  put_be32(mat, kMatEa, 2047);
+  SpanWriter(mat).put_u32(kVtsiEa, S);
+  SpanWriter(mat).put_u32(kMatEa, 2047);
   std::uint32_t P = S + 1;
 
   const std::string dir = vob_directory(c.ifo.assembly.vob_dir, object_path);
   // A name that is there but no readable regular file (a directory, a FIFO,
   // a dangling link) stops the assembly as a file that cannot be opened.
   if (auto menu = find_entry_nocase(dir, format("vts_%02d_0.vob", n))) {
-    put_be32(mat, kMenuVobsSa, P);
+    SpanWriter(mat).put_u32(kMenuVobsSa, P);
     std::uint64_t length = 0;
     if (!measure_vob(c, *menu, kMaxMenuVob, length)) return false;
     P += sectors_for(length);
   }
-  put_be32(mat, kTitleVobsSa, P);
+  SpanWriter(mat).put_u32(kTitleVobsSa, P);
 
   std::uint64_t title_total = 0;
   for (int i = 1; i <= 9; ++i) {
@@ -341,7 +341,7 @@ bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
   }
   P += static_cast<std::uint32_t>(title_total / kSectorSize);
   // The title set ends with the backup copy of the IFO, S + 1 sectors after P.
-  put_be32(mat, kVtsEa, S + P);
+  SpanWriter(mat).put_u32(kVtsEa, S + P);
 
   write_vtsi_mat(c, out);
   return write_placed_tables(c, out, placed);

@@ -3,53 +3,35 @@
 namespace quillon {
 
 std::uint8_t ByteReader::u8_at(std::size_t off) const {
-  if (!has(off, 1)) {
-    short_ = true;
-    return 0;
-  }
+  if (!has(off, 1)) return 0;
   return data_[off];
 }
 
 std::uint16_t ByteReader::u16_at(std::size_t off) const {
-  if (!has(off, 2)) {
-    short_ = true;
-    return 0;
-  }
+  if (!has(off, 2)) return 0;
   return static_cast<std::uint16_t>(data_[off] << 8 | data_[off + 1]);
 }
 
 std::uint32_t ByteReader::u24_at(std::size_t off) const {
-  if (!has(off, 3)) {
-    short_ = true;
-    return 0;
-  }
+  if (!has(off, 3)) return 0;
   return std::uint32_t{data_[off]} << 16 | std::uint32_t{data_[off + 1]} << 8 | data_[off + 2];
 }
 
 std::uint32_t ByteReader::u32_at(std::size_t off) const {
-  if (!has(off, 4)) {
-    short_ = true;
-    return 0;
-  }
+  if (!has(off, 4)) return 0;
   return std::uint32_t{data_[off]} << 24 | std::uint32_t{data_[off + 1]} << 16 |
          std::uint32_t{data_[off + 2]} << 8 | data_[off + 3];
 }
 
 std::uint32_t ByteReader::number_at(std::size_t off, std::size_t width) const {
-  if (!has(off, width)) {
-    short_ = true;
-    return 0;
-  }
+  if (!has(off, width)) return 0;
   std::uint32_t v = 0;
   for (std::size_t i = 0; i < width && i < 4; ++i) v = v << 8 | data_[off + i];
   return v;
 }
 
 Bytes ByteReader::bytes_at(std::size_t off, std::size_t n) const {
-  if (!has(off, n)) {
-    short_ = true;
-    return {};
-  }
+  if (!has(off, n)) return {};
   return data_.subspan(off, n);
 }
 
@@ -69,6 +51,14 @@ void ByteWriter::pad_to(std::size_t multiple) {
   if (rem) zeros(multiple - rem);
 }
 
+void SpanWriter::put_number(std::size_t off, std::size_t width, std::uint32_t v) {
+  if (off > data_.size() || width > data_.size() - off) return;
+  for (std::size_t i = width; i-- > 0;) {
+    data_[off + i] = static_cast<std::uint8_t>(v);
+    v >>= 8;
+  }
+}
+
 void ByteWriter::put_u8(std::size_t off, std::uint8_t v) {
   ensure(off + 1);
   out_[off] = v;
@@ -76,13 +66,12 @@ void ByteWriter::put_u8(std::size_t off, std::uint8_t v) {
 
 void ByteWriter::put_u16(std::size_t off, std::uint16_t v) {
   ensure(off + 2);
-  out_[off] = static_cast<std::uint8_t>(v >> 8);
-  out_[off + 1] = static_cast<std::uint8_t>(v);
+  SpanWriter(out_).put_u16(off, v);
 }
 
 void ByteWriter::put_u32(std::size_t off, std::uint32_t v) {
-  put_u16(off, static_cast<std::uint16_t>(v >> 16));
-  put_u16(off + 2, static_cast<std::uint16_t>(v));
+  ensure(off + 4);
+  SpanWriter(out_).put_u32(off, v);
 }
 
 std::uint16_t get_be16(Bytes b, std::size_t off) {
@@ -90,18 +79,6 @@ std::uint16_t get_be16(Bytes b, std::size_t off) {
 }
 std::uint32_t get_be32(Bytes b, std::size_t off) {
   return ByteReader(b).u32_at(off);
-}
-
-void put_be16(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v) {
-  if (off > b.size() || b.size() - off < 2) return;
-  b[off] = static_cast<std::uint8_t>(v >> 8);
-  b[off + 1] = static_cast<std::uint8_t>(v);
-}
-
-void put_be32(std::span<std::uint8_t> b, std::size_t off, std::uint32_t v) {
-  if (off > b.size() || b.size() - off < 4) return;
-  put_be16(b, off, static_cast<std::uint16_t>(v >> 16));
-  put_be16(b, off + 2, static_cast<std::uint16_t>(v));
 }
 
 }  // namespace quillon

@@ -1,7 +1,7 @@
 #pragma once
-// A bounded big-endian reader and its mirror writer. A read past the end
-// yields 0 and sets a sticky "short" flag; no caller ever touches memory
-// outside its span. The writer builds the tables of an assembled IFO.
+// A bounded big-endian reader and its mirror writers. A read past the end
+// yields 0; no caller ever touches memory outside its span. ByteWriter builds
+// the tables of an assembled IFO, SpanWriter fills fields of a fixed buffer.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,12 +32,24 @@ class ByteReader {
   std::size_t size() const { return data_.size(); }
   Bytes data() const { return data_; }
 
-  // True once any read went past the end.
-  bool short_read() const { return short_; }
-
  private:
   Bytes data_;
-  mutable bool short_ = false;
+};
+
+// Mirror of ByteReader over a fixed buffer (the management tables, a record
+// being assembled): a field that does not fit is dropped.
+class SpanWriter {
+ public:
+  explicit SpanWriter(std::span<std::uint8_t> data) : data_(data) {}
+
+  void put_u8(std::size_t off, std::uint8_t v) { put_number(off, 1, v); }
+  void put_u16(std::size_t off, std::uint16_t v) { put_number(off, 2, v); }
+  void put_u32(std::size_t off, std::uint32_t v) { put_number(off, 4, v); }
+  // A field of the width (1 to 4 bytes; a wider one gets v in its last 4, zeros before).
+  void put_number(std::size_t off, std::size_t width, std::uint32_t v);
+
+ private:
+  std::span<std::uint8_t> data_;
 };
 
 // Mirror of ByteReader for assembly: appends big-endian fields, or patches them.
@@ -66,11 +78,9 @@ class ByteWriter {
   std::vector<std::uint8_t> out_;
 };
 
-// Big-endian field access on a fixed buffer (bounded: out of range reads 0,
-// writes are dropped). For the management-table buffers of fixed size.
+// Big-endian reads on a fixed buffer, as ByteReader: out of range reads 0.
+// Kept for the chain tables' readers until they read through ByteReader.
 std::uint16_t get_be16(Bytes b, std::size_t off);
 std::uint32_t get_be32(Bytes b, std::size_t off);
-void put_be16(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v);
-void put_be32(std::span<std::uint8_t> b, std::size_t off, std::uint32_t v);
 
 }  // namespace quillon

@@ -16,10 +16,14 @@
 #include "platform/bytes.h"
 #include "support/built_disc.h"
 #include "support/dvdread_titles.h"
+#include "support/fixture_bytes.h"
 #include "support/temp_dir.h"
 
 namespace quillon {
 namespace {
+
+using test::put_be16;
+using test::put_be32;
 
 namespace fs = std::filesystem;
 

@@ -87,19 +87,13 @@ TEST(ProfileFile, LoadsWhatItSavesAndToleratesOddText) {
   EXPECT_EQ(marked.get("vtsi_mat", "vts_id", "$"), "DVDVIDEO-VTS");
 }
 
-TEST(ByteReader, ReadsBigEndianAndFlagsShortReads) {
+TEST(ByteReader, ReadsBigEndianAndZeroPastTheEnd) {
   const std::uint8_t data[] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x12};
   ByteReader r(data);
   EXPECT_EQ(r.u32_at(0), 0x000001BAu);
   EXPECT_EQ(r.u16_at(4), 0x4412);
-  EXPECT_FALSE(r.short_read());
   EXPECT_EQ(r.u8_at(6), 0);
-  EXPECT_TRUE(r.short_read());
-
-  ByteReader a(data);
-  EXPECT_EQ(a.u16_at(4), 0x4412);
-  EXPECT_EQ(a.u16_at(5), 0);
-  EXPECT_TRUE(a.short_read());
+  EXPECT_EQ(r.u16_at(5), 0);
   EXPECT_EQ(ByteReader(data).u24_at(1), 0x0001BAu);
   EXPECT_TRUE(ByteReader(data).bytes_at(2, 5).empty());
   EXPECT_EQ(ByteReader(data).bytes_at(2, 4).size(), 4u);
@@ -127,6 +121,23 @@ TEST(ByteWriter, MirrorsTheReader) {
   EXPECT_EQ(w.size(), 2048u);
   w.pad_to(2048);
   EXPECT_EQ(w.size(), 2048u);
+}
+
+TEST(SpanWriter, FillsFieldsOfAFixedBufferAndDropsWhatDoesNotFit) {
+  std::uint8_t buf[8] = {};
+  SpanWriter w(buf);
+  w.put_u32(0, 0x01BA4412);
+  w.put_u16(4, 0xBEEF);
+  w.put_number(6, 2, 0x12345678);  // the low bits
+  w.put_u32(6, 0xFFFFFFFF);        // runs past the end: dropped whole
+  w.put_u8(SIZE_MAX, 1);
+  EXPECT_EQ(ByteReader(buf).u32_at(0), 0x01BA4412u);
+  EXPECT_EQ(ByteReader(buf).u16_at(4), 0xBEEF);
+  EXPECT_EQ(ByteReader(buf).u16_at(6), 0x5678);
+  std::uint8_t wide[6] = {9, 9, 9, 9, 9, 9};
+  SpanWriter(wide).put_number(0, 6, 0xAABBCCDD);
+  EXPECT_EQ((std::vector<std::uint8_t>(wide, wide + 6)),
+            (std::vector<std::uint8_t>{0, 0, 0xAA, 0xBB, 0xCC, 0xDD}));
 }
 
 TEST(File, PositionedReadsAndPaths) {

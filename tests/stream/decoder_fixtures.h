@@ -12,6 +12,7 @@
 #include "session/session.h"
 #include "stream/details.h"
 #include "stream/sector.h"
+#include "support/fixture_bytes.h"
 #include "support/pack_builder.h"
 #include "support/scripted_shell.h"
 

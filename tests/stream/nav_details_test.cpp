@@ -6,6 +6,9 @@
 namespace quillon {
 namespace {
 
+using test::put_be16;
+using test::put_be32;
+
 using test::Lines;
 using test::NavPack;
 using test::put_bytes;

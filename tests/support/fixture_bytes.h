@@ -1,8 +1,10 @@
 #pragma once
-// Big-endian bytes for hand-made fixtures: appended to a growing table, or read
-// back from one. Writing at an offset is the platform's put_be16/put_be32.
+// Big-endian bytes for hand-made fixtures: appended to a growing table,
+// patched at an offset, or read back from one, through the platform's bounded
+// reader and writer.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -18,7 +20,13 @@ inline void push_be32(std::vector<std::uint8_t>& b, std::uint32_t v) {
   push_be16(b, static_cast<std::uint16_t>(v));
 }
 inline std::uint32_t be32_at(const std::vector<std::uint8_t>& b, std::size_t off) {
-  return get_be32(b, off);
+  return ByteReader(b).u32_at(off);
+}
+inline void put_be16(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v) {
+  SpanWriter(b).put_u16(off, v);
+}
+inline void put_be32(std::span<std::uint8_t> b, std::size_t off, std::uint32_t v) {
+  SpanWriter(b).put_u32(off, v);
 }
 
 }  // namespace quillon::test
