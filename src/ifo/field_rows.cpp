@@ -8,6 +8,7 @@
 #include "ifo/list_file.h"
 #include "ifo/values.h"
 #include "platform/format.h"
+#include "platform/numbers.h"
 
 namespace quillon {
 
@@ -307,6 +308,60 @@ std::int64_t count_limit(std::span<const FieldRow> rows, const FieldRow& count) 
   return -1;
 }
 }  // namespace
+
+namespace {
+constexpr std::string_view kReservedKey = "reserved_byte";
+
+// The key of the field that holds the byte at off, with the counts of the
+// buffer; empty when no field does.
+std::string holder_of(const FieldSection& section, std::span<const FieldRow> rows, Bytes buffer,
+                      std::size_t off) {
+  for (const FieldRow& row : rows) {
+    const std::size_t n = field_entries(row, buffer);
+    if (n && off >= row.offset && off < field_offset(row, n) + row.width)
+      return field_key(section, row, row.repeat.max ? (off - row.offset) / row.width + 1 : 0);
+  }
+  return {};
+}
+}  // namespace
+
+void disassemble_reserved_bytes(IfoContext& c, const FieldSection& section,
+                                std::span<const FieldRow> rows, Bytes buffer) {
+  for (std::size_t off = 0; off < buffer.size(); ++off)
+    if (buffer[off] && holder_of(section, rows, buffer, off).empty())
+      put_valuef(
+          c, section.name,
+          format("%.*s%03zu", static_cast<int>(kReservedKey.size()), kReservedKey.data(), off),
+          "%02x", buffer[off]);
+}
+
+void assemble_reserved_bytes(IfoContext& c, const FieldSection& section,
+                             std::span<const FieldRow> rows, std::span<std::uint8_t> buffer) {
+  for (const std::string& key : c.ifo.list_file.keys(section.name)) {
+    std::string_view k = key;
+    if (k.size() <= kReservedKey.size() || !istarts_with(k, kReservedKey)) continue;
+    std::string_view digits = k.substr(kReservedKey.size());
+    if (!std::all_of(digits.begin(), digits.end(), is_decimal_digit)) continue;
+    auto value = lookup_value(c, section.name, key);
+    if (!value || !check_value(c, section.name, key, *value, FieldForm::hex_bytes, 1)) continue;
+    const std::size_t off =
+        digits.size() > 9 ? buffer.size() : static_cast<std::size_t>(parse_decimal(digits));
+    const std::string holder = off < buffer.size() ? holder_of(section, rows, buffer, off) : "";
+    if (off >= buffer.size())
+      report_value_fault(c, section.name, key, *value,
+                         format("names a byte beyond the %zu of the table", buffer.size()));
+    else if (!holder.empty())
+      report_value_fault(c, section.name, key, *value,
+                         format("names byte %zu, which %s holds", off, holder.c_str()));
+    else
+      store_field(buffer,
+                  FieldRow{.offset = static_cast<std::uint32_t>(off),
+                           .width = 1,
+                           .key = nullptr,
+                           .form = FieldForm::hex_bytes},
+                  *value);
+  }
+}
 
 int assemble_fields(IfoContext& c, const FieldSection& section, std::span<const FieldRow> rows,
                     std::span<std::uint8_t> buffer) {

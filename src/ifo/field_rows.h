@@ -142,4 +142,16 @@ std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& se
 int assemble_fields(IfoContext& c, const FieldSection& section, std::span<const FieldRow> rows,
                     std::span<std::uint8_t> buffer);
 
+// Bytes of a table that no row holds (reserved ones, and the entries of a
+// repeated row beyond its count) are 0 on a disc this system writes, but a
+// disc of another tool may set them. The disassembler writes each one that
+// is not 0 as "reserved_byteNNN=hh" (NNN its offset, three digits or more),
+// after the rows' keys; the assembly, after assemble_fields, stores them
+// back. A key naming a byte a field holds (with the counts just read), or a
+// byte beyond the buffer, or a value not of two hex digits, is reported.
+void disassemble_reserved_bytes(IfoContext& c, const FieldSection& section,
+                                std::span<const FieldRow> rows, Bytes buffer);
+void assemble_reserved_bytes(IfoContext& c, const FieldSection& section,
+                             std::span<const FieldRow> rows, std::span<std::uint8_t> buffer);
+
 }  // namespace quillon

@@ -222,6 +222,9 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
 void disassemble_vmgi_mat(IfoContext& c, const IfoTable&) {
   start_list_file(c, c.ifo.list_file_path);
   disassemble_mat_fields(c, kFieldSection, kFields, buf(c));
+  // The management part only: the first-play chain behind it has its own section.
+  disassemble_reserved_bytes(c, kFieldSection, kFields,
+                             buf(c).first(std::min<std::size_t>(c.ifo.mat_read, kFirstPlay)));
   if (mat_of(c).first_play_sa != 0 && c.ifo.mat_read > kFirstPlay) {
     // The chain as far as the file holds it; its disassembler says where it is cut.
     Bytes fp = buf(c).subspan(kFirstPlay, std::min(c.ifo.mat_read, buf(c).size()) - kFirstPlay);
@@ -243,6 +246,7 @@ bool assemble_vmg_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
   read_field_string(*id, std::span(mat).subspan(kId, 12));
 
   assemble_fields(c, kFieldSection, kFields, mat);
+  assemble_reserved_bytes(c, kFieldSection, kFields, std::span(mat).first(kFirstPlay));
 
   std::uint32_t end_byte = 1023;
   if (lookup_value(c, kFirstPlaySection, "pgc_cnt")) {

@@ -269,6 +269,8 @@ void view_vtsi_mat(IfoContext& c, const IfoTable&) {
 void disassemble_vtsi_mat(IfoContext& c, const IfoTable&) {
   start_list_file(c, c.ifo.list_file_path);
   disassemble_mat_fields(c, kFieldSection, kFields, buf(c));
+  disassemble_reserved_bytes(c, kFieldSection, kFields,
+                             buf(c).first(std::min(c.ifo.mat_read, buf(c).size())));
 }
 
 int title_set_number(const std::string& object_path) {
@@ -293,6 +295,7 @@ bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
   read_field_string(*id, std::span(mat).subspan(kId, 12));
 
   assemble_fields(c, kFieldSection, kFields, mat);
+  assemble_reserved_bytes(c, kFieldSection, kFields, mat);
 
   // The tables follow the one-sector management table.
   std::uint32_t ifo_tables_sectors = 0;

@@ -23,6 +23,9 @@ struct PgcAssembly {
   std::array<std::uint8_t, 8> command_header{};
   std::array<std::uint8_t, 8 * kMaxCommands> commands{};
   std::uint16_t command_count = 0;  // commands actually read
+  // The list file says the record has a command table (cmdt_sa not 0), even
+  // one of no commands: its 8-byte header, as some authoring tools write.
+  bool command_table = false;
   std::array<std::uint8_t, kMaxMapEntries> program_map{};
   std::uint16_t program_map_count = 0;  // entries read, rounded up to even
   std::vector<std::array<std::uint8_t, kCellPlaybackSize>> cell_playback;

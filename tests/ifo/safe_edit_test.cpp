@@ -249,6 +249,63 @@ std::vector<std::size_t> differing(const std::vector<std::uint8_t>& a,
   return out;
 }
 
+// A plain round trip keeps what the list file can carry, beyond the fields:
+// the sample disc given what other authoring tools write, a reserved byte
+// set (VMGI_MAT byte 47), an unused audio entry and an empty command table.
+TEST(SafeEdit, APlainRoundTripKeepsReservedBytesAndAnEmptyCommandTable) {
+  TempDir dir;
+  const std::string video_ts = dir.file("VIDEO_TS");
+  fs::copy(fs::path(sample_path("VTS_01_0.IFO")).parent_path(), video_ts);
+  const std::string vmg_ifo = video_ts + "/VIDEO_TS.IFO", vts_ifo = video_ts + "/VTS_01_0.IFO";
+  auto vmg = read_file_bytes(vmg_ifo);
+  auto vts = read_file_bytes(vts_ifo);
+  vmg[47] = 0x01;
+  // The first-play chain's one pre-command taken out, its table left as a header.
+  constexpr std::size_t kTable = 1024 + 236;
+  ASSERT_EQ(get_be16(vmg, kTable), 1);
+  ASSERT_EQ(get_be32(vmg, 128), kTable + 16 - 1);
+  put_be16(vmg, kTable, 0);
+  put_be16(vmg, kTable + 6, 7);
+  std::fill(vmg.begin() + kTable + 8, vmg.begin() + kTable + 16, 0);
+  put_be32(vmg, 128, kTable + 8 - 1);
+  ASSERT_EQ(vts[515], 2);  // two audio streams: the third entry is no field's
+  vts[516 + 2 * 8] = 0x42;
+  vts[1000] = 0x07;
+  write_bytes(vmg_ifo, vmg);
+  write_bytes(vts_ifo, vts);
+  // No menu VOB in the title set: the assembly computes its start as 0 where
+  // the disc says 9, the only field a round trip changes (see the README).
+  auto vts_expected = vts;
+  put_be32(vts_expected, vtsi::kMenuVobsSa, 0);
+
+  fs::create_directory(dir.file("again"));
+  struct Round {
+    std::string ifo;
+    std::vector<std::uint8_t> expected;
+    const char* list;
+  };
+  for (const Round& r :
+       {Round{vmg_ifo, vmg, "VIDEO_TS.INI"}, Round{vts_ifo, vts_expected, "VTS_01_0.INI"}}) {
+    SCOPED_TRACE(r.list);
+    const std::string list = dir.file(r.list), again = dir.file(std::string("again/") + r.list);
+    auto d = run_command(q("disassemble " + word(r.ifo) + " -o " + word(list)));
+    ASSERT_EQ(d.status, 0) << d.err;
+    auto a = run_command(q("assemble " + word(list) + " -o " + word(r.ifo) + " --yes"));
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(differing(read_file_bytes(r.ifo), r.expected), std::vector<std::size_t>{});
+    EXPECT_EQ(read_file_bytes(r.ifo).size(), r.expected.size());
+    // The second round's list file is the first's: nothing moves (cmdt_sa did).
+    d = run_command(q("disassemble " + word(r.ifo) + " -o " + word(again)));
+    ASSERT_EQ(d.status, 0) << d.err;
+    std::string first = read_text(list), second = read_text(again);
+    if (r.ifo == vts_ifo) {
+      ASSERT_NE(first.find("vtsm_vobs_sa=9\n"), std::string::npos);
+      first.replace(first.find("vtsm_vobs_sa=9\n"), 15, "vtsm_vobs_sa=0\n");
+    }
+    EXPECT_EQ(second, first);
+  }
+}
+
 struct GoodEdit {
   const char* what;
   bool (*edit)(ListText&);

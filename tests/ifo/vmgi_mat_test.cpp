@@ -111,6 +111,21 @@ TEST_F(VmgAssembly, MenuVobIsMeasuredInWholeSectorsWhateverTheCaseOfItsName) {
   EXPECT_EQ(be32_at(b, vmgi::kVmgEa), 2u * 1 + 2 - 1);
 }
 
+// The management part's reserved bytes come back; the first-play chain behind
+// it is no reserved byte of it.
+TEST_F(VmgAssembly, ReservedBytesOfTheManagementPartOnly) {
+  ASSERT_EQ(run(vmg_list_text("reserved_byte047=01\nreserved_byte1023=02\n")),
+            AssemblyResult::written);
+  EXPECT_TRUE(t.shell.messages.empty()) << ::testing::PrintToString(captions(t.shell));
+  auto b = out();
+  EXPECT_EQ(b[47], 1);
+  EXPECT_EQ(b[1023], 2);
+  ASSERT_EQ(run(vmg_list_text("reserved_byte1024=01\n")), AssemblyResult::written);
+  EXPECT_EQ(captions(t.shell), std::vector<std::string>{
+                                   "Syntax error!: In [vmgi_mat] the value 01 of "
+                                   "reserved_byte1024 names a byte beyond the 1024 of the table"});
+}
+
 TEST_F(VmgAssembly, MissingKeysIdentifierAndAWrongIdentifier) {
   ASSERT_EQ(run(vmg_list_text("", {"vmg_ns"})), AssemblyResult::written);
   ASSERT_EQ(t.shell.messages.size(), 1u);

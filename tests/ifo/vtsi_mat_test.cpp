@@ -211,6 +211,61 @@ TEST_F(VtsAssembly, IdentifierMissingStopsAndAWrongOneGoesOn) {
   EXPECT_EQ(b[12], 0);  // the identifier is cut at its 12 bytes; vts_ea follows
 }
 
+// Bytes no field holds come back from their keys; a key naming a field's
+// byte (with the counts as read) or a byte beyond the sector is reported.
+TEST_F(VtsAssembly, ReservedBytesAreStoredWhereNoFieldHoldsThem) {
+  struct Case {
+    std::string extra;
+    std::size_t at;  // the byte the key names, when it is stored
+    std::uint8_t value;
+    std::vector<std::string> messages;
+  };
+  const std::string three =
+      "vts_ast_atrt01=0000000000000000\nvts_ast_atrt02=0000000000000000\n"
+      "vts_ast_atrt03=0000000000000000\n";
+  const Case cases[] = {
+      {"reserved_byte047=01\nreserved_byte2047=ff\n", 47, 1, {}},
+      // Entry 4 of the audio list lies beyond a count of 3: no field holds it.
+      {three + "vts_ast_ns=3\nreserved_byte540=a5\n", 540, 0xa5, {}},
+      {three + "vts_ast_atrt04=0000000000000000\nvts_ast_ns=4\nreserved_byte540=a5\n",
+       0,
+       0,
+       {"Syntax error!: In [vtsi_mat] the value a5 of reserved_byte540 names byte 540, which "
+        "vts_ast_atrt04 holds"}},
+      {"reserved_byte034=01\n",
+       0,
+       0,
+       {"Syntax error!: In [vtsi_mat] the value 01 of reserved_byte034 names byte 34, which "
+        "vts_cat holds"}},
+      {"reserved_byte2048=01\n",
+       0,
+       0,
+       {"Syntax error!: In [vtsi_mat] the value 01 of reserved_byte2048 names a byte beyond the "
+        "2048 of the table"}},
+      {"reserved_byte047=1\n",
+       0,
+       0,
+       {"Syntax error!: In [vtsi_mat] the value 1 of reserved_byte047 has 1 hex digits; the field "
+        "takes 2"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.extra);
+    t.shell.messages.clear();
+    std::vector<std::string> omit;
+    if (k.extra.find("vts_ast_ns=") != std::string::npos) omit = {"vts_ast_ns"};
+    std::string text = vts_list_text(k.extra, omit);
+    ASSERT_EQ(run(text), AssemblyResult::written);
+    EXPECT_EQ(captions(t.shell), k.messages);
+    auto b = out();
+    if (k.at) {
+      EXPECT_EQ(b[k.at], k.value);
+    }
+    if (k.extra.find("2047") != std::string::npos) {
+      EXPECT_EQ(b[2047], 0xff);
+    }
+  }
+}
+
 TEST_F(VtsAssembly, MissingKeysAreReportedOneByOneAndLeaveTheirFieldsZero) {
   ASSERT_EQ(run(vts_list_text("", {"vern", "vts_v_atr", "vts_spst_ns"})), AssemblyResult::written);
   std::vector<std::string> expected = {"Statement missing in vtsi_mat: vern in [vtsi_mat]",

@@ -826,6 +826,10 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
   a.command_count = 0;
   a.commands.fill(0);
   std::uint32_t counts[3];
+  // The offset is computed, never read back, except that the disassembly of a
+  // record with a table gives it: a table of no commands is kept that way.
+  auto cmdt_sa = k.find(kCmdtSa.row.key);
+  a.command_table = cmdt_sa && read_decimal(*cmdt_sa) != 0;
   for (int g = 0; g < 3; ++g) {
     auto v = k.find(kGroupCountKeys[g]);
     auto count = v ? read_checked_decimal(c, section, k.key(kGroupCountKeys[g]), *v, 2) : 0;
@@ -893,7 +897,7 @@ std::uint16_t layout_pgc(IfoContext& c) {
   PgcAssembly& a = c.ifo.pgc_assembly;
   std::size_t size = PgcAssembly::kFixedSize;
   std::size_t cmdt = 0, pgmap = 0, pbit = 0, posit = 0;
-  if (a.command_count > 0) {
+  if (a.command_count > 0 || a.command_table) {
     cmdt = size;
     size += kCommandHeaderSize + kCommandSize * a.command_count;
   }
@@ -935,7 +939,7 @@ void copy_pgc(IfoContext& c, std::span<std::uint8_t> destination) {
     return true;
   };
   if (!part(a.header)) return;
-  if (a.command_count > 0) {
+  if (a.command_count > 0 || a.command_table) {
     if (!part(a.command_header)) return;
     if (!part(Bytes(a.commands).first(kCommandSize * a.command_count))) return;
   }

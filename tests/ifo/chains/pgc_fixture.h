@@ -29,6 +29,8 @@ struct PgcSpec {
   std::uint8_t mode = 0, still = 0;
   std::array<std::uint32_t, 16> palette{};
   std::vector<Command> pre, post, cell_commands;
+  // A command table of no commands (its 8-byte header), as some authoring tools write.
+  bool empty_command_table = false;
   std::vector<std::uint8_t> entry_cells;  // one per program
   std::vector<CellSpec> cells;
 };
@@ -51,7 +53,7 @@ inline std::vector<std::uint8_t> make_pgc(const PgcSpec& p) {
   for (auto c : p.palette) w.u32(c);
   w.zeros(8);  // the four offsets, filled below
   std::size_t commands = p.pre.size() + p.post.size() + p.cell_commands.size();
-  if (commands) {
+  if (commands || p.empty_command_table) {
     w.put_u16(228, static_cast<std::uint16_t>(w.size()));
     w.u16(static_cast<std::uint16_t>(p.pre.size()));
     w.u16(static_cast<std::uint16_t>(p.post.size()));

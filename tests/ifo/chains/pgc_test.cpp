@@ -228,6 +228,8 @@ TEST(PgcRoundTrip, BuiltRecordsComeBackByteForByte) {
   no_commands.pre.clear();
   no_commands.post.clear();
   no_commands.cell_commands.clear();
+  PgcSpec empty_table = no_commands;
+  empty_table.empty_command_table = true;
   PgcSpec even_map = busy_pgc();
   even_map.entry_cells = {1, 3};
   PgcSpec only_cells;
@@ -236,7 +238,8 @@ TEST(PgcRoundTrip, BuiltRecordsComeBackByteForByte) {
   for (int i = 0; i < 200; ++i)
     many.cell_commands.push_back({0x20, 0x04, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(i)});
   for (int i = 0; i < 99; ++i) many.entry_cells.push_back(static_cast<std::uint8_t>(i + 1));
-  const PgcSpec cases[] = {PgcSpec{}, busy_pgc(), no_commands, even_map, only_cells, many};
+  const PgcSpec cases[] = {PgcSpec{}, busy_pgc(), no_commands, empty_table,
+                           even_map,  only_cells, many};
   for (const PgcSpec& p : cases) {
     TestSession t;
     auto rec = make_pgc(p);
