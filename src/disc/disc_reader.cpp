@@ -155,6 +155,12 @@ bool read_ifo(const DiscFiles& files, const std::string& stem, ProfileFile& out,
   return !out.empty();
 }
 
+// What a disc can hold: 99 titles (on the disc, and in one title set), 999
+// chapters in a title. A table that counts more is read that far: a hostile
+// count would otherwise build tens of thousands of titles or chapters.
+constexpr std::size_t kMaxTitles = 99;
+constexpr std::size_t kMaxChapters = 999;
+
 // A 32-bit size or sector as the file's value read signed, as the list file
 // has always given it.
 long long signed_field(std::uint32_t v) {
@@ -381,11 +387,25 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
 
   // Title units: where each chapter of each title of the set begins.
   std::vector<std::vector<std::pair<int, int>>> units;
-  if (mat.ptt_srpt_sa != 0)
-    for (const TitleUnit& u : read_vts_ptt_srpt(file->bytes(), mat.ptt_srpt_sa).units) {
+  if (mat.ptt_srpt_sa != 0) {
+    const VtsPttSrpt ptt = read_vts_ptt_srpt(file->bytes(), mat.ptt_srpt_sa);
+    if (ptt.units.size() > kMaxTitles)
+      m.problems.push_back(
+          format("VTS %d: %zu title units, more than the %zu titles a title set "
+                 "can have; the first %zu are read",
+                 vtsn, ptt.units.size(), kMaxTitles, kMaxTitles));
+    for (std::size_t k = 0; k < ptt.units.size() && k < kMaxTitles; ++k) {
+      const std::vector<PartOfTitle>& parts = ptt.units[k].parts;
+      if (parts.size() > kMaxChapters)
+        m.problems.push_back(
+            format("VTS %d title unit %zu: %zu chapters, more than the %zu a "
+                   "title can have; the first %zu are read",
+                   vtsn, k + 1, parts.size(), kMaxChapters, kMaxChapters));
       auto& entries = units.emplace_back();
-      for (const PartOfTitle& p : u.parts) entries.emplace_back(p.pgcn, p.pgn);
+      for (std::size_t e = 0; e < parts.size() && e < kMaxChapters; ++e)
+        entries.emplace_back(parts[e].pgcn, parts[e].pgn);
     }
+  }
 
   // Without a video manager the title set's own titles are the disc's, in order.
   if (!m.vmg_read)
@@ -595,6 +615,13 @@ DiscModel read_disc(const DiscFiles& files) {
     if (static_cast<std::size_t>(n) > tt.entries.size()) {
       m.problems.push_back(
           format("VMG_PTT_SRPT: %lld titles declared, the table holds %lld", declared, n - 1));
+      break;
+    }
+    if (static_cast<std::size_t>(n) > kMaxTitles) {
+      m.problems.push_back(
+          format("VMG_PTT_SRPT: %lld titles declared, more than the %zu a disc "
+                 "can have; the first %zu are read",
+                 declared, kMaxTitles, kMaxTitles));
       break;
     }
     const TitleSearchEntry& e = tt.entries[static_cast<std::size_t>(n - 1)];

@@ -8,6 +8,9 @@
 #include "disc/disc_reader.h"
 #include "disc/disc_view.h"
 #include "dvd/attributes.h"
+#include "ifo/vmgi_mat.h"
+#include "ifo/vtsi_mat.h"
+#include "platform/bytes.h"
 #include "platform/profile_file.h"
 #include "support/hostile_disc.h"
 #include "support/session_fixture.h"
@@ -96,6 +99,54 @@ TEST(DiscOverview, MenuStreamsComeFromTheMenusOwnEntries) {
   EXPECT_EQ(vts.audio[0].format, AudioFormat::ac3);
   EXPECT_EQ(vts.audio[1].format, AudioFormat::mpeg1);
   EXPECT_EQ(vts.audio[1].language, "de");
+}
+
+// The IFO with the table appended on sectors of its own, its start sector stored at sa_offset.
+std::vector<std::uint8_t> with_table(std::vector<std::uint8_t> ifo, std::size_t sa_offset,
+                                     const std::vector<std::uint8_t>& table) {
+  ifo.resize((ifo.size() + 2047) / 2048 * 2048, 0);
+  SpanWriter(ifo).put_u32(sa_offset, static_cast<std::uint32_t>(ifo.size() / 2048));
+  ifo.insert(ifo.end(), table.begin(), table.end());
+  return ifo;
+}
+
+// A count beyond what a disc can hold builds no more than a disc can hold: 99
+// titles, 999 chapters in a title; the rest is one problem line.
+TEST(DiscOverview, TitlesAndChaptersBeyondWhatADiscHoldsAreCutAndSaid) {
+  auto bytes_of = [](const std::string& name) {
+    std::string text = test::read_text(kSample + "/VIDEO_TS/" + name);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  auto vmg = bytes_of("VIDEO_TS.IFO");
+  auto vts = bytes_of("VTS_01_0.IFO");
+  ByteWriter tt;  // 150 titles, each title 1 of title set 1
+  tt.u16(150);
+  tt.u16(0);
+  tt.u32(8 + 12 * 150 - 1);
+  for (int n = 0; n < 150; ++n) {
+    for (std::uint8_t b : {0x3c, 1, 0, 3, 0, 0, 1, 1}) tt.u8(b);
+    tt.u32(0);
+  }
+  ByteWriter ptt;  // one title unit of 2,000 chapters, each at program 1 of chain 1
+  ptt.u16(1);
+  ptt.u16(0);
+  ptt.u32(12 + 4 * 2000 - 1);
+  ptt.u32(12);
+  for (int n = 0; n < 2000; ++n) ptt.u32(0x00010001);
+  const auto vmg_hostile = with_table(vmg, vmgi::kTtSrptSa, tt.data());
+  const auto vts_hostile = with_table(vts, vtsi::kPttSrptSa, ptt.data());
+  DiscInMemory disc;
+  disc.add("VIDEO_TS.IFO", vmg_hostile);
+  disc.add("VTS_01_0.IFO", vts_hostile);
+  DiscModel d = read_disc(disc);
+  ASSERT_EQ(d.titles.size(), 99u);
+  EXPECT_EQ(d.titles.back().chapters.size(), 999u);
+  EXPECT_TRUE(has_problem(d,
+                          "VMG_PTT_SRPT: 150 titles declared, more than the 99 a disc can "
+                          "have; the first 99 are read"));
+  EXPECT_TRUE(has_problem(d,
+                          "VTS 1 title unit 1: 2000 chapters, more than the 999 a title can "
+                          "have; the first 999 are read"));
 }
 
 TEST(DiscOverview, DamageIsAProblemLineNeverAStop) {
