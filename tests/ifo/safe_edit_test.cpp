@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
 #include "ifo_fixture.h"
 #include "support/lsdvd_reader.h"
@@ -359,6 +360,91 @@ TEST(SafeEdit, AGoodEditChangesItsOwnBytesAndTheBackupAlike) {
       expected.titles[0].audio[0].language = after.disc.titles[0].audio[0].language;
     EXPECT_EQ(lsdvd_difference(expected, after.disc), "");
   }
+}
+
+// A title added as an author would: a copy of the title chain as chain 2, a
+// second title unit in the title set whose chapters are its programs, and a
+// second title in the video manager's title table. Both IFOs keep their size;
+// only the three tables' sectors change, and libdvdread reads the new title
+// as the first one's twin and the rest of the disc as before.
+TEST(SafeEdit, ATitleAddedIsReadByLsdvdAndChangesOnlyItsTables) {
+  EditedDisc disc;
+  const std::string vmg_ifo = disc.video_ts + "/VIDEO_TS.IFO";
+  const std::string vmg_list = disc.dir.file("VIDEO_TS.INI");
+  auto d = run_command(q("disassemble " + word(vmg_ifo) + " -o " + word(vmg_list)));
+  ASSERT_EQ(d.status, 0) << d.err;
+  auto assemble_vmg = [&](const ListText& l) {
+    write_text(vmg_list, l.text());
+    return run_command(q("assemble " + word(vmg_list) + " -o " + word(vmg_ifo) + " --yes"));
+  };
+  // The plain list files first: the disc as this assembly writes it.
+  ASSERT_EQ(disc.assemble(ListText(disc.list_text)).status, 0);
+  ListText vmg_text(read_text(vmg_list));
+  ASSERT_EQ(assemble_vmg(vmg_text).status, 0);
+  const auto vts_before = read_file_bytes(disc.ifo), vmg_before = read_file_bytes(vmg_ifo);
+  const bool have_lsdvd = run_command("command -v lsdvd >/dev/null").status == 0;
+  LsdvdResult before = have_lsdvd ? run_lsdvd(disc.dir.path()) : LsdvdResult{};
+
+  ListText vts(disc.list_text);
+  ASSERT_TRUE(vts.set("vts_ptt_srpt", "vts_ttu_ns", "2"));
+  int last = vts.find("vts_ptt_srpt", "ptt_srp_pgcn_001_003");
+  ASSERT_GE(last, 0);
+  vts.lines.insert(vts.lines.begin() + last + 1,
+                   {"ttu_sa02=24", "ptt_srp_pgcn_002_001=true", "ptt_srp_pgcn_002_002=true",
+                    "ptt_srp_pgcn_002_003=true"});
+  ASSERT_TRUE(vts.set("vts_pgcit", "vts_pgci_srp_ns", "2"));
+  int sa = vts.find("vts_pgcit", "vts_pgci_sa01");
+  ASSERT_GE(sa, 0);
+  vts.lines.insert(vts.lines.begin() + sa + 1, "vts_pgc_cat02=82000000");  // entry chain of title 2
+  auto chain = std::find(vts.lines.begin(), vts.lines.end(), "[vts_pgcit01]");
+  ASSERT_NE(chain, vts.lines.end());
+  auto chain_end = std::find_if(chain + 1, vts.lines.end(),
+                                [](const std::string& l) { return !l.empty() && l[0] == '['; });
+  std::vector<std::string> copy(chain, chain_end);
+  copy[0] = "[vts_pgcit02]";
+  vts.lines.insert(chain_end, copy.begin(), copy.end());
+
+  ASSERT_TRUE(vmg_text.set("vmg_ptt_srpt", "vts_ttu_ns", "2"));
+  int title = vmg_text.find("vmg_ptt_srpt", "vts_sa01");
+  ASSERT_GE(title, 0);
+  vmg_text.lines.insert(vmg_text.lines.begin() + title + 1,
+                        {"tt_pb_ty02=x3c", "tt_agl_ns02=1", "tt_ptt_ns02=3", "tt_ptl_id_fld02=0",
+                         "vtsn02=1", "vts_ttn02=2", "vts_sa02=70"});
+
+  auto r = disc.assemble(vts);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  r = assemble_vmg(vmg_text);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto vts_after = read_file_bytes(disc.ifo), vmg_after = read_file_bytes(vmg_ifo);
+  EXPECT_EQ(read_file_bytes(disc.bup), vts_after);
+  EXPECT_EQ(read_file_bytes(disc.video_ts + "/VIDEO_TS.BUP"), vmg_after);
+  ASSERT_EQ(vts_after.size(), vts_before.size());
+  ASSERT_EQ(vmg_after.size(), vmg_before.size());
+  // The sector of each table the edit grew, as the management table places them.
+  auto in_sector = [](const std::vector<std::uint8_t>& ifo, std::uint16_t sa_at, std::size_t at) {
+    return at / 2048 == get_be32(ifo, sa_at);
+  };
+  for (std::size_t at : differing(vts_after, vts_before))
+    EXPECT_TRUE(in_sector(vts_after, vtsi::kPttSrptSa, at) ||
+                in_sector(vts_after, vtsi::kPgcitSa, at))
+        << at;
+  for (std::size_t at : differing(vmg_after, vmg_before))
+    EXPECT_TRUE(in_sector(vmg_after, vmgi::kTtSrptSa, at)) << at;
+  EXPECT_FALSE(differing(vts_after, vts_before).empty());
+  EXPECT_FALSE(differing(vmg_after, vmg_before).empty());
+
+  if (!have_lsdvd) GTEST_SKIP() << "lsdvd is not installed";
+  LsdvdResult after = run_lsdvd(disc.dir.path());
+  ASSERT_EQ(after.error, "");
+  LsdvdDisc expected = before.disc;
+  ASSERT_EQ(expected.titles.size(), 1u);
+  LsdvdTitle twin = expected.titles[0];
+  twin.number = 2;
+  twin.title_in_set = 2;
+  expected.titles.push_back(twin);
+  EXPECT_EQ(lsdvd_difference(expected, after.disc), "");
 }
 
 TEST(SafeEdit, NoBupLeavesTheBackupAsItIs) {
