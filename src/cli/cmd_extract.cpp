@@ -65,6 +65,19 @@ int error(const CliRun& run, const std::string& text) {
   return kExitError;
 }
 
+// The folder -d names, made when it is not there; why it can not hold the outputs, or empty.
+std::string folder_problem(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    return dir + " is a file, not a directory; -d names the directory for the outputs";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !is_directory(dir))
+    return "can not create the directory " + dir + ": " +
+           (ec ? ec.message() : std::string("not a directory"));
+  return {};
+}
+
 // N, or F-L, of positive numbers.
 bool parse_range(const std::string& text, int& first, int& last) {
   char* end = nullptr;
@@ -144,15 +157,7 @@ int cli_extract(CliRun& run, const CliArgs& args) {
                          "--title takes every stream of the title; --audio, --video, --stills, "
                          "--subpictures and --stream are for whole files");
     std::string dir = args.value("-d").value_or(".");
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-      return error(run,
-                   dir + " is a file, not a directory; -d names the directory for the outputs");
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !is_directory(dir))
-      return error(run, "can not create the directory " + dir + ": " +
-                            (ec ? ec.message() : std::string("not a directory")));
+    if (std::string why = folder_problem(dir); !why.empty()) return error(run, why);
     return extract_disc_title(run, args, dir);
   }
   bool audio = args.has("--audio"), video = args.has("--video"), stills = args.has("--stills"),
@@ -181,14 +186,7 @@ int cli_extract(CliRun& run, const CliArgs& args) {
                           through->image +
                           ", and nothing is ever written into an image; give -d a folder "
                           "outside it");
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-    return error(run, dir + " is a file, not a directory; -d names the directory for the outputs");
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !is_directory(dir))
-    return error(run, "can not create the directory " + dir + ": " +
-                          (ec ? ec.message() : std::string("not a directory")));
+  if (std::string why = folder_problem(dir); !why.empty()) return error(run, why);
 
   if (!open_input(run, inputs[0])) return kExitError;
   s.demux.joined_inputs.clear();
