@@ -19,7 +19,7 @@ namespace {
 std::optional<DiscModel> read(Session& s, const std::string& path, std::string* json = nullptr,
                               std::string* damage = nullptr) {
   std::string error;
-  auto disc = read_disc(path, error);
+  auto disc = read_disc(path, error, &s.shell);
   if (disc && damage) *damage = error;
   // A damaged image is shown as far as it can be read, and said to be damaged.
   if (!error.empty()) s.shell.message_box(error, "Disc overview", MessageType::ok);

@@ -7,6 +7,7 @@
 
 #include "disc/vob_scan.h"
 #include "platform/format.h"
+#include "platform/shell.h"
 #include "stream/pes_packet.h"
 
 namespace quillon {
@@ -538,8 +539,17 @@ void check_layout(const DiscFiles& files, const DiscModel& disc, const DiscLayou
   }
 }
 
+// The VOB sectors of the whole disc, read domain by domain, as one progress.
+struct Progress {
+  Shell* shell = nullptr;
+  std::uint64_t done = 0;  // sectors of the domains read before
+  bool cancelled = false;
+  std::vector<std::string> not_read;  // domains left unread when it was cancelled
+};
+
 void check_domain(const DiscFiles& files, DiscDomain& d, const Expected& expected,
-                  std::vector<DiscMenu>* menus, std::vector<std::string>& problems) {
+                  std::vector<DiscMenu>* menus, Progress& progress,
+                  std::vector<std::string>& problems) {
   check_tables(d, problems);
   if (!d.missing_vob.empty()) {
     if (expected.said) return;  // the table's address is wrong, not the file missing
@@ -566,7 +576,23 @@ void check_domain(const DiscFiles& files, DiscDomain& d, const Expected& expecte
                               static_cast<ull>(space.sectors()), static_cast<ull>(*ifo_sectors),
                               beyond.c_str()));
   }
-  VobScan scan = scan_vobs(space);
+  if (progress.cancelled) {
+    progress.not_read.push_back(d.name);
+    return;
+  }
+  std::function<bool(std::uint64_t)> step;
+  if (progress.shell)
+    step = [&](std::uint64_t n) {
+      progress.cancelled = !progress.shell->progress_step(progress.done + n);
+      return !progress.cancelled;
+    };
+  VobScan scan = scan_vobs(space, step);
+  progress.done += space.sectors();
+  if (scan.stopped) {
+    // What was not read would show as faults that are not there.
+    progress.not_read.push_back(d.name);
+    return;
+  }
   if (scan.unread)
     problems.push_back(format("%s: %llu sector(s) can not be read", space_name(d).c_str(),
                               static_cast<ull>(scan.unread)));
@@ -585,15 +611,31 @@ void check_domain(const DiscFiles& files, DiscDomain& d, const Expected& expecte
 
 }  // namespace
 
-void check_disc(const DiscFiles& files, DiscModel& disc) {
+void check_disc(const DiscFiles& files, DiscModel& disc, Shell* shell) {
   std::map<std::string, Expected> expected;
   for (const DiscLayout& l : disc.layouts) check_layout(files, disc, l, expected, disc.problems);
+  Progress progress;
+  progress.shell = shell;
+  if (shell) {
+    std::uint64_t total = 0;
+    for (const DiscDomain& d : disc.domains)
+      if (d.missing_vob.empty())
+        for (const std::string& name : d.vob_files)
+          if (auto f = files.open(name)) total += f->bytes().length() / 2048;  // as VobSpace reads
+    shell->progress_begin("Checking the disc", total);
+  }
   for (DiscDomain& d : disc.domains) {
     std::vector<DiscMenu>* menus = nullptr;
     for (DiscMenus& m : disc.menus)
       if (m.domain + " menu" == d.name) menus = &m.menus;
-    check_domain(files, d, expected[d.name], menus, disc.problems);
+    check_domain(files, d, expected[d.name], menus, progress, disc.problems);
   }
+  if (shell) shell->progress_end();
+  if (progress.not_read.empty()) return;
+  std::string names;
+  for (const std::string& n : progress.not_read) names += (names.empty() ? "" : ", ") + n;
+  disc.problems.push_back("The check was stopped: the VOB files of " + names +
+                          " were not read to the end, and nothing they hold is checked");
 }
 
 }  // namespace quillon

@@ -570,22 +570,22 @@ void read_title_sets_alone(const DiscFiles& files, DiscModel& m) {
 
 }  // namespace
 
-std::optional<DiscModel> read_disc(const std::string& path, std::string& error) {
+std::optional<DiscModel> read_disc(const std::string& path, std::string& error, Shell* shell) {
   auto disc = find_disc(path, error);
   if (!disc) return std::nullopt;
-  DiscModel m = read_disc(*disc);
+  DiscModel m = read_disc(*disc, shell);
   error = disc->damage();
   return m;
 }
 
-DiscModel read_disc(const DiscFiles& files) {
+DiscModel read_disc(const DiscFiles& files, Shell* shell) {
   DiscModel m;
   m.folder = files.where();
   ProfileFile vmg;
   std::unique_ptr<DiscFile> file;
   if (!read_ifo(files, "VIDEO_TS", vmg, file, m.problems)) {
     read_title_sets_alone(files, m);
-    check_disc(files, m);
+    check_disc(files, m, shell);
     return m;
   }
   m.vmg_read = true;
@@ -641,7 +641,7 @@ DiscModel read_disc(const DiscFiles& files) {
   read_vobu_map(*file, mat.menu_vobu_admap_sa, menu);
   m.domains.push_back(std::move(menu));
   for (int vtsn = 1; vtsn <= m.title_sets && vtsn <= 99; ++vtsn) read_title_set(files, vtsn, m);
-  check_disc(files, m);
+  check_disc(files, m, shell);
   return m;
 }
 

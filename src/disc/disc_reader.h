@@ -12,10 +12,14 @@ namespace quillon {
 // reason in error, when no disc is found there; a disc that is found but
 // damaged is read as far as it goes, its faults in the model's problems (and
 // in error what makes a disc image unreadable in part, such as its end cut off).
-std::optional<DiscModel> read_disc(const std::string& path, std::string& error);
+// With a shell, the check of the VOB files shows its progress there and can be
+// cancelled (see check_disc).
+class Shell;
+std::optional<DiscModel> read_disc(const std::string& path, std::string& error,
+                                   Shell* shell = nullptr);
 
 class DiscFiles;
 // The same over files from anywhere (a folder, or bytes in memory).
-DiscModel read_disc(const DiscFiles& files);
+DiscModel read_disc(const DiscFiles& files, Shell* shell = nullptr);
 
 }  // namespace quillon

@@ -130,7 +130,7 @@ const NavPack* VobScan::nav_at(std::uint64_t sector) const {
   return it != navs.end() && it->sector == sector ? &*it : nullptr;
 }
 
-VobScan scan_vobs(const VobSpace& space) {
+VobScan scan_vobs(const VobSpace& space, const std::function<bool(std::uint64_t)>& step) {
   VobScan scan;
   scan.sectors = space.sectors();
   scan.nav.assign(scan.sectors, false);
@@ -162,6 +162,10 @@ VobScan scan_vobs(const VobSpace& space) {
       first += got + 1;
     } else {
       first += got;
+    }
+    if (step && !step(first)) {
+      scan.stopped = first < scan.sectors;
+      break;
     }
   }
   return scan;

@@ -4,6 +4,7 @@
 // streams each VOB carries and the first header of each.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -47,10 +48,13 @@ struct VobScan {
   std::vector<bool> nav;           // per sector: a navigation pack starts a VOBU there
   std::vector<NavPack> navs;       // in sector order
   std::map<int, VobStreams> vobs;  // by the VOB id of the navigation pack before
+  bool stopped = false;            // the step asked to stop before the end
   // The navigation pack at a sector, or null.
   const NavPack* nav_at(std::uint64_t sector) const;
 };
 
-VobScan scan_vobs(const VobSpace& space);
+// step, when given, is told after each block how many sectors of the space have
+// been read; false from it stops the scan there.
+VobScan scan_vobs(const VobSpace& space, const std::function<bool(std::uint64_t)>& step = nullptr);
 
 }  // namespace quillon

@@ -36,6 +36,10 @@ struct Overview {
   Overview() {
     open_disc_folder(t.session(), disc_folder(), false);
     overview = t.lines();
+    // Opening the overview checks the disc with a progress of its own.
+    EXPECT_EQ(t.shell.progress_titles, std::vector<std::string>{"Checking the disc"});
+    t.shell.progress_titles.clear();
+    t.shell.progress_steps = 0;
   }
   void select(const std::string& prefix) {
     const int line = line_starting(t, prefix);

@@ -14,9 +14,11 @@
 #include "disc/disc_view.h"
 #include "disc/vob_scan.h"
 #include "platform/bytes.h"
+#include "platform/format.h"
 #include "support/built_disc.h"
 #include "support/dvdread_titles.h"
 #include "support/fixture_bytes.h"
+#include "support/scripted_shell.h"
 #include "support/temp_dir.h"
 
 namespace quillon {
@@ -624,6 +626,52 @@ TEST(DiscCheck, StreamHeadersAsFfprobeReadsThem) {
     EXPECT_GE(audio, 2);
   }
   EXPECT_EQ(dts, 1) << "the DTS stream was read";
+}
+
+// Reading the VOBs is one progress over every VOB sector of the disc; cancelling it
+// leaves what was not read unchecked, said in one line, with no fault made up.
+TEST(DiscCheck, ProgressOverTheVobSectorsAndCancel) {
+  test::BuiltDisc disc = test::built_disc("--menus --sets --split");
+  if (!disc.error.empty()) GTEST_SKIP() << disc.error;
+  std::uint64_t sectors = 0;
+  for (const auto& e : fs::directory_iterator(disc.video_ts()))
+    if (e.path().extension() == ".VOB") sectors += fs::file_size(e.path()) / 2048;
+  {
+    ScriptedShell shell;
+    std::string error;
+    auto d = read_disc(disc.video_ts(), error, &shell);
+    ASSERT_TRUE(d) << error;
+    EXPECT_TRUE(d->problems.empty()) << all_problems(*d);
+    EXPECT_EQ(shell.progress_titles, std::vector<std::string>{"Checking the disc"});
+    EXPECT_EQ(shell.progress_totals, std::vector<std::uint64_t>{sectors});
+    EXPECT_EQ(shell.last_progress, sectors);
+    EXPECT_GT(shell.progress_steps, 3u) << "a step per mebibyte, not one per file";
+  }
+  for (std::uint64_t cancel : {1, 3}) {
+    SCOPED_TRACE("cancelled at step " + std::to_string(cancel));
+    ScriptedShell shell;
+    shell.cancel_after_steps = cancel;
+    std::string error;
+    auto d = read_disc(disc.video_ts(), error, &shell);
+    ASSERT_TRUE(d) << error;
+    ASSERT_EQ(d->problems.size(), 1u) << all_problems(*d);
+    EXPECT_EQ(d->problems[0].rfind("The check was stopped: the VOB files of ", 0), 0u);
+    EXPECT_NE(d->problems[0].find("VTS 2 title were not read to the end"), std::string::npos)
+        << d->problems[0];
+    EXPECT_EQ(shell.progress_steps, cancel);
+  }
+  // A terminal sees the progress on standard error; anything else sees none of it.
+  const std::string check = std::string(QUILLON_BINARY) + " check '" + disc.dir + "'";
+  auto piped = test::run_command(check);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+  if (test::run_command("script -qc true /dev/null").status != 0) GTEST_SKIP() << "no script";
+  auto tty = test::run_command("script -qec \"" + check + "\" /dev/null");
+  EXPECT_NE(tty.out.find(format("Checking the disc: %llu of %llu records (100%%)",
+                                static_cast<unsigned long long>(sectors),
+                                static_cast<unsigned long long>(sectors))),
+            std::string::npos)
+      << tty.out;
 }
 
 // Every disc the generator makes is whole: no problem, and the check passes.
