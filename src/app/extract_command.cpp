@@ -58,7 +58,9 @@ void say_what_was_extracted(Session& s, const std::string& folder) {
   std::uint64_t total = 0;
   std::size_t files = 0;
   std::string first;
-  for (const std::string& path : s.demux.run_outputs) {
+  std::vector<std::string> written = s.demux.run_outputs;
+  written.insert(written.end(), s.demux.run_partials.begin(), s.demux.run_partials.end());
+  for (const std::string& path : written) {
     if (!file_exists(path)) continue;
     ++files;
     total += written_size(path);

@@ -567,6 +567,7 @@ Created create_output_file(Session& s, const std::string& path, ExtractOutput& o
       s.demux.existing_file_kept = true;
     }
   }
+  if (!out.note().empty()) s.app.listing.add_line(out.note());
   if (problem.empty()) {
     s.demux.run_outputs.push_back(canonical);
     return Created::ok;
@@ -590,10 +591,16 @@ void finish_outputs(Session& s, const std::vector<ExtractOutput*>& outputs, bool
     if (!out->is_open()) continue;
     ExtractOutput::Ending e = out->close(complete);
     if (e == ExtractOutput::Ending::failed) {
+      const bool kept_part = out->kept_as() != out->path();
+      if (kept_part) s.demux.run_partials.push_back(out->kept_as());
+      // A failure shown during the run did not know yet where its part would be.
+      if (kept_part && out->failure_reported)
+        partial += (partial.empty() ? "" : ", ") + out->kept_as();
       // Once for each file, whether it failed during the run or at the end.
       report_write_failure(s, *out);
     } else if (e == ExtractOutput::Ending::partial) {
-      partial += (partial.empty() ? "" : ", ") + out->path();
+      partial += (partial.empty() ? "" : ", ") + out->kept_as();
+      s.demux.run_partials.push_back(out->kept_as());
     } else if (e == ExtractOutput::Ending::old_kept) {
       kept += (kept.empty() ? "" : ", ") + out->path();
     }

@@ -38,6 +38,12 @@ class ExtractOutput {
   bool is_open() const { return open_; }
   const std::string& path() const { return path_; }
   bool existed() const { return out_.existed(); }
+  // Where a stopped run's part of a new file is (path.partial), after close.
+  const std::string& kept_as() const {
+    return out_.partial_name().empty() ? path_ : out_.partial_name();
+  }
+  // A leftover of an earlier, killed run that opening removed; empty when none.
+  const std::string& note() const { return out_.note(); }
   bool failed() const { return failed_; }
   // Set once the failure has been shown, so it is shown once.
   bool failure_reported = false;

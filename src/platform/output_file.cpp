@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -77,6 +78,40 @@ class InterruptsBlocked {
   sigset_t old_;
 };
 
+// What the name of a temporary file holds after the target's name, so that
+// a later run can tell its own leftovers from anyone else's files.
+constexpr const char* kTempMark = "quillon-tmp";
+
+// Removes a temporary file that a run left behind when it was killed: ours by
+// its name, a regular file of this user, and unlocked (a run that is alive
+// holds the lock on its temporary file until it is renamed). Its size, or
+// nothing when it was not removed.
+std::optional<std::uint64_t> remove_leftover(const std::string& path) {
+  struct stat lst {};
+  if (::lstat(path.c_str(), &lst) != 0 || !S_ISREG(lst.st_mode) || lst.st_uid != ::geteuid())
+    return std::nullopt;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::uint64_t> removed;
+  if (::fstat(fd, &st) == 0 && st.st_dev == lst.st_dev && st.st_ino == lst.st_ino &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0)
+    removed = static_cast<std::uint64_t>(st.st_size);
+  ::close(fd);
+  return removed;
+}
+
+std::string format_leftover(const std::string& temp, const std::string& target,
+                            std::uint64_t size) {
+  char bytes[32];
+  if (size >= 10 * 1024 * 1024)
+    std::snprintf(bytes, sizeof bytes, "%llu MiB", static_cast<unsigned long long>(size >> 20));
+  else
+    std::snprintf(bytes, sizeof bytes, "%llu bytes", static_cast<unsigned long long>(size));
+  return "Removed " + temp + " (" + bytes + "), the unfinished temporary file of " + target +
+         " that a run killed before its end left behind";
+}
+
 std::string error_text(int err) {
   return std::strerror(err);
 }
@@ -136,6 +171,30 @@ int rename_new(const char* temp, const char* name) {
   if (::link(temp, name) != 0) return -1;
   ::unlink(temp);
   return 0;
+}
+
+// Names the partial content of a new target: target.partial, or
+// target.partial-2 ... -9 when those are taken (an older run's part is never
+// replaced). The name used goes into name. Async-signal-safe.
+constexpr std::size_t kPartialName = PATH_MAX + 16;
+int rename_partial(const char* temp, const char* target, char (&name)[kPartialName]) {
+  std::size_t n = std::strlen(target);
+  if (n + 11 >= kPartialName) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(name, target, n);
+  std::memcpy(name + n, ".partial", 9);
+  for (char k = '1'; k <= '9'; ++k) {
+    if (k > '1') {
+      name[n + 8] = '-';
+      name[n + 9] = k;
+      name[n + 10] = '\0';
+    }
+    if (rename_new(temp, name) == 0) return 0;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
 void put(const char* text) {
@@ -304,7 +363,7 @@ OutputFile OutputFile::create(const std::string& target, const OutputPolicy& pol
   {
     InterruptsBlocked blocked;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      std::string temp = prefix + temp_suffix();
+      std::string temp = prefix + kTempMark + "." + temp_suffix();
       // O_EXCL never follows a link; a new file's mode is 0666 less the umask.
       fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   out.existed_ ? 0600 : 0666);
@@ -312,6 +371,19 @@ OutputFile OutputFile::create(const std::string& target, const OutputPolicy& pol
         err = errno;
         if (err != EEXIST) break;
         continue;
+      }
+      // Locked while it lives, then under the one name a later run looks for:
+      // a run killed with no chance to remove it leaves it there unlocked.
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        std::string fixed = prefix + kTempMark;
+        if (rename_new(temp.c_str(), fixed.c_str()) != 0 && errno == EEXIST) {
+          if (std::optional<std::uint64_t> size = remove_leftover(fixed)) {
+            out.note_ = format_leftover(fixed, out.final_, *size);
+            if (rename_new(temp.c_str(), fixed.c_str()) == 0) temp = fixed;
+          }
+        } else {
+          temp = fixed;
+        }
       }
       out.slot_ = claim_slot(temp, target, out.existed_);
       if (out.slot_ < 0) {
@@ -366,6 +438,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   created_ = other.created_;
   problem_ = other.problem_;
   reason_ = std::move(other.reason_);
+  partial_ = std::move(other.partial_);
+  note_ = std::move(other.note_);
   other.slot_ = -1;
   other.created_ = false;
   other.temp_.clear();
@@ -401,13 +475,14 @@ void OutputFile::release_slot() {
   slot_ = -1;
 }
 
-bool OutputFile::finish(bool replace) {
+bool OutputFile::finish(Finish how) {
   if (!file_.is_open() || committed_) return false;
   if (stdout_) {
     file_.close();
     committed_ = true;
     return !failed_;
   }
+  const bool replace = how == Finish::replace;
   int err = 0;
   std::string why;
   if (replace) {
@@ -424,10 +499,11 @@ bool OutputFile::finish(bool replace) {
     int probe = ::dup(file_.fd());
     if (probe >= 0 && ::close(probe) != 0 && errno != EINTR) err = errno;
   }
-  file_.close();
   {
     // The rename and the table entry change together, or the handler could
-    // name an output as not written that was.
+    // name an output as not written that was. The file stays open, and so
+    // locked, until it has its name: a run that looks for leftovers never
+    // takes it for one.
     InterruptsBlocked blocked;
     if (err == 0 && replace) {
       struct stat st {};
@@ -437,6 +513,12 @@ bool OutputFile::finish(bool replace) {
       } else if (::rename(temp_.c_str(), final_.c_str()) != 0) {
         err = errno;
       }
+    } else if (err == 0 && how == Finish::partial) {
+      char name[kPartialName];
+      if (rename_partial(temp_.c_str(), final_.c_str(), name) == 0)
+        partial_ = name;
+      else
+        err = errno;
     } else if (err == 0 && rename_new(temp_.c_str(), final_.c_str()) != 0) {
       err = errno;
       // Something took the name since create: it is not ours to replace.
@@ -446,6 +528,7 @@ bool OutputFile::finish(bool replace) {
     if (err != 0 || !why.empty()) ::unlink(temp_.c_str());
     release_slot();
   }
+  file_.close();
   created_ = false;
   if (err != 0 || !why.empty()) {
     failed_ = false;
@@ -463,7 +546,7 @@ bool OutputFile::commit() {
     abandon();
     return false;
   }
-  return finish(existed_);
+  return finish(existed_ ? Finish::replace : Finish::create);
 }
 
 bool OutputFile::keep_partial() {
@@ -474,7 +557,7 @@ bool OutputFile::keep_partial() {
   bool was_failed = failed_;
   std::string why = reason_;
   failed_ = false;
-  bool ok = finish(false);
+  bool ok = finish(Finish::partial);
   if (ok && was_failed) {
     // Kept as far as it got; the reason stays for the message.
     failed_ = true;
@@ -510,7 +593,8 @@ std::string OutputFile::message() const {
       return name + (existed_ ? " was not written; the old file is kept" : " was not written");
     case OutputProblem::write_failed:
       return "Can not write " + name + ": " + reason_ +
-             (existed_ && !committed_ ? "; the old file is kept" : "");
+             (existed_ && !committed_ ? "; the old file is kept" : "") +
+             (partial_.empty() ? "" : "; what was written is kept as " + partial_);
     default:
       return "Can not create " + name + ": " + reason_;
   }
@@ -528,10 +612,13 @@ void remove_live_outputs() noexcept {
     if (slot.state.load() != kLive) continue;
     int kind = slot.kind.load();
     const char* what = " was not written\n";
+    char partial[kPartialName];
+    partial[0] = '\0';
     if (kind == kNewKeepPartial && slot.target[0] != '\0' &&
-        rename_new(slot.temp, slot.target) == 0) {
-      what = " is kept as far as it was written\n";
+        rename_partial(slot.temp, slot.target, partial) == 0) {
+      what = " is not finished; what was written is kept as ";
     } else {
+      partial[0] = '\0';
       ::unlink(slot.temp);
       if (kind == kExisting) what = " was not written; the old file is kept\n";
     }
@@ -539,6 +626,10 @@ void remove_live_outputs() noexcept {
     put("Interrupted: ");
     put(slot.target);
     put(what);
+    if (partial[0] != '\0') {
+      put(partial);
+      put("\n");
+    }
   }
 }
 

@@ -31,7 +31,14 @@
 //  - Until commit nothing under the target's name changes: a run that fails,
 //    stops or is interrupted leaves an existing target as it was, and its
 //    temporary file is removed (by abandon(), the destructor, or the interrupt
-//    handler below).
+//    handler below). What a stopped run keeps of a new file is named
+//    TARGET.partial, never TARGET.
+//  - The temporary file is .NAME.quillon-tmp beside the target, locked while
+//    it is written. A run killed with no chance to clean up (kill -9, a
+//    crash, a power loss) leaves it unlocked: the next run that writes that
+//    target removes it and says so (note()). Anyone else's file, and one a
+//    live run holds, is left alone; a second run writing the same target at
+//    the same time takes a name of its own.
 //
 // Use:
 //   OutputPolicy policy;
@@ -46,7 +53,7 @@
 // an async-signal-safe handler can walk. The front ends call
 // install_output_interrupt_handlers() once; on SIGINT, SIGTERM or SIGHUP the
 // temporaries are removed (or, for new files marked keep_partial_on_interrupt,
-// renamed to their target), each output is named on standard error, and the
+// renamed to TARGET.partial), each output is named on standard error, and the
 // signal then ends the process as it would have. A command that stops by
 // itself arms a flag instead (arm_interrupt_stop) and handles the first one.
 #include <csignal>
@@ -142,10 +149,18 @@ class OutputFile {
   // in one step, by content already on the disk. False (target unchanged,
   // temporary removed) when any write failed or the flush, close or rename did.
   bool commit();
-  // For a new target: commits what has been written so far, even after a
-  // failed write (a stopped extraction that keeps its partial outputs). An
+  // For a new target: keeps what has been written so far, even after a
+  // failed write (a stopped extraction that keeps its partial outputs), as
+  // TARGET.partial (TARGET.partial-2 ... -9 when that is taken), never under
+  // the target's own name, so no later run takes it for a finished file. An
   // existing target is never replaced by a part: it is abandoned, false.
   bool keep_partial();
+  // Where keep_partial() put the part; empty otherwise.
+  const std::string& partial_name() const { return partial_; }
+  // What create() did beside the target that the user should hear of: a
+  // temporary file that an earlier run, killed before its end, left for this
+  // target, removed. Empty when nothing.
+  const std::string& note() const { return note_; }
   // Removes the temporary file; the target stays as it was.
   void abandon();
   // Whether an interrupt keeps the partial content of a new target (rename)
@@ -165,7 +180,8 @@ class OutputFile {
  private:
   void refuse(OutputProblem p, std::string reason);
   void release_slot();
-  bool finish(bool replace);
+  enum class Finish { replace, create, partial };
+  bool finish(Finish how);
 
   std::string target_;
   std::string final_;  // the file that is replaced: the target, or what its link names
@@ -179,6 +195,8 @@ class OutputFile {
   bool created_ = false;  // passed the checks at create()
   OutputProblem problem_ = OutputProblem::none;
   std::string reason_;
+  std::string partial_;
+  std::string note_;
 };
 
 struct OutputResult {
@@ -191,7 +209,7 @@ OutputResult write_output_file(const std::string& target, std::string_view conte
                                const OutputPolicy& policy = {});
 
 // Async-signal-safe: removes every live temporary file (renaming the new ones
-// marked keep_partial_on_interrupt to their targets) and names each output on
+// marked keep_partial_on_interrupt to TARGET.partial) and names each output on
 // standard error. For a front end's own signal handler, at the end of the
 // process: the outputs it handled can not be committed afterwards.
 void remove_live_outputs() noexcept;

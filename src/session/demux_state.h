@@ -56,6 +56,8 @@ struct DemuxState {
 
   // Every output created since the run began, so no run writes a file twice.
   std::vector<std::string> run_outputs;
+  // Of them, the new files a stop left partial, under the names they were kept as (X.partial).
+  std::vector<std::string> run_partials;
   // How the extractions since the run began went (the command line's exit status).
   bool illegal_record_reported = false;
   bool file_error_reported = false;
@@ -71,6 +73,7 @@ struct DemuxState {
 
   void start_run() {
     run_outputs.clear();
+    run_partials.clear();
     memory_files.clear();
     illegal_record_reported = false;
     file_error_reported = false;

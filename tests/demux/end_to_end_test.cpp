@@ -228,10 +228,11 @@ TEST_F(EndToEnd, CommandLineExitStatusAndListing) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("\nIllegal sector type, aborting extract operation!\n"), std::string::npos);
   EXPECT_NE(r.err.find("Extract: The extraction stopped before the end of the input. Partial: " +
-                       out("video.M2V") + "."),
+                       out("video.M2V.partial") + "."),
             std::string::npos);
   EXPECT_NE(r.err.find("Error at: offset 2048 sector number 1\n"), std::string::npos);
-  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("video.M2V"))));
+  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("video.M2V.partial"))));
+  EXPECT_FALSE(std::filesystem::exists(out("video.M2V")));
 
   // Nothing to extract: nothing written, which a script learns from the status.
   r = extract(q(dir.file("bad.VOB")) + " --subpictures -d " + q(dir.file("out")));
@@ -316,14 +317,48 @@ TEST_F(EndToEnd, CommandLineWriteFailuresNameEveryFileWithTheReason) {
   EXPECT_NE(r.err.find("Can not write " + out("audio00.WAV") + ": File too large"),
             std::string::npos)
       << r.err;
+  // The part is named as one, in the messages and on the disk.
+  EXPECT_NE(r.err.find("File too large; what was written is kept as " + out("audio00.WAV.partial")),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(out("audio00.WAV")));
   EXPECT_EQ(read_bytes(out("audio00.AC3")).size(), 15u * 100u);
   // The partial WAV says how much it holds.
-  ByteVec w = read_bytes(out("audio00.WAV"));
+  ByteVec w = read_bytes(out("audio00.WAV.partial"));
   ASSERT_GT(w.size(), 44u);
   EXPECT_LE(w.size(), 200u * 1024u);
   EXPECT_EQ(le32(w, 40), w.size() - 44);
   EXPECT_EQ(le32(w, 4), w.size() - 8);
   for (const std::string& f : files_in(dir.file("out"))) EXPECT_NE(f[0], '.') << f;
+}
+
+TEST_F(EndToEnd, AFullDiskLeavesPartsNamedAsPartsThatALaterRunDoesNotKeep) {
+  // A file system of 600 KiB in a mount namespace of its own: the video of
+  // the sample disc does not fit after its two audio streams.
+  const std::string vob = std::string(QUILLON_TEST_DATA) + "/sample/VIDEO_TS/VTS_01_1.VOB";
+  const std::string full = dir.file("full");
+  std::filesystem::create_directory(full);
+  const std::string run = std::string(QUILLON_BINARY) + " extract " + q(vob) +
+                          " --audio --video -d " + q(full + "/o") + "; echo status $?; ";
+  CommandResult r =
+      run_command("unshare -rm sh -c " +
+                  q("mount -t tmpfs -o size=600k tmpfs " + q(full) + " || exit 99; " + run +
+                    "ls -a " + q(full + "/o") + "; " + run + "ls -a " + q(full + "/o")));
+  if (r.status == 99 || r.out.find("status") == std::string::npos)
+    GTEST_SKIP() << "no mount namespace to be had here: " << r.err;
+  EXPECT_EQ(r.out,
+            "status 1\n.\n..\naudio00.AC3\naudio00.MPA\nvideo.M2V.partial\n"
+            // The second run keeps the finished audio and does not take the part for a video.
+            "status 1\n.\n..\naudio00.AC3\naudio00.MPA\nvideo.M2V.partial\nvideo.M2V.partial-2\n");
+  const std::string o = full + "/o/";
+  EXPECT_NE(r.err.find("Can not write " + o +
+                       "video.M2V: No space left on device; what was "
+                       "written is kept as " +
+                       o + "video.M2V.partial\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(o + "audio00.AC3 exists and is kept"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("video.M2V exists and is kept"), std::string::npos) << r.err;
 }
 
 TEST_F(EndToEnd, CommandLineInterruptStopsAsCancelDoes) {
@@ -333,16 +368,36 @@ TEST_F(EndToEnd, CommandLineInterruptStopsAsCancelDoes) {
     std::string in = dir.file("big.VOB");
     write_records(in, {ac3_pack(0x80, pattern(100, 1))});
     ASSERT_EQ(::truncate(in.c_str(), 6ll << 30), 0);
-    std::remove(out("audio00.AC3").c_str());
+    std::remove(out("audio00.AC3.partial").c_str());
     CommandResult r =
         run_command("{ " + std::string(QUILLON_BINARY) + " extract " + q(in) + " --audio -d " +
                     q(dir.file("out")) + " & p=$!; sleep 0.3; kill -" + std::to_string(sig) +
                     " $p; wait $p; }");
     EXPECT_EQ(r.status, 128 + sig) << r.err;
-    EXPECT_NE(r.err.find("Partial: " + out("audio00.AC3")), std::string::npos) << r.err;
-    EXPECT_EQ(read_bytes(out("audio00.AC3")).size(), 100u);
+    EXPECT_NE(r.err.find("Partial: " + out("audio00.AC3.partial")), std::string::npos) << r.err;
+    EXPECT_EQ(read_bytes(out("audio00.AC3.partial")).size(), 100u);
     for (const std::string& f : files_in(dir.file("out"))) EXPECT_NE(f[0], '.') << f;
   }
+  // kill -9 leaves the temporary file; the next run that writes that output
+  // removes it and says so.
+  std::string in = dir.file("big.VOB");
+  CommandResult killed =
+      run_command("{ " + std::string(QUILLON_BINARY) + " extract " + q(in) + " --audio -d " +
+                  q(dir.file("out")) + " & p=$!; sleep 0.3; kill -KILL $p; wait $p; }");
+  EXPECT_EQ(killed.status, 128 + SIGKILL);
+  EXPECT_EQ(files_in(dir.file("out")),
+            (std::vector<std::string>{".audio00.AC3.quillon-tmp", "audio00.AC3.partial"}));
+  write_records(dir.file("small.VOB"), {ac3_pack(0x80, pattern(100, 1))});
+  CommandResult next = extract(q(dir.file("small.VOB")) + " --audio -d " + q(dir.file("out")));
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_NE(next.err.find("Removed " + out(".audio00.AC3.quillon-tmp") + " ("), std::string::npos)
+      << next.err;
+  EXPECT_NE(next.err.find(" bytes), the unfinished temporary file of " + out("audio00.AC3") +
+                          " that a run killed before its end left behind\n"),
+            std::string::npos)
+      << next.err;
+  EXPECT_EQ(files_in(dir.file("out")),
+            (std::vector<std::string>{"audio00.AC3", "audio00.AC3.partial"}));
 }
 
 }  // namespace

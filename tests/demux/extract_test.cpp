@@ -181,11 +181,12 @@ TEST_F(ExtractTest, CancelStopsTheRunAndLaterKinds) {
   EXPECT_TRUE(s().demux.stopped);
   // The audio file is kept as far as it was written and named partial; the video never began.
   EXPECT_FALSE(file_exists(out("video.M2V")));
-  EXPECT_TRUE(file_exists(out("audio00.AC3")));
+  EXPECT_FALSE(file_exists(out("audio00.AC3"))) << "a part never has a finished file's name";
+  EXPECT_TRUE(file_exists(out("audio00.AC3.partial")));
   bool partial_named = false;
   for (const auto& m : shell().messages)
     partial_named =
-        partial_named || m.text.find("Partial: " + out("audio00.AC3")) != std::string::npos;
+        partial_named || m.text.find("Partial: " + out("audio00.AC3.partial")) != std::string::npos;
   EXPECT_TRUE(partial_named);
   EXPECT_EQ(shell().status_lines.back().rfind("Extract stopped; wrote audio00", 0), 0u)
       << shell().status_lines.back();
@@ -224,9 +225,9 @@ TEST_F(ExtractTest, BadRecordStopsEveryExtractionWithOneReport) {
   open({video_pack(pattern(150, 1)), ac3_pack(0x80, pattern(100, 2)), illegal_pack(),
         video_pack(pattern(150, 4))});
   extract_into_folder(s(), ExtractChoices{.audio = true, .video = true}, out(""));
-  EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("audio00.AC3"))));
+  EXPECT_TRUE(same_bytes(pattern(100, 2), read_bytes(out("audio00.AC3.partial"))));
   // The video extraction stops at the same record with what came before it.
-  EXPECT_TRUE(same_bytes(pattern(150, 1), read_bytes(out("video.M2V"))));
+  EXPECT_TRUE(same_bytes(pattern(150, 1), read_bytes(out("video.M2V.partial"))));
   // One scan, one report.
   std::size_t reports = 0;
   for (const auto& l : ts.lines())
@@ -359,10 +360,11 @@ TEST_F(ExtractTest, CancelledSecondDialogEndsTheRunWithTheFirstFileComplete) {
   extract_audio(s());
   EXPECT_EQ(dialog_names(), (std::vector<std::string>{"audio00.AC3", "audio01.WAV"}));
   // A cancel leaves what was written, and says which files are partial.
-  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("a0.AC3"))));
+  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("a0.AC3.partial"))));
   ASSERT_EQ(shell().messages.size(), 1u);
   EXPECT_EQ(shell().messages[0].text,
-            "The extraction stopped before the end of the input. Partial: " + out("a0.AC3") + ".");
+            "The extraction stopped before the end of the input. Partial: " +
+                out("a0.AC3.partial") + ".");
   EXPECT_EQ(shell().cursor(), Cursor::normal);
 }
 
@@ -387,11 +389,11 @@ TEST_F(ExtractTest, IllegalRecordReportAndFinalWavSizes) {
   EXPECT_EQ(l[6].substr(0, 8 + 12), "0000 -> 00 00 01 BA ");
   EXPECT_EQ(ts.file().current_record, 5u);
   // The WAV written so far carries its true sizes; the record after the bad one is not read.
-  ByteVec w = read_bytes(out("p.WAV"));
+  ByteVec w = read_bytes(out("p.WAV.partial"));
   ASSERT_EQ(w.size(), 44u + 200u);
   EXPECT_EQ(le32(w, 4), 236u);
   EXPECT_EQ(le32(w, 40), 200u);
-  EXPECT_EQ(read_bytes(out("a.AC3")).size(), 30u);
+  EXPECT_EQ(read_bytes(out("a.AC3.partial")).size(), 30u);
   EXPECT_TRUE(s().demux.illegal_record_reported);
 }
 
@@ -407,10 +409,11 @@ TEST_F(ExtractTest, FailedCreationShowsTheMessageAndFinishesTheOpenFiles) {
                                           ts.dir.file("missing/dir") +
                                           ": No such file or directory");
   EXPECT_EQ(shell().messages[0].caption, "File system error!");
-  EXPECT_EQ(shell().messages[1].text,
-            "The extraction stopped before the end of the input. Partial: " + out("p.WAV") + ".");
+  EXPECT_EQ(
+      shell().messages[1].text,
+      "The extraction stopped before the end of the input. Partial: " + out("p.WAV.partial") + ".");
   EXPECT_EQ(shell().cursor(), Cursor::normal);
-  ByteVec w = read_bytes(out("p.WAV"));
+  ByteVec w = read_bytes(out("p.WAV.partial"));
   ASSERT_EQ(w.size(), 144u);
   EXPECT_EQ(le32(w, 40), 100u);
   EXPECT_TRUE(s().demux.file_error_reported);
@@ -443,7 +446,7 @@ TEST_F(ExtractTest, CancelledProgressClosesWithWhatWasWritten) {
   answer("p.WAV");
   shell().cancel_after_steps = 1;  // at the first report, after 256 records
   extract_audio(s());
-  ByteVec w = read_bytes(out("p.WAV"));
+  ByteVec w = read_bytes(out("p.WAV.partial"));
   ASSERT_EQ(w.size(), 44u + 256u * 100u);
   EXPECT_EQ(le32(w, 4), 256u * 100u + 36u);
   EXPECT_EQ(le32(w, 40), 256u * 100u);
@@ -480,7 +483,7 @@ TEST_F(ExtractTest, NoFileOfTheRunIsWrittenTwiceAndTheInputIsNeverAnOutput) {
   ASSERT_EQ(shell().messages.size(), 2u);
   EXPECT_EQ(shell().messages[0].text,
             "Can not create " + out("same.AC3") + ": this extraction has written it already");
-  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("same.AC3"))));
+  EXPECT_TRUE(same_bytes(pattern(100, 1), read_bytes(out("same.AC3.partial"))));
 
   ByteVec before = read_bytes(input);
   shell().messages.clear();
@@ -825,7 +828,8 @@ TEST_F(ExtractTest, JoinedFilesAreOneStream) {
       JoinedInput{ts.dir.file("VTS_01_2.VOB"), File::open_read(ts.dir.file("VTS_01_2.VOB"))});
   answer("v.M2V");
   extract_video(s());
-  EXPECT_TRUE(same_bytes(concat({pattern(40, 2), pattern(30, 3)}), read_bytes(out("v.M2V"))));
+  EXPECT_TRUE(
+      same_bytes(concat({pattern(40, 2), pattern(30, 3)}), read_bytes(out("v.M2V.partial"))));
   // Records are numbered through the joined files.
   EXPECT_TRUE(has_line("Error at: offset 6144 sector number 3"));
   s().demux.keep_going = true;
@@ -868,7 +872,7 @@ TEST(ExtractInput, AnInputThatShrinksEndsTheRunNamingTheRecord) {
             dir.file("in.VOB") +
                 " became shorter while it was read: it ends in record 1100, at offset 2252800; the "
                 "extraction stops there");
-  EXPECT_EQ(read_bytes(dir.file("a.AC3")).size(), 1024u * 100u);
+  EXPECT_EQ(read_bytes(dir.file("a.AC3.partial")).size(), 1024u * 100u);
   EXPECT_TRUE(ses.demux.file_error_reported);
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -281,16 +282,31 @@ TEST(OutputFile, OnlyCompleteContentReplacesAFile) {
   }
   EXPECT_EQ(read_text(old), "old");
   {
-    // A new file may keep its part when the caller wants it, even after a failed write.
+    // A new file may keep its part when the caller wants it, even after a
+    // failed write, under a name that says it is one.
     OutputFile out = OutputFile::create(s.out("new.AC3"), s.policy);
     EXPECT_FALSE(exists_as_anything(s.out("new.AC3"))) << "nothing under the name until commit";
     out.write(std::string_view("part"));
     out.fail("Input/output error");
     EXPECT_FALSE(out.write(std::string_view("more")));
     EXPECT_TRUE(out.keep_partial());
-    EXPECT_EQ(out.message(), "Can not write " + s.out("new.AC3") + ": Input/output error");
+    EXPECT_EQ(out.partial_name(), s.out("new.AC3.partial"));
+    EXPECT_EQ(out.message(), "Can not write " + s.out("new.AC3") +
+                                 ": Input/output error; what was written is kept as " +
+                                 s.out("new.AC3.partial"));
   }
-  EXPECT_EQ(read_text(s.out("new.AC3")), "part");
+  EXPECT_FALSE(exists_as_anything(s.out("new.AC3")));
+  EXPECT_EQ(read_text(s.out("new.AC3.partial")), "part");
+  for (const char* next : {"new.AC3.partial-2", "new.AC3.partial-3"}) {
+    // An older part is never replaced by a newer one.
+    OutputFile out = OutputFile::create(s.out("new.AC3"), s.policy);
+    out.write(std::string_view(next));
+    EXPECT_TRUE(out.keep_partial());
+    EXPECT_EQ(out.partial_name(), s.out(next));
+    EXPECT_EQ(read_text(s.out(next)), next);
+  }
+  EXPECT_EQ(read_text(s.out("new.AC3.partial")), "part");
+  EXPECT_FALSE(exists_as_anything(s.out("new.AC3")));
   {
     // A moved output is one output.
     OutputFile a = OutputFile::create(s.out("moved.txt"), s.policy);
@@ -421,15 +437,18 @@ TEST(OutputFile, AnInterruptRemovesTemporariesAndNamesTheOutputs) {
     EXPECT_EQ(rc, 128 + sig);
     EXPECT_EQ(read_text(old), "old");
     EXPECT_FALSE(exists_as_anything(fresh));
-    EXPECT_EQ(read_text(partial), "so far");
+    EXPECT_FALSE(exists_as_anything(partial));
+    EXPECT_EQ(read_text(partial + ".partial"), "so far");
     EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
     std::string text = read_text(err);
     EXPECT_NE(text.find("Interrupted: " + old + " was not written; the old file is kept\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("Interrupted: " + fresh + " was not written\n"), std::string::npos);
-    EXPECT_NE(text.find("Interrupted: " + partial + " is kept as far as it was written\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("Interrupted: " + partial +
+                        " is not finished; what was written is kept as " + partial + ".partial\n"),
+              std::string::npos)
+        << text;
   }
 }
 
@@ -455,7 +474,7 @@ TEST(OutputFile, ACommandThatStopsByItselfGetsTheFirstInterrupt) {
     return 0;
   });
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(read_text(part), "so far");
+  EXPECT_EQ(read_text(part + ".partial"), "so far");
   EXPECT_EQ(read_text(old), "old");
   EXPECT_EQ(read_text(err), "");
 
@@ -472,6 +491,127 @@ TEST(OutputFile, ACommandThatStopsByItselfGetsTheFirstInterrupt) {
   });
   EXPECT_EQ(rc, 128 + SIGTERM);
   EXPECT_FALSE(exists_as_anything(s.out("second.M2V")));
+  EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
+}
+
+// kill -9 gives no handler a chance: the temporary file stays, and the next
+// run that writes the same target removes it and says so. Nothing that is not
+// ours, or that a live run holds, is touched.
+TEST(OutputFile, ARunKilledBeforeItsEndLeavesATemporaryTheNextRunRemoves) {
+  Scratch s;
+  const std::string video = s.out("video.M2V"), old = s.out("old.IFO");
+  write_text(old, "old");
+  for (const std::string& target : {video, old}) {
+    int rc = in_child([&] {
+      OutputFile a = OutputFile::create(target, s.policy);
+      a.write(std::string(5000, 'x'));
+      ::raise(SIGKILL);
+      return 60;
+    });
+    EXPECT_EQ(rc, 128 + SIGKILL);
+  }
+  const std::string video_temp = s.out(".video.M2V.quillon-tmp");
+  const std::string old_temp = s.out(".old.IFO.quillon-tmp");
+  std::vector<std::string> left = leftovers(s.dir.path());
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left, (std::vector<std::string>{old_temp, video_temp}));
+  EXPECT_FALSE(exists_as_anything(video));
+  EXPECT_EQ(read_text(old), "old");
+
+  {
+    OutputFile a = OutputFile::create(video, s.policy);
+    ASSERT_TRUE(a.is_open()) << a.message();
+    EXPECT_EQ(a.note(), "Removed " + video_temp +
+                            " (5000 bytes), the unfinished temporary file of " + video +
+                            " that a run killed before its end left behind");
+    // Only the leftover of the target being written: the other waits for its own.
+    EXPECT_TRUE(exists_as_anything(old_temp));
+    a.write(std::string_view("new"));
+    ASSERT_TRUE(a.commit()) << a.message();
+  }
+  EXPECT_EQ(read_text(video), "new");
+  EXPECT_FALSE(exists_as_anything(video_temp));
+  {
+    OutputFile b = OutputFile::create(old, s.policy);
+    EXPECT_NE(b.note().find("Removed " + old_temp), std::string::npos) << b.note();
+    b.write(std::string_view("replaced"));
+    ASSERT_TRUE(b.commit());
+  }
+  EXPECT_EQ(read_text(old), "replaced");
+  EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
+
+  // Two runs writing one target at once: the second takes a name of its own
+  // and neither touches the other's file.
+  {
+    OutputFile first = OutputFile::create(video, s.policy);
+    OutputFile second = OutputFile::create(video, s.policy);
+    EXPECT_EQ(first.note(), "");
+    EXPECT_EQ(second.note(), "");
+    first.write(std::string_view("first"));
+    second.write(std::string_view("second"));
+    EXPECT_TRUE(second.commit()) << second.message();
+    EXPECT_TRUE(first.commit()) << first.message();
+  }
+  EXPECT_EQ(read_text(video), "first");
+  EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
+
+  // Files that only look like ours stay: a link, another user's, an unlocked
+  // file of the old naming, and one a live process holds locked.
+  const std::string target = s.out("t.AC3");
+  const std::string fixed = s.out(".t.AC3.quillon-tmp");
+  write_text(s.out("elsewhere"), "kept");
+  ASSERT_EQ(::symlink(s.out("elsewhere").c_str(), fixed.c_str()), 0);
+  write_text(s.out(".t.AC3.0123456789ab"), "kept");
+  {
+    OutputFile a = OutputFile::create(target, s.policy);
+    EXPECT_EQ(a.note(), "");
+    a.write(std::string_view("t"));
+    EXPECT_TRUE(a.commit());
+  }
+  EXPECT_TRUE(is_link(fixed));
+  EXPECT_EQ(read_text(s.out("elsewhere")), "kept");
+  EXPECT_EQ(read_text(s.out(".t.AC3.0123456789ab")), "kept");
+  ASSERT_EQ(::unlink(fixed.c_str()), 0);
+  if (::geteuid() == 0) {
+    write_text(fixed, "a stranger's");
+    ASSERT_EQ(::chown(fixed.c_str(), 65534, 65534), 0);
+    OutputFile a = OutputFile::create(target, s.policy);
+    EXPECT_EQ(a.note(), "");
+    EXPECT_EQ(read_text(fixed), "a stranger's");
+    ASSERT_EQ(::unlink(fixed.c_str()), 0);
+  }
+  {
+    // A run alive in another process, its file locked.
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      OutputFile a = OutputFile::create(target, s.policy);
+      a.write(std::string_view("live"));
+      char c = 1;
+      if (::write(ready[1], &c, 1) != 1) ::_exit(61);
+      if (::read(release[0], &c, 1) != 1) ::_exit(62);
+      ::_exit(a.commit() ? 0 : 63);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_TRUE(exists_as_anything(fixed));
+    {
+      OutputFile mine = OutputFile::create(target, s.policy);
+      EXPECT_EQ(mine.note(), "");
+      mine.abandon();
+    }
+    EXPECT_TRUE(exists_as_anything(fixed));
+    ASSERT_EQ(::write(release[1], &c, 1), 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_text(target), "live");
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  }
+  std::filesystem::remove(s.out(".t.AC3.0123456789ab"));
   EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
 }
 
