@@ -31,8 +31,10 @@ struct FindQuery {
 std::optional<FindQuery> parse_find_query(const std::string& query, std::string& error);
 
 inline constexpr const char* kFindHelp =
-    "Text in the lines shown. In the records view, on every page: text of the record "
-    "lines (a kind: video, ac-3, navigations...), stream 0x80, pts >= 900000";
+    "Text in the lines shown. In the records view, on every page:\n"
+    "    text of the record lines: video, ac-3, navigations, gop...\n"
+    "    stream 0x80: a stream or sub-stream id\n"
+    "    pts 48600, pts >= 900000: a time stamp in 90 kHz ticks";
 
 // Moves the selection to the next (or previous) match after the selected line
 // or record, round past the end; the status line says what was found, or that

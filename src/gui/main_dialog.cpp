@@ -34,6 +34,8 @@ constexpr int kListX = 4, kListY = 4, kListW = 272;
 // The buttons that stand in one row, left to right, and their right margin.
 constexpr int kRowButtons = 6;
 constexpr int kRightMargin = kGridWidth - (231 + 36);
+// Wrapped, the first row holds at least this many of the six.
+constexpr int kWrappedFirstRow = 4;
 
 }  // namespace
 
@@ -123,7 +125,7 @@ QRect MainDialog::circle() const {
   return QRect(-w / 4, -w / 4, w, w);
 }
 
-QSize MainDialog::minimumSizeHint() const {
+int MainDialog::one_row_width() const {
   // The grid must be wide enough that each button of the row ends before the
   // next begins, and the last one (and Go To) before the right edge.
   double per_unit = 0;
@@ -136,12 +138,37 @@ QSize MainDialog::minimumSizeHint() const {
   const QPushButton* go = buttons_[static_cast<int>(Button::go_to)];
   per_unit = std::max(per_unit, static_cast<double>(go->sizeHint().width() + g) /
                                     (kGridWidth - kRightMargin / 2 - kButtons[6].x));
-  const int width = static_cast<int>(std::ceil(per_unit * kGridWidth)) + bar_width();
+  return static_cast<int>(std::ceil(per_unit * kGridWidth)) + bar_width();
+}
+
+int MainDialog::widest_button() const {
+  int w = 0;
+  for (const QPushButton* b : buttons_) w = std::max(w, b->sizeHint().width());
+  return w;
+}
+
+int MainDialog::wrapped_width(int first_row) const {
+  // Buttons of one width side by side under the list, as wide as it is.
+  const int g = gap();
+  const int row = first_row * widest_button() + (first_row - 1) * g;
+  return static_cast<int>(std::ceil(static_cast<double>(row) * kGridWidth / kListW)) + 1 +
+         bar_width();
+}
+
+QSize MainDialog::minimumSizeHint() const {
+  // Where the row of six does not fit, the buttons go on two rows of at
+  // least four and three: a large font still fits a small screen.
+  const int width = std::min(one_row_width(), wrapped_width(kWrappedFirstRow));
+  const int g = gap();
   // Six lines of the list above the two rows of buttons.
   const int list_lines = 6 * (list_->fontMetrics().height() + 2) + 2 * list_->frameWidth() +
                          list_->horizontalScrollBar()->sizeHint().height();
   const int height = 2 * g + list_lines + g + 2 * button_height() + g / 2 + g;
   return QSize(width, height);
+}
+
+bool MainDialog::buttons_wrapped() const {
+  return width() < one_row_width();
 }
 
 void MainDialog::lay_out() {
@@ -150,11 +177,24 @@ void MainDialog::lay_out() {
   // Go To sits under Cancel at the bottom; the row of buttons above it; the list above both.
   const int second_row = height() - g - bh;
   const int first_row = second_row - g / 2 - bh;
-  for (int i = 0; i < 7; ++i) {
-    const ButtonRow& b = kButtons[i];
-    const int left = qRound(b.x * sx);
-    const int w = std::max(qRound((b.x + b.w) * sx) - left, buttons_[i]->sizeHint().width());
-    buttons_[i]->setGeometry(left, i == 6 ? second_row : first_row, w, bh);
+  if (!buttons_wrapped()) {
+    for (int i = 0; i < 7; ++i) {
+      const ButtonRow& b = kButtons[i];
+      const int left = qRound(b.x * sx);
+      const int w = std::max(qRound((b.x + b.w) * sx) - left, buttons_[i]->sizeHint().width());
+      buttons_[i]->setGeometry(left, i == 6 ? second_row : first_row, w, bh);
+    }
+  } else {
+    // As many of the six as fit on the first row, spread over its width; the
+    // rest and Go To on the second, at the right, under the last of them.
+    const QRect under = to_pixels(kListX, kListY, kListW, 0);
+    const int left = under.left(), right = under.left() + under.width();
+    int across = kRowButtons - 1;
+    while (across > kWrappedFirstRow && wrapped_width(across) > width()) --across;
+    const int w = std::max(widest_button(), (right - left - (across - 1) * g) / across);
+    for (int i = 0; i < across; ++i) buttons_[i]->setGeometry(left + i * (w + g), first_row, w, bh);
+    for (int i = 6, slot = 0; i >= across; --i, ++slot)
+      buttons_[i]->setGeometry(right - (slot + 1) * w - slot * g, second_row, w, bh);
   }
   const QRect list = to_pixels(kListX, kListY, kListW, 0);
   list_->setGeometry(list.left(), list.top(), list.width(),

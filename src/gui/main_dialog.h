@@ -2,8 +2,9 @@
 // The main dialog: the list box, the seven buttons, the records scroll bar and
 // the filled circle behind the list. The controls keep their places as
 // proportions of a 291 x 188 grid stretched over the dialog, while the buttons
-// never get smaller than their text in the present font needs; the dialog's
-// minimum size keeps them apart. It knows nothing of DVD files.
+// never get smaller than their text in the present font needs; where the row
+// does not fit (a large font on a small screen) it wraps onto two rows. It
+// knows nothing of DVD files.
 #include <QRect>
 #include <QWidget>
 
@@ -34,8 +35,11 @@ class MainDialog : public QWidget {
   QPushButton* button(Button b) const;
   // Shows or hides the records scroll bar; the controls make room for it.
   void set_bar_shown(bool shown);
-  // The smallest size at which every button shows its whole text beside its neighbours.
+  // The smallest size at which every button shows its whole text beside its
+  // neighbours, on two rows when the row of six does not fit.
   QSize minimumSizeHint() const override;
+  // Whether the buttons are on two rows at the present width.
+  bool buttons_wrapped() const;
 
   // A rectangle of the 291 x 188 grid in pixels at the present size.
   QRect to_pixels(int x, int y, int w, int h) const;
@@ -52,6 +56,9 @@ class MainDialog : public QWidget {
   int client_width() const;
   int bar_width() const;
   int button_height() const;
+  int one_row_width() const;
+  int widest_button() const;
+  int wrapped_width(int first_row) const;
   int gap() const;
 
   QListView* list_;

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -330,7 +331,11 @@ void MainWindow::place_on_screen() {
   const QSize border = frameGeometry().size() - geometry().size();
   // The first time a 640 x 480 frame in the middle of the area; then the size
   // and place it was closed with. Never larger than the area, and kept on it.
-  const QSize room = area.size() - border;
+  // At a fractional scale the frame's edges are rounded to logical pixels and
+  // may come out one device pixel larger than measured: leave one for them.
+  const qreal ratio = devicePixelRatioF();
+  const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+  const QSize room = area.size() - border - QSize(rounding, rounding);
   QSize size = saved ? saved->size() : QSize(640, 480) - border;
   size = size.expandedTo(minimumSizeHint()).boundedTo(room);
   const QPoint want = saved ? saved->topLeft() : frame_origin(area);

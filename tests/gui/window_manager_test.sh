@@ -65,6 +65,90 @@ done
 [[ ${places[0]} == "320,162" ]] || fail "first place ${places[0]}, not 320,162"
 echo "PASS placement"
 
+# The window manager's topmost client and the active window, as hex ids.
+top_window() {
+  xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}'
+}
+active_window() {
+  printf '0x%x' "$(xdotool getactivewindow 2>/dev/null || echo 0)"
+}
+# Waits until the active window is no longer $1; prints the new one.
+active_after() {
+  local now
+  for _ in $(seq 100); do
+    now=$(active_window)
+    [[ $now != "$1" && $now != 0x0 ]] && break
+    sleep 0.05
+  done
+  echo "$now"
+}
+
+# A message box over a file dialog: a name that is not there typed into the
+# Open dialog brings the dialog's own "File not found" box. It is on top and
+# active, a click on the file dialog behind does not bury it, its OK button
+# takes a click, and the file dialog is usable after it.
+"$quillon" "$vob" >"$work/modal.log" 2>&1 &
+pid=$!
+id=$(window_of "$pid")
+[[ -n $id ]] || fail "modal: no window"
+main=$(printf '0x%x' "$id")
+xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+o
+dialog=$(active_after "$main")
+[[ $(xdotool getwindowname "$dialog") == Open ]] || fail "modal: no Open dialog"
+xdotool type --delay 10 nosuch.VOB
+xdotool key Return
+box=$(active_after "$dialog")
+[[ $box != "$main" ]] || fail "modal: the file dialog closed instead of saying the file is not there"
+[[ $(top_window) == "$box" ]] || fail "modal: the message box is not on top"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 20)) click 1
+sleep 0.3
+[[ $(top_window) == "$box" ]] || fail "modal: a click on the file dialog put it over the message box"
+eval "$(xdotool getwindowgeometry --shell "$box")"
+xdotool mousemove --window "$box" $((WIDTH - 50)) $((HEIGHT - 24)) click 1
+now=$(active_after "$box")
+[[ $now == "$dialog" ]] || fail "modal: OK did not close the message box ($now active)"
+xdotool key Escape
+[[ $(active_after "$dialog") == "$main" ]] || fail "modal: the file dialog did not close"
+xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+q
+wait "$pid" || fail "modal: exit status $?"
+echo "PASS message box over the file dialog"
+
+# Large fonts on a small screen: at 144 and 192 dpi on 1024 x 600 the window
+# opens inside the screen and its least size fits it (the buttons wrap).
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/small" >"$work/xvfb-small.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/small ]] && break; sleep 0.05; done
+[[ -s $work/small ]] || fail "the small Xvfb did not start"
+big=$DISPLAY
+export DISPLAY=":$(cat "$work/small")"
+openbox >"$work/openbox-small.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+for dpi in 144 192; do
+  rm -rf "$XDG_CONFIG_HOME"
+  QT_FONT_DPI=$dpi "$quillon" "$vob" >"$work/dpi$dpi.log" 2>&1 &
+  pid=$!
+  id=$(window_of "$pid")
+  [[ -n $id ]] || fail "$dpi dpi: no window"
+  sleep 0.3
+  origin=$(frame_origin "$id")
+  frame=$(xwininfo -id "$id" -tree | sed -n 's/^  Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  size=$(xwininfo -id "$frame" | awk '/^  Width/ {w=$2} /^  Height/ {h=$2} END {print w "x" h}')
+  least=$(xprop -id "$id" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p')
+  echo "$dpi dpi: frame at $origin, $size; least client size $least"
+  IFS=, read -r x y <<<"$origin"
+  IFS=x read -r w h <<<"$size"
+  IFS=x read -r lw lh <<<"$least"
+  ((x >= 0 && y >= 0 && x + w <= 1024 && y + h <= 600)) || fail "$dpi dpi: the frame is off the screen"
+  client=$(xwininfo -id "$id" | awk '/^  Width/ {w=$2} /^  Height/ {h=$2} END {print w "x" h}')
+  IFS=x read -r cw ch <<<"$client"
+  ((lw + w - cw <= 1024 && lh + h - ch <= 600)) || fail "$dpi dpi: least size $least does not fit"
+  xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+q
+  wait "$pid" || fail "$dpi dpi: exit status $?"
+done
+export DISPLAY=$big
+echo "PASS large fonts on a small screen"
 
 # A display that refuses this client (no authorization, as under sudo or su):
 # no window can be shown, so `quillon FILE` prints what Open would show

@@ -125,6 +125,7 @@ class WindowTest : public QObject {
   void commands_say_why_they_do_nothing();
   void open_disc_shows_the_overview();
   void find_records_and_lines();
+  void wide_lines_scroll_sideways();
   void extract_a_title_from_the_overview();
 };
 
@@ -1075,7 +1076,9 @@ void WindowTest::desktop_habits() {
 }
 
 void WindowTest::buttons_grow_with_the_font() {
-  for (int points : {9, 16}) {
+  // 24 points is what 9 points come to at 192 dpi: the row of six no longer
+  // fits a 1024 pixel screen, and the buttons wrap onto two rows instead.
+  for (int points : {9, 16, 24}) {
     Window t;
     QFont font = t.w->font();
     font.setPointSize(points);
@@ -1087,17 +1090,40 @@ void WindowTest::buttons_grow_with_the_font() {
     QCOMPARE(t.w->size(), t.w->minimumSizeHint());
     MainDialog* d = t.w->dialog();
     QCOMPARE(t.list()->font().pointSize(), points);
-    QRect previous;
+    QVERIFY2(t.w->minimumSizeHint().width() <= 1000,
+             qPrintable(QStringLiteral("%1 pt: minimum width %2")
+                            .arg(points)
+                            .arg(t.w->minimumSizeHint().width())));
+    // The row of six is wider than the screen at 24 points.
+    if (points == 24) QVERIFY(d->buttons_wrapped());
     for (int i = 0; i < 7; ++i) {
       QPushButton* b = t.button(static_cast<MainDialog::Button>(i));
       const QString what = QStringLiteral("%1 pt %2").arg(points).arg(b->text());
+      // The whole text, inside the dialog, clear of the list, the bar and every other button.
       QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(what));
       QVERIFY2(b->height() >= b->sizeHint().height(), qPrintable(what));
       QVERIFY2(d->rect().contains(b->geometry()), qPrintable(what));
       QVERIFY2(!b->geometry().intersects(t.bar()->geometry()), qPrintable(what));
-      if (i > 0 && i < 6) QVERIFY2(b->geometry().left() > previous.right(), qPrintable(what));
       QVERIFY2(!b->geometry().intersects(t.list()->geometry()), qPrintable(what));
-      previous = b->geometry();
+      for (int j = 0; j < i; ++j)
+        QVERIFY2(
+            !b->geometry().intersects(t.button(static_cast<MainDialog::Button>(j))->geometry()),
+            qPrintable(what + " over " + t.button(static_cast<MainDialog::Button>(j))->text()));
+    }
+    // In reading order: left to right, the row of the first ones above the rest.
+    for (int i = 1; i < 7; ++i) {
+      const QRect a = t.button(static_cast<MainDialog::Button>(i - 1))->geometry();
+      const QRect b = t.button(static_cast<MainDialog::Button>(i))->geometry();
+      QVERIFY2(b.top() > a.top() || (b.top() == a.top() && b.left() > a.right()),
+               qPrintable(QStringLiteral("%1 pt, button %2").arg(points).arg(i)));
+    }
+    // Wide enough again, they go back to one row.
+    if (d->buttons_wrapped()) {
+      t.w->resize(t.w->minimumSizeHint().width() * 2, t.w->minimumSizeHint().height());
+      QApplication::processEvents();
+      QVERIFY(!d->buttons_wrapped());
+      QCOMPARE(t.button(MainDialog::Button::assemble)->y(),
+               t.button(MainDialog::Button::cancel)->y());
     }
     // The list keeps room for a few lines.
     QVERIFY(t.list()->height() > 4 * QFontMetrics(t.list()->font()).height());
@@ -1254,6 +1280,33 @@ void WindowTest::find_records_and_lines() {
   find->trigger();
   QVERIFY2(t.row(t.listing().selected()).contains("VTS_C_ADT"),
            qPrintable(t.row(t.listing().selected())));
+}
+
+void WindowTest::wide_lines_scroll_sideways() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  t.w->resize(t.w->minimumSizeHint());
+  QApplication::processEvents();
+  // The records page with its picture lines, then a hex dump: lines wider
+  // than the list get the list's own horizontal bar, which reaches their end.
+  for (bool hex : {false, true}) {
+    if (hex) {
+      t.click_row(0);
+      t.button(MainDialog::Button::hex)->click();
+      QApplication::processEvents();
+    }
+    int widest = 0;
+    const QFontMetrics fm(t.list()->font());
+    for (int i = 0; i < t.rows(); ++i) widest = std::max(widest, fm.horizontalAdvance(t.row(i)));
+    QScrollBar* across = t.list()->horizontalScrollBar();
+    const QString what = hex ? QStringLiteral("hex") : QStringLiteral("records");
+    QVERIFY2(widest > t.list()->viewport()->width(), qPrintable(what));
+    QVERIFY2(across->isVisible(), qPrintable(what));
+    QVERIFY2(across->maximum() + t.list()->viewport()->width() >= widest, qPrintable(what));
+    // Scrolled sideways, the records bar still pages through the records.
+    across->setValue(across->maximum());
+    QVERIFY(t.bar()->isVisible());
+  }
 }
 
 void WindowTest::extract_a_title_from_the_overview() {
