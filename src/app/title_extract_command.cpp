@@ -6,6 +6,7 @@
 #include "app/disc_command.h"
 #include "app/extract_command.h"
 #include "disc/disc_reader.h"
+#include "platform/file.h"
 #include "platform/format.h"
 #include "platform/run_program.h"
 #include "session/settings.h"
@@ -35,9 +36,7 @@ std::vector<std::string> planned_title_names(int title, bool mkv) {
   const std::string stem = title_output_stem(title);
   std::vector<std::string> out = {
       stem + "-video.m2v: the video",
-      stem +
-          "-audioN-LL.ac3 (or .dts, .mpa, .wav): each audio stream, N as a player counts it, "
-          "LL its language",
+      stem + "-audioN-LL.ac3 (.dts, .mpa, .wav): audio stream N, LL its language",
       stem + "-subtitleN-LL.idx and .sub: each subtitle stream as VobSub",
       stem + ".chapters.xml and " + stem + ".chapters.txt: the chapters",
       stem + ".txt: what was written, with languages and audio delays"};
@@ -142,6 +141,8 @@ void extract_title_command(Session& s) {
   }
   s.app.disc = std::move(kept);
   s.app.scroll.shown = false;
+  // mkvmerge's file is written by mkvmerge, not through the run's outputs.
+  if (req.mkv && file_exists(*req.mkv)) s.demux.run_outputs.push_back(*req.mkv);
   say_what_was_extracted(s, folder);
 }
 

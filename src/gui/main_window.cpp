@@ -379,11 +379,13 @@ void MainWindow::scroll(ScrollCode code, std::int32_t position) {
 void MainWindow::refresh() {
   QListView* list = dialog_->list();
   const FileContext& f = session_.app.file;
-  // Named after the open file, or the disc whose overview is shown.
-  const std::string& subject = f.is_open()               ? f.file_name
-                               : session_.app.disc.shown ? session_.app.disc.folder
-                                                         : f.file_name;
-  setWindowTitle(subject.empty() || (!f.is_open() && !session_.app.disc.shown)
+  // Named after the open file, or the disc whose overview (or a report on
+  // it, as a title's extraction) is shown.
+  const bool disc = session_.app.disc.shown || session_.app.disc.came_from;
+  const std::string& subject = f.is_open() ? f.file_name
+                               : disc      ? session_.app.disc.folder
+                                           : f.file_name;
+  setWindowTitle(subject.empty() || (!f.is_open() && !disc)
                      ? QString::fromLatin1(kCaption)
                      : QFile::decodeName(subject.c_str()) + QStringLiteral(" - ") +
                            QString::fromLatin1(kCaption));

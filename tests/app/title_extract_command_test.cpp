@@ -109,6 +109,29 @@ TEST(ExtractTitleCommand, ATitleOrChapterLineWritesWhatTheCommandLineWrites) {
   }
 }
 
+TEST(ExtractTitleCommand, TheMatroskaFileIsAmongWhatWasWritten) {
+  if (run_command("command -v mkvmerge").status != 0)
+    GTEST_SKIP() << "mkvmerge is not installed (tools/bootstrap installs it)";
+  Overview o;
+  o.select("Title 1:");
+  const std::string dir = o.t.dir.file("out");
+  std::filesystem::create_directories(dir);
+  o.t.shell.answer_choices(std::vector<bool>{false, true});
+  o.t.shell.answer_file(dir);
+  o.t.shell.answer(Answer::yes);
+  extract_command(o.t.session());
+  ASSERT_EQ(o.t.shell.messages.size(), 1u);
+  EXPECT_NE(o.t.shell.messages[0].text.find("title01.mkv"), std::string::npos);
+  const std::vector<std::string> names = names_in(dir);
+  ASSERT_EQ(names.size(), 9u);
+  EXPECT_TRUE(std::filesystem::file_size(dir + "/title01.mkv") > 0);
+  const CommandResult probe = run_command("mkvmerge -J '" + dir + "/title01.mkv'");
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  EXPECT_NE(probe.out.find("\"chapters\""), std::string::npos);
+  EXPECT_NE(o.t.shell.status_lines.back().find("Extract wrote 9 files"), std::string::npos)
+      << o.t.shell.status_lines.back();
+}
+
 TEST(ExtractTitleCommand, SaysWhyOrStopsBeforeAnyWork) {
   {
     // A line of no title: no dialog, a reason.

@@ -1334,11 +1334,24 @@ void WindowTest::extract_a_title_from_the_overview() {
   QVERIFY(QFileInfo::exists(out + "/title01.chapters.xml"));
   QVERIFY2(t.w->statusBar()->currentMessage().startsWith("Extract wrote "),
            qPrintable(t.w->statusBar()->currentMessage()));
-  // The report is shown; Esc returns to the overview on the title's line.
+  // The report is shown, under the disc's name; Esc returns to the overview on the title's line.
   QVERIFY2(t.row(0).startsWith("Title 1 (title set 1)"), qPrintable(t.row(0)));
+  QVERIFY2(t.w->windowTitle().startsWith(folder), qPrintable(t.w->windowTitle()));
   QTest::keyClick(t.list(), Qt::Key_Escape);
   QCOMPARE(t.w->session().app.listing.selected(), title);
   QVERIFY(t.row(0).startsWith("Disc: "));
+
+  // Cancel in the progress dialog stops it, and the status line says so.
+  QVERIFY(QDir(out).removeRecursively() && QDir().mkpath(out));
+  t.seam.boxes({false, false});
+  t.seam.file(out);
+  t.seam.button(QMessageBox::Yes);
+  t.seam.cancel_at_progress = 1;
+  t.button(MainDialog::Button::extract)->click();
+  QVERIFY(t.seam.progress_calls >= 1);
+  QVERIFY2(t.w->statusBar()->currentMessage().contains("stopped"),
+           qPrintable(t.w->statusBar()->currentMessage()));
+  QVERIFY(!QFileInfo::exists(out + "/title01.txt"));
 }
 
 }  // namespace quillon::test
