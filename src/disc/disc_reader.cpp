@@ -18,13 +18,15 @@
 #include "ifo/chains/vts_pgcit.h"
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_drivers.h"
-#include "ifo/list_file.h"
+#include "ifo/ptl_mait.h"
+#include "ifo/registry.h"
 #include "ifo/tt_srpt.h"
+#include "ifo/txtdt_mg.h"
 #include "ifo/vmgi_mat.h"
+#include "ifo/vts_atrt.h"
 #include "ifo/vts_ptt_srpt.h"
 #include "ifo/vtsi_mat.h"
 #include "platform/format.h"
-#include "platform/profile_file.h"
 #include "session/session.h"
 #include "stream/sector.h"
 
@@ -51,15 +53,146 @@ class CollectingShell : public Shell {
   std::vector<std::string> messages;
 };
 
-// The disassembly of one IFO file: its list file, held in memory, and the file
-// kept open. False when it is not an IFO of the kind asked for (its management
-// table's section).
-bool disassemble_file(const DiscFiles& files, const std::string& name, const char* kind,
-                      ProfileFile& out, std::unique_ptr<DiscFile>& opened,
-                      std::vector<std::string>& problems) {
+// The first n bytes of a file, as far as it holds them.
+std::vector<std::uint8_t> file_start(const DiscFile& file, std::size_t n) {
+  std::vector<std::uint8_t> b(n);
+  long long got = file.bytes().read_at(0, b);
+  b.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return b;
+}
+
+// A table read with reader from its start sector; an absent one (sector 0) as a table of nothing.
+template <class Table>
+Table table_at(const DiscFile& file, std::uint32_t start_sector,
+               Table (*reader)(const ByteSource&, std::uint32_t)) {
+  return start_sector != 0 ? reader(file.bytes(), start_sector) : Table{};
+}
+
+// The tables of the video manager's IFO, each read once.
+struct VmgTables {
+  std::vector<std::uint8_t> start;  // the management table with its first-play chain
+  VmgiMat mat;
+  Pgc first_play;
+  TtSrpt titles;
+  PgciUt menus;
+  PtlMait parental;
+  VtsAtrt attributes;
+  TxtdtMg text;
+  CAdt cells;
+  VobuAdmap vobus;
+};
+
+VmgTables read_vmg_tables(const DiscFile& file) {
+  VmgTables t;
+  t.start = file_start(file, vmgi::kBufferSize);
+  t.mat = read_vmgi_mat(t.start);
+  if (t.mat.first_play_sa != 0 && t.start.size() > vmgi::kFirstPlay)
+    t.first_play = read_pgc(Bytes(t.start).subspan(vmgi::kFirstPlay), 0);
+  t.titles = table_at<TtSrpt>(file, t.mat.tt_srpt_sa, read_tt_srpt);
+  t.menus = table_at<PgciUt>(file, t.mat.menu_pgci_ut_sa, read_pgci_ut);
+  t.parental = table_at<PtlMait>(file, t.mat.ptl_mait_sa, read_ptl_mait);
+  t.attributes = table_at<VtsAtrt>(file, t.mat.vts_atrt_sa, read_vts_atrt);
+  t.text = table_at<TxtdtMg>(file, t.mat.txtdt_mg_sa, read_txtdt_mg);
+  t.cells = table_at<CAdt>(file, t.mat.menu_c_adt_sa, read_c_adt);
+  t.vobus = table_at<VobuAdmap>(file, t.mat.menu_vobu_admap_sa, read_vobu_admap);
+  return t;
+}
+
+// The tables of a title set's IFO, each read once.
+struct VtsTables {
+  std::vector<std::uint8_t> start;  // the management table's sector
+  VtsiMat mat;
+  VtsPttSrpt parts;
+  VtsPgcit chains;
+  PgciUt menus;
+  VtsTmapt time_maps;
+  CAdt menu_cells;
+  VobuAdmap menu_vobus;
+  CAdt cells;
+  VobuAdmap vobus;
+};
+
+VtsTables read_vts_tables(const DiscFile& file) {
+  VtsTables t;
+  t.start = file_start(file, vtsi::kSectorBytes);
+  t.mat = read_vtsi_mat(t.start);
+  t.parts = table_at<VtsPttSrpt>(file, t.mat.ptt_srpt_sa, read_vts_ptt_srpt);
+  t.chains = table_at<VtsPgcit>(file, t.mat.pgcit_sa, read_vts_pgcit);
+  t.menus = table_at<PgciUt>(file, t.mat.menu_pgci_ut_sa, read_pgci_ut);
+  t.time_maps = table_at<VtsTmapt>(file, t.mat.tmapt_sa, read_vts_tmapt);
+  t.menu_cells = table_at<CAdt>(file, t.mat.menu_c_adt_sa, read_c_adt);
+  t.menu_vobus = table_at<VobuAdmap>(file, t.mat.menu_vobu_admap_sa, read_vobu_admap);
+  t.cells = table_at<CAdt>(file, t.mat.c_adt_sa, read_c_adt);
+  t.vobus = table_at<VobuAdmap>(file, t.mat.vobu_admap_sa, read_vobu_admap);
+  return t;
+}
+
+// The names the tables of an IFO go by where a backup differs, in the file's order, each
+// named when some part of it differs (a table of two parts has a name for each).
+using Differences = std::vector<std::pair<const char*, bool>>;
+
+// The management table's bytes before the tables behind it.
+bool same_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                std::size_t n) {
+  return std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(n, a.size())),
+                    b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(n, b.size())));
+}
+
+bool same_units(const PgciUt& a, const PgciUt& b) {
+  return a.refs == b.refs && a.units == b.units;
+}
+bool same_unit_table(const PgciUt& a, const PgciUt& b) {
+  return a.header_inside == b.header_inside && a.count == b.count &&
+         a.end_address == b.end_address && a.pointers == b.pointers;
+}
+
+Differences differences(const VmgTables& a, const VmgTables& b) {
+  return {{"VMGI_MAT", !same_bytes(a.start, b.start, vmgi::kFirstPlay)},
+          {"FP_PGCI", !(a.first_play == b.first_play)},
+          {"VMG_PTT_SRPT", !(a.titles == b.titles)},
+          {"VMGM_PGCI_UT", !same_unit_table(a.menus, b.menus)},
+          {"VMGM_LU", !same_units(a.menus, b.menus)},
+          {"PTL_MAIT", !(a.parental == b.parental)},
+          {"VTS_ATRT", !(a.attributes == b.attributes)},
+          {"TXTDT_MG", !(a.text == b.text)},
+          {"VMGM_C_ADT", !(a.cells == b.cells)},
+          // The menu VOBU map has always gone by the title set's name here.
+          {"VTS_VOBU_ADMAP", !(a.vobus == b.vobus)}};
+}
+
+Differences differences(const VtsTables& a, const VtsTables& b) {
+  const VtsTmapt& ta = a.time_maps;
+  const VtsTmapt& tb = b.time_maps;
+  return {{"VTSI_MAT", !same_bytes(a.start, b.start, vtsi::kSectorBytes)},
+          {"VTS_PTT_SRPT", !(a.parts == b.parts)},
+          {"VTS_PGCIT", !(a.chains == b.chains)},
+          {"VTSM_PGCI_UT", !same_unit_table(a.menus, b.menus)},
+          {"VTSM_LU", !same_units(a.menus, b.menus)},
+          {"VTS_TMAPT", ta.header_inside != tb.header_inside || ta.count != tb.count ||
+                            ta.end_address != tb.end_address},
+          {"VTS_TMAPTI", !(ta.maps == tb.maps && ta.stop == tb.stop)},
+          {"VTSM_C_ADT", !(a.menu_cells == b.menu_cells)},
+          {"VTSM_VOBU_ADMAP", !(a.menu_vobus == b.menu_vobus)},
+          {"VTS_C_ADT", !(a.cells == b.cells)},
+          {"VTS_VOBU_ADMAP", !(a.vobus == b.vobus)}};
+}
+
+// One IFO file or its backup, read: the file, what its disassembly would report, and its tables.
+template <class Tables>
+struct IfoRead {
+  std::unique_ptr<DiscFile> file;
+  std::vector<std::string> problems;
+  Tables tables;
+};
+
+// True when the tables could be read: the file opens, is a DVD-Video IFO, and of the kind
+// asked for. Its problems are what its disassembly reports, each after its name.
+template <class Tables>
+bool read_file(const DiscFiles& files, const std::string& name, IfoSide kind, IfoRead<Tables>& out,
+               Tables (*read_tables)(const DiscFile&)) {
   auto file = files.open(name);
   if (!file) {
-    problems.push_back(name + " is missing or can not be opened");
+    out.problems.push_back(name + " is missing or can not be opened");
     return false;
   }
   CollectingShell shell;
@@ -67,92 +200,69 @@ bool disassemble_file(const DiscFiles& files, const std::string& name, const cha
   IfoState state;
   IfoContext c{shell, listing, file->bytes(), state};
   if (show_ifo_contents(c) != 1) {
-    problems.push_back(name + " is not a DVD-Video IFO file");
+    out.problems.push_back(name + " is not a DVD-Video IFO file");
     return false;
   }
-  start_list_file(c, std::string());
+  const std::optional<std::string> first = listing.text(0);
+  const IfoTable* mat = first ? table_of_line(*first) : nullptr;
+  if (!mat || mat->side != kind) {
+    out.problems.push_back(name + (kind == IfoSide::vmg
+                                       ? " is a title set IFO, not the video manager's"
+                                       : " is the video manager's IFO, not a title set's"));
+    return false;
+  }
+  // The disassembly walks every table as the list file would have it and says where one
+  // is cut; the keys themselves are not kept.
+  state.keys_dropped = true;
   disassemble_tables(c);
-  if (state.list_file.key_count(kind) == 0) {
-    problems.push_back(name + (std::string(kind) == "vmgi_mat"
-                                   ? " is a title set IFO, not the video manager's"
-                                   : " is the video manager's IFO, not a title set's"));
-    return false;
-  }
-  for (const std::string& m : shell.messages) problems.push_back(name + ": " + m);
-  out = std::move(state.list_file);
-  opened = std::move(file);
+  for (const std::string& m : shell.messages) out.problems.push_back(name + ": " + m);
+  out.tables = read_tables(*file);
+  out.file = std::move(file);
   return true;
 }
 
-// The table a list file section belongs to: "vts_pgcit01" is VTS_PGCIT.
-std::string table_of_section(const std::string& section) {
-  std::string name = to_upper(section);
-  while (!name.empty() &&
-         (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '_'))
-    name.pop_back();
-  return name;
-}
-
-// The tables whose disassembly differs between an IFO and its backup.
-std::vector<std::string> differing_tables(const ProfileFile& a, const ProfileFile& b) {
-  std::vector<std::string> tables;
-  auto add = [&](const std::string& section) {
-    std::string t = table_of_section(section);
-    if (std::find(tables.begin(), tables.end(), t) == tables.end()) tables.push_back(t);
-  };
-  for (const std::string& section : a.section_names()) {
-    std::vector<std::string> ka = a.keys(section), kb = b.keys(section);
-    bool same = ka.size() == kb.size();
-    for (std::size_t i = 0; same && i < ka.size(); ++i)
-      same = iequals(ka[i], kb[i]) &&
-             lookup_value(a, section, ka[i]) == lookup_value(b, section, kb[i]);
-    if (!same) add(section);
-  }
-  for (const std::string& section : b.section_names())
-    if (a.key_count(section) == 0) add(section);
-  return tables;
-}
-
-// The IFO, or its backup when the IFO cannot be read (in file, the one read);
-// false when neither can. A backup that is missing or says something else than
-// the IFO is a problem too: a player turns to it when the IFO can not be read.
-bool read_ifo(const DiscFiles& files, const std::string& stem, ProfileFile& out,
-              std::unique_ptr<DiscFile>& file, std::vector<std::string>& problems) {
-  const char* kind = stem == "VIDEO_TS" ? "vmgi_mat" : "vtsi_mat";
-  std::vector<std::string> ifo_problems, bup_problems;
-  ProfileFile backup;
-  std::unique_ptr<DiscFile> backup_file;
-  bool ifo_read = disassemble_file(files, stem + ".IFO", kind, out, file, ifo_problems);
-  bool bup_read = disassemble_file(files, stem + ".BUP", kind, backup, backup_file, bup_problems);
-  if (ifo_read && ifo_problems.empty()) {
-    if (!bup_read || !bup_problems.empty()) {
-      for (auto& p : bup_problems) problems.push_back(std::move(p));
+// The IFO, or its backup when the IFO cannot be read; false when neither can. A backup
+// that is missing or says something else than the IFO is a problem too: a player turns
+// to it when the IFO can not be read.
+template <class Tables>
+bool read_ifo(const DiscFiles& files, const std::string& stem, IfoSide kind,
+              Tables (*read_tables)(const DiscFile&), IfoRead<Tables>& out,
+              std::vector<std::string>& problems) {
+  IfoRead<Tables> ifo, bup;
+  bool ifo_read = read_file(files, stem + ".IFO", kind, ifo, read_tables);
+  bool bup_read = read_file(files, stem + ".BUP", kind, bup, read_tables);
+  if (ifo_read && ifo.problems.empty()) {
+    if (!bup_read || !bup.problems.empty()) {
+      for (auto& p : bup.problems) problems.push_back(std::move(p));
     } else {
-      std::vector<std::string> differ = differing_tables(out, backup);
       std::string list;
-      for (const std::string& t : differ) list += (list.empty() ? "" : ", ") + t;
-      if (!differ.empty())
-        problems.push_back(stem + ".BUP differs from " + stem + ".IFO in " + list);
+      for (const auto& [table, differs] : differences(ifo.tables, bup.tables))
+        if (differs) list += (list.empty() ? "" : ", ") + std::string(table);
+      if (!list.empty()) problems.push_back(stem + ".BUP differs from " + stem + ".IFO in " + list);
     }
+    out = std::move(ifo);
     return true;
   }
-  if (bup_read && bup_problems.empty()) {
-    for (auto& p : ifo_problems) problems.push_back(std::move(p));
+  if (bup_read && bup.problems.empty()) {
+    for (auto& p : ifo.problems) problems.push_back(std::move(p));
     problems.push_back(stem + ".BUP used instead of " + stem + ".IFO");
-    out = std::move(backup);
-    file = std::move(backup_file);
+    out = std::move(bup);
     return true;
   }
   // Neither is whole: the IFO as far as it goes, if it could be read at all.
-  for (auto& p : ifo_problems) problems.push_back(std::move(p));
+  for (auto& p : ifo.problems) problems.push_back(std::move(p));
   problems.push_back(
       stem + ".BUP was tried too: " +
-      (bup_problems.empty() ? std::string("it reads no better") : bup_problems.front()));
-  if (!ifo_read && bup_read) {
-    out = std::move(backup);
-    file = std::move(backup_file);
+      (bup.problems.empty() ? std::string("it reads no better") : bup.problems.front()));
+  if (ifo_read) {
+    out = std::move(ifo);
+    return true;
   }
-  return !out.empty();
+  if (bup_read) {
+    out = std::move(bup);
+    return true;
+  }
+  return false;
 }
 
 // What a disc can hold: 99 titles (on the disc, and in one title set), 999
@@ -165,14 +275,6 @@ constexpr std::size_t kMaxChapters = 999;
 // has always given it.
 long long signed_field(std::uint32_t v) {
   return static_cast<std::int32_t>(v);
-}
-
-// The first n bytes of a file, as far as it holds them.
-std::vector<std::uint8_t> file_start(const DiscFile& file, std::size_t n) {
-  std::vector<std::uint8_t> b(n);
-  long long got = file.bytes().read_at(0, b);
-  b.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return b;
 }
 
 std::string command_line(const char* group, int n, const PgcCommand& b) {
@@ -263,9 +365,7 @@ DiscChain disc_chain(const Pgc& p, std::string name, int pgc) {
 }
 
 // The cell address table at the start sector (0: none), its entries in file order.
-void read_cell_addresses(const DiscFile& file, std::uint32_t start_sector, DiscDomain& d) {
-  if (start_sector == 0) return;
-  const CAdt table = read_c_adt(file.bytes(), start_sector);
+void read_cell_addresses(const CAdt& table, DiscDomain& d) {
   if (!table.header_inside) return;
   d.has_cell_addresses = true;
   for (const CellAddress& e : table.cells)
@@ -275,12 +375,10 @@ void read_cell_addresses(const DiscFile& file, std::uint32_t start_sector, DiscD
                                 .last_sector = e.last_sector});
 }
 
-void read_vobu_map(const DiscFile& file, std::uint32_t start_sector, DiscDomain& d) {
-  if (start_sector == 0) return;
-  VobuAdmap map = read_vobu_admap(file.bytes(), start_sector);
+void read_vobu_map(const VobuAdmap& map, DiscDomain& d) {
   if (!map.header_inside) return;
   d.has_vobu_map = true;
-  d.vobu_map = std::move(map.sectors);
+  d.vobu_map = map.sectors;
 }
 
 // The menu domain's files: one VOB, sized by the management table when it gives a size.
@@ -305,10 +403,7 @@ const Pgc* chain_of(const ChainList& list, const PgciSearchPointer& sp) {
 }
 
 // The menus of the unit table at the start sector (0: none).
-void read_menus(const DiscFile& file, std::uint32_t start_sector, const std::string& domain,
-                DiscDomain& space, DiscModel& m) {
-  if (start_sector == 0) return;
-  const PgciUt ut = read_pgci_ut(file.bytes(), start_sector);
+void read_menus(const PgciUt& ut, const std::string& domain, DiscDomain& space, DiscModel& m) {
   if (!ut.header_inside) return;
   DiscMenus menus;
   menus.domain = domain;
@@ -354,10 +449,10 @@ void read_attributes(const DomainAttributes& a, std::size_t audio_room, std::siz
 
 void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   std::string stem = format("VTS_%02d_0", vtsn);
-  ProfileFile f;
-  std::unique_ptr<DiscFile> file;
-  if (!read_ifo(folder, stem, f, file, m.problems)) return;
-  const VtsiMat mat = read_vtsi_mat(file_start(*file, vtsi::kSectorBytes));
+  IfoRead<VtsTables> ifo;
+  if (!read_ifo(folder, stem, IfoSide::vts, read_vts_tables, ifo, m.problems)) return;
+  const VtsTables& tables = ifo.tables;
+  const VtsiMat& mat = tables.mat;
   std::string where = format("VTS %d", vtsn);
   m.layouts.push_back({stem, where + " menu", where + " title", mat.vtsi_ea, mat.vts_ea,
                        mat.menu_vobs_sa, mat.title_vobs_sa});
@@ -387,24 +482,22 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
 
   // Title units: where each chapter of each title of the set begins.
   std::vector<std::vector<std::pair<int, int>>> units;
-  if (mat.ptt_srpt_sa != 0) {
-    const VtsPttSrpt ptt = read_vts_ptt_srpt(file->bytes(), mat.ptt_srpt_sa);
-    if (ptt.units.size() > kMaxTitles)
+  const VtsPttSrpt& ptt = tables.parts;
+  if (ptt.units.size() > kMaxTitles)
+    m.problems.push_back(
+        format("VTS %d: %zu title units, more than the %zu titles a title set "
+               "can have; the first %zu are read",
+               vtsn, ptt.units.size(), kMaxTitles, kMaxTitles));
+  for (std::size_t k = 0; k < ptt.units.size() && k < kMaxTitles; ++k) {
+    const std::vector<PartOfTitle>& parts = ptt.units[k].parts;
+    if (parts.size() > kMaxChapters)
       m.problems.push_back(
-          format("VTS %d: %zu title units, more than the %zu titles a title set "
-                 "can have; the first %zu are read",
-                 vtsn, ptt.units.size(), kMaxTitles, kMaxTitles));
-    for (std::size_t k = 0; k < ptt.units.size() && k < kMaxTitles; ++k) {
-      const std::vector<PartOfTitle>& parts = ptt.units[k].parts;
-      if (parts.size() > kMaxChapters)
-        m.problems.push_back(
-            format("VTS %d title unit %zu: %zu chapters, more than the %zu a "
-                   "title can have; the first %zu are read",
-                   vtsn, k + 1, parts.size(), kMaxChapters, kMaxChapters));
-      auto& entries = units.emplace_back();
-      for (std::size_t e = 0; e < parts.size() && e < kMaxChapters; ++e)
-        entries.emplace_back(parts[e].pgcn, parts[e].pgn);
-    }
+          format("VTS %d title unit %zu: %zu chapters, more than the %zu a "
+                 "title can have; the first %zu are read",
+                 vtsn, k + 1, parts.size(), kMaxChapters, kMaxChapters));
+    auto& entries = units.emplace_back();
+    for (std::size_t e = 0; e < parts.size() && e < kMaxChapters; ++e)
+      entries.emplace_back(parts[e].pgcn, parts[e].pgn);
   }
 
   // Without a video manager the title set's own titles are the disc's, in order.
@@ -418,8 +511,7 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     }
 
   // The title chains up to the first the model can not take.
-  const VtsPgcit pgcit =
-      mat.pgcit_sa != 0 ? read_vts_pgcit(file->bytes(), mat.pgcit_sa) : VtsPgcit{};
+  const VtsPgcit& pgcit = tables.chains;
   std::vector<const Pgc*> pgcs;
   for (const PgciSearchPointer& sp : pgcit.list.pointers) {
     const Pgc* p = chain_of(pgcit.list, sp);
@@ -527,19 +619,18 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   }
 
   // One time map per chain: the map's entries as far as they were read, without their flags.
-  const VtsTmapt tmapt =
-      mat.tmapt_sa != 0 ? read_vts_tmapt(file->bytes(), mat.tmapt_sa) : VtsTmapt{};
+  const VtsTmapt& tmapt = tables.time_maps;
   for (std::size_t i = 0; i < pgcs.size(); ++i) {
     std::vector<std::uint32_t> entries;
     if (i < tmapt.maps.size())
       for (std::uint32_t e : tmapt.maps[i].entries) entries.push_back(e & 0x7fffffffu);
     titles.time_maps.push_back(std::move(entries));
   }
-  read_cell_addresses(*file, mat.c_adt_sa, titles);
-  read_vobu_map(*file, mat.vobu_admap_sa, titles);
-  read_cell_addresses(*file, mat.menu_c_adt_sa, menu);
-  read_vobu_map(*file, mat.menu_vobu_admap_sa, menu);
-  read_menus(*file, mat.menu_pgci_ut_sa, where, menu, m);
+  read_cell_addresses(tables.cells, titles);
+  read_vobu_map(tables.vobus, titles);
+  read_cell_addresses(tables.menu_cells, menu);
+  read_vobu_map(tables.menu_vobus, menu);
+  read_menus(tables.menus, where, menu, m);
   m.domains.push_back(std::move(menu));
   m.domains.push_back(std::move(titles));
 }
@@ -581,25 +672,23 @@ std::optional<DiscModel> read_disc(const std::string& path, std::string& error, 
 DiscModel read_disc(const DiscFiles& files, Shell* shell) {
   DiscModel m;
   m.folder = files.where();
-  ProfileFile vmg;
-  std::unique_ptr<DiscFile> file;
-  if (!read_ifo(files, "VIDEO_TS", vmg, file, m.problems)) {
+  IfoRead<VmgTables> vmg;
+  if (!read_ifo(files, "VIDEO_TS", IfoSide::vmg, read_vmg_tables, vmg, m.problems)) {
     read_title_sets_alone(files, m);
     check_disc(files, m, shell);
     return m;
   }
   m.vmg_read = true;
 
-  const VmgiMat mat = read_vmgi_mat(file_start(*file, vmgi::kBufferSize));
+  const VmgTables& tables = vmg.tables;
+  const VmgiMat& mat = tables.mat;
   m.layouts.push_back({"VIDEO_TS", "VMG menu", "", mat.vmgi_ea, mat.vmg_ea, mat.menu_vobs_sa, 0});
   m.provider = mat.provider;
   m.vmg_category = mat.category;
   for (int r = 0; r < 8; ++r)
     if (((m.vmg_category >> 16) & (1u << r)) == 0) m.regions.push_back(r + 1);
   m.title_sets = mat.title_sets;
-  const std::vector<std::uint8_t> start = file_start(*file, vmgi::kBufferSize);
-  if (mat.first_play_sa != 0 && start.size() > vmgi::kFirstPlay)
-    m.first_play = command_lines(read_pgc(Bytes(start).subspan(vmgi::kFirstPlay), 0));
+  m.first_play = command_lines(tables.first_play);
 
   // The sizes and sectors as the file's 32-bit values read signed.
   long long vmg_ea = signed_field(mat.vmg_ea), vmgi_ea = signed_field(mat.vmgi_ea);
@@ -608,7 +697,7 @@ DiscModel read_disc(const DiscFiles& files, Shell* shell) {
                                 vobs_sa != 0 ? vmg_ea + 1 - (vmgi_ea + 1) - vobs_sa : 0);
   read_attributes(mat.menu, domain_attr::kMenuStreams, domain_attr::kMenuStreams, menu);
 
-  const TtSrpt tt = mat.tt_srpt_sa != 0 ? read_tt_srpt(file->bytes(), mat.tt_srpt_sa) : TtSrpt{};
+  const TtSrpt& tt = tables.titles;
   const long long declared = tt.titles;
   for (long long n = 1; n <= declared; ++n) {
     // Only the titles the table holds: its count may say far more.
@@ -636,9 +725,9 @@ DiscModel read_disc(const DiscFiles& files, Shell* shell) {
                                   t.number, t.title_set, m.title_sets));
     m.titles.push_back(t);
   }
-  read_menus(*file, mat.menu_pgci_ut_sa, "VMG", menu, m);
-  read_cell_addresses(*file, mat.menu_c_adt_sa, menu);
-  read_vobu_map(*file, mat.menu_vobu_admap_sa, menu);
+  read_menus(tables.menus, "VMG", menu, m);
+  read_cell_addresses(tables.cells, menu);
+  read_vobu_map(tables.vobus, menu);
   m.domains.push_back(std::move(menu));
   for (int vtsn = 1; vtsn <= m.title_sets && vtsn <= 99; ++vtsn) read_title_set(files, vtsn, m);
   check_disc(files, m, shell);

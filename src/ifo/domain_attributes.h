@@ -36,6 +36,8 @@ struct DomainAttributes {
   // The entries the bytes hold, up to the count and the room: a cut table holds fewer.
   std::vector<std::array<std::uint8_t, domain_attr::kAudioEntry>> audio;
   std::vector<std::array<std::uint8_t, domain_attr::kSubpEntry>> subpictures;
+
+  bool operator==(const DomainAttributes&) const = default;
 };
 
 // The attributes laid out from start in the bytes; what lies beyond them reads

@@ -62,6 +62,10 @@ PtlMait read_ptl_mait(const TableBytes& table) {
   return m;
 }
 
+PtlMait read_ptl_mait(const ByteSource& file, std::uint32_t start_sector) {
+  return read_ptl_mait(read_table(file, start_sector, kHeader, 4));
+}
+
 void view_ptl_mait(IfoContext& c, const IfoTable& t) {
   const TableBytes tab = mait_bytes(c, t);
   const PtlMait m = read_ptl_mait(tab);

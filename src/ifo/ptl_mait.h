@@ -16,6 +16,8 @@ namespace quillon {
 struct ParentalCountry {
   std::array<std::uint8_t, 2> code{};  // as the table has it: two letters, or not
   std::uint16_t mai_sa = 0;            // byte address of its parental levels
+
+  bool operator==(const ParentalCountry&) const = default;
 };
 
 struct PtlMait {
@@ -27,12 +29,16 @@ struct PtlMait {
   std::vector<ParentalCountry> entries;
 
   bool cut() const { return !header_held || entries.size() < countries; }
+
+  bool operator==(const PtlMait&) const = default;
 };
 
 // Where country n's search pointer (from 1) lies in the table.
 std::size_t ptl_mait_pointer_offset(std::size_t n);
 // The table from its bytes (ifo/table_bytes.h).
 PtlMait read_ptl_mait(const TableBytes& table);
+// The same for the table at the start sector of a file.
+PtlMait read_ptl_mait(const ByteSource& file, std::uint32_t start_sector);
 
 void view_ptl_mait(IfoContext& c, const IfoTable& t);
 void disassemble_ptl_mait(IfoContext& c, const IfoTable& t);

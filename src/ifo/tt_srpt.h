@@ -21,6 +21,8 @@ struct TitleSearchEntry {
   std::uint8_t title_set = 0;
   std::uint8_t title_in_set = 0;
   std::uint32_t title_set_sa = 0;  // start sector of the title set
+
+  bool operator==(const TitleSearchEntry&) const = default;
 };
 
 struct TtSrpt {
@@ -31,6 +33,8 @@ struct TtSrpt {
   std::vector<TitleSearchEntry> entries;
 
   bool cut() const { return !header_held || entries.size() < titles; }
+
+  bool operator==(const TtSrpt&) const = default;
 };
 
 // Where title n's entry (from 1) lies in the table.

@@ -34,6 +34,10 @@ TxtdtMg read_txtdt_mg(const TableBytes& table) {
   return m;
 }
 
+TxtdtMg read_txtdt_mg(const ByteSource& file, std::uint32_t start_sector) {
+  return read_txtdt_mg(read_table(file, start_sector, kHeader, 16));
+}
+
 void view_txtdt_mg(IfoContext& c, const IfoTable& t) {
   const TableBytes tab = txtdt_bytes(c, t);
   const TxtdtMg m = read_txtdt_mg(tab);

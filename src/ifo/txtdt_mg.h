@@ -16,10 +16,14 @@ struct TxtdtMg {
   std::string id;
   std::uint16_t language_units = 0;
   std::uint32_t end_address = 0;
+
+  bool operator==(const TxtdtMg&) const = default;
 };
 
 // The table from its bytes (ifo/table_bytes.h).
 TxtdtMg read_txtdt_mg(const TableBytes& table);
+// The same for the table at the start sector of a file.
+TxtdtMg read_txtdt_mg(const ByteSource& file, std::uint32_t start_sector);
 
 void view_txtdt_mg(IfoContext& c, const IfoTable& t);
 void disassemble_txtdt_mg(IfoContext& c, const IfoTable& t);

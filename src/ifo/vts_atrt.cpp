@@ -178,6 +178,10 @@ VtsAtrt read_vts_atrt(const TableBytes& table) {
   return a;
 }
 
+VtsAtrt read_vts_atrt(const ByteSource& file, std::uint32_t start_sector) {
+  return read_vts_atrt(read_table(file, start_sector, kHeader, 4));
+}
+
 void view_vts_atrt(IfoContext& c, const IfoTable& t) {
   const TableBytes tab = atrt_bytes(c, t);
   const VtsAtrt a = read_vts_atrt(tab);

@@ -19,6 +19,8 @@ struct TitleSetAttributes {
   std::uint32_t category = 0;
   DomainAttributes menu;
   DomainAttributes titles;
+
+  bool operator==(const TitleSetAttributes&) const = default;
 };
 
 // Why the walk of the title sets stopped before the last.
@@ -43,12 +45,16 @@ struct VtsAtrt {
   std::vector<TitleSetAttributes> records;
   TitleSetCut cut = TitleSetCut::none;
   std::size_t cut_at = 0;  // where the start address or record cut lies
+
+  bool operator==(const VtsAtrt&) const = default;
 };
 
 // Where the start address of title set n (from 1) lies in the table.
 std::size_t vts_atrt_start_offset(std::size_t n);
 // The table from its bytes (ifo/table_bytes.h).
 VtsAtrt read_vts_atrt(const TableBytes& table);
+// The same for the table at the start sector of a file.
+VtsAtrt read_vts_atrt(const ByteSource& file, std::uint32_t start_sector);
 
 void view_vts_atrt(IfoContext& c, const IfoTable& t);
 void disassemble_vts_atrt(IfoContext& c, const IfoTable& t);

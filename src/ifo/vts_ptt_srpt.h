@@ -16,11 +16,15 @@ namespace quillon {
 struct PartOfTitle {
   std::uint16_t pgcn = 0;  // program chain
   std::uint8_t pgn = 0;    // program in it
+
+  bool operator==(const PartOfTitle&) const = default;
 };
 
 struct TitleUnit {
   std::uint32_t start = 0;  // byte address of its first entry
   std::vector<PartOfTitle> parts;
+
+  bool operator==(const TitleUnit&) const = default;
 };
 
 // Why the walk of the units stopped before the last unit's end.
@@ -45,6 +49,8 @@ struct VtsPttSrpt {
   std::size_t cut_before = 0;  // for an overlap: where what comes before it ends
 
   bool starts_cut() const { return header_held && starts.size() < units_declared; }
+
+  bool operator==(const VtsPttSrpt&) const = default;
 };
 
 // Where the start address of unit n (from 1) lies in the table.

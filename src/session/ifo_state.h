@@ -132,6 +132,8 @@ struct IfoState {
   AssemblyOptions assembly;
   // The list file of the command in hand, in memory (ifo/list_file.h).
   ProfileFile list_file;
+  // A disassembly run for what it reports alone writes no keys (the disc overview's check).
+  bool keys_dropped = false;
   // The program chain under assembly (ifo/chains/pgc.h).
   PgcAssembly pgc_assembly;
   // Set when a view said where the file or a table in it is cut; the command

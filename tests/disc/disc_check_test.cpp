@@ -412,6 +412,32 @@ const std::vector<Damage>& damages() {
          c.write("VTS_01_0.BUP", b);
        },
        "VTS_01_0.BUP differs from VTS_01_0.IFO in VTS_PGCIT"},
+      // Each table that differs is named once, in the order of the file.
+      {"a backup that differs in its management table and cell addresses", "",
+       [](const DiscCopy& c) {
+         auto b = c.bytes("VTS_01_0.BUP");
+         std::size_t cells = std::size_t{get_be32(b, 0xE0)} * 2048;
+         put_be32(b, cells + 8 + 8, get_be32(b, cells + 8 + 8) + 1);
+         b[0x22] ^= 1;
+         c.write("VTS_01_0.BUP", b);
+       },
+       "VTS_01_0.BUP differs from VTS_01_0.IFO in VTSI_MAT, VTS_C_ADT"},
+      {"a backup that differs in a time map entry", "",
+       [](const DiscCopy& c) {
+         auto b = c.bytes("VTS_01_0.BUP");
+         std::size_t map = std::size_t{get_be32(b, 0xD4)} * 2048;
+         map += get_be32(b, map + 8);
+         put_be32(b, map + 4, get_be32(b, map + 4) + 1);
+         c.write("VTS_01_0.BUP", b);
+       },
+       "VTS_01_0.BUP differs from VTS_01_0.IFO in VTS_TMAPTI"},
+      {"a video manager backup whose first-play chain differs", "",
+       [](const DiscCopy& c) {
+         auto b = c.bytes("VIDEO_TS.BUP");
+         b[1024 + 7] ^= 1;
+         c.write("VIDEO_TS.BUP", b);
+       },
+       "VIDEO_TS.BUP differs from VIDEO_TS.IFO in FP_PGCI"},
       {"a backup missing", "", [](const DiscCopy& c) { fs::remove(c.file("VIDEO_TS.BUP")); },
        "VIDEO_TS.BUP is missing"},
       {"a title set IFO named VIDEO_TS.IFO", "",

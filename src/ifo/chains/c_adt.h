@@ -26,6 +26,8 @@ struct CellAddress {
   std::uint8_t cell_id = 0;
   std::uint32_t first_sector = 0;
   std::uint32_t last_sector = 0;
+
+  bool operator==(const CellAddress&) const = default;
 };
 
 // The table as read: the entries its end address gives, as far as they lie inside.
@@ -35,6 +37,8 @@ struct CAdt {
   std::uint32_t end_address = 0;
   std::size_t entries = 0;  // as the end address gives; cells holds those inside
   std::vector<CellAddress> cells;
+
+  bool operator==(const CAdt&) const = default;
 };
 CAdt read_c_adt(Bytes table);
 // The table at the start sector of the file.

@@ -65,6 +65,8 @@ struct PgciSearchPointer {
   std::uint32_t offset = 0;  // of the chain's record from the list's start
   std::size_t chain = 0;     // the record among the list's chains
   std::size_t shares = 0;    // 0, or the pointer (from 1) that named the same record first
+
+  bool operator==(const PgciSearchPointer&) const = default;
 };
 
 // A chain list as read: its header, the search pointers inside the table, and each record
@@ -78,6 +80,8 @@ struct ChainList {
   // The pointer after the last one read names a record over records read before: it and
   // the pointers after it are not read.
   bool over = false;
+
+  bool operator==(const ChainList&) const = default;
 };
 
 // The chain list at data[0] (at byte base of its table), its header inside data; the

@@ -41,18 +41,24 @@ struct PgcCellPlayback {
   std::uint32_t first_ilvu_end = 0;
   std::uint32_t last_vobu_start = 0;
   std::uint32_t last_vobu_end = 0;
+
+  bool operator==(const PgcCellPlayback&) const = default;
 };
 
 // An entry of the cell position table.
 struct PgcCellPosition {
   std::uint16_t vob_id = 0;
   std::uint8_t cell_id = 0;
+
+  bool operator==(const PgcCellPosition&) const = default;
 };
 
 // Where a record is cut: what lies beyond the data, at which byte of the record.
 struct PgcCut {
   std::string what;
   std::size_t offset = 0;
+
+  bool operator==(const PgcCut&) const = default;
 };
 
 // A program chain record as read_pgc reads it. bytes holds the record as far as its counts
@@ -88,6 +94,8 @@ struct Pgc {
   std::vector<std::uint8_t> program_map;            // each program's entry cell
   std::vector<PgcCellPlayback> cell_playback;
   std::vector<PgcCellPosition> cell_position;
+
+  bool operator==(const Pgc&) const = default;
 };
 
 // The record at buffer[offset], bounded by the end of buffer.

@@ -23,6 +23,8 @@ struct LanguageUnitPointer {
   std::array<std::uint8_t, 2> code{};  // ISO 639 letters as they stand
   std::uint8_t existence = 0;
   std::uint32_t start = 0;  // of the unit from the table's start; 0: not defined
+
+  bool operator==(const LanguageUnitPointer&) const = default;
 };
 
 // How a search pointer's unit was read.
@@ -37,12 +39,16 @@ struct LanguageUnitRef {
   UnitRead read = UnitRead::undefined;
   std::size_t unit = 0;   // own: the unit among units
   std::size_t first = 0;  // shared: the pointer (from 1) that named it first
+
+  bool operator==(const LanguageUnitRef&) const = default;
 };
 
 struct LanguageUnit {
   std::uint32_t start = 0;
   // Its chains; over here means the unit's chains stop where they lie over chains read before.
   ChainList chains;
+
+  bool operator==(const LanguageUnit&) const = default;
 };
 
 // A menu PGCI unit table as read: the header, the search pointers inside the table and how
@@ -54,6 +60,8 @@ struct PgciUt {
   std::vector<LanguageUnitPointer> pointers;  // those inside the table
   std::vector<LanguageUnitRef> refs;          // per pointer, up to where the reading stopped
   std::vector<LanguageUnit> units;
+
+  bool operator==(const PgciUt&) const = default;
 };
 PgciUt read_pgci_ut(Bytes table);
 // The table at the start sector of the file.

@@ -28,6 +28,8 @@ struct TimeMap {
   std::uint8_t time_unit = 0;
   std::uint16_t count = 0;  // entries as the map says; entries holds those read
   std::vector<std::uint32_t> entries;
+
+  bool operator==(const TimeMap&) const = default;
 };
 
 // Where the reading of a time map table stopped before its end.
@@ -37,6 +39,8 @@ struct TimeMapStop {
   std::size_t at = 0;
   std::uint32_t map = 0;   // overlap: the map that begins at byte at,
   std::size_t before = 0;  // before the end of what comes before it
+
+  bool operator==(const TimeMapStop&) const = default;
 };
 
 // The table as read: the maps in order up to the first that is cut or overlaps what comes
@@ -47,6 +51,8 @@ struct VtsTmapt {
   std::uint32_t end_address = 0;
   std::vector<TimeMap> maps;
   TimeMapStop stop;
+
+  bool operator==(const VtsTmapt&) const = default;
 };
 VtsTmapt read_vts_tmapt(Bytes table);
 // The table at the start sector of the file.

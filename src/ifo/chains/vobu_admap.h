@@ -25,6 +25,8 @@ struct VobuAdmap {
   std::uint32_t end_address = 0;
   std::size_t entries = 0;  // as the end address gives; sectors holds those inside
   std::vector<std::uint32_t> sectors;
+
+  bool operator==(const VobuAdmap&) const = default;
 };
 VobuAdmap read_vobu_admap(Bytes map);
 // The map at the start sector of the file.

@@ -14,6 +14,8 @@ namespace quillon {
 struct VtsPgcit {
   bool header_inside = false;
   ChainList list;
+
+  bool operator==(const VtsPgcit&) const = default;
 };
 VtsPgcit read_vts_pgcit(Bytes table);
 // The table at the start sector of the file.
