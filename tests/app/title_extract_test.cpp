@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -78,6 +79,16 @@ json disc_json(const std::string& path) {
   return json::parse(r.out);
 }
 
+// mkvmerge -J reads the .idx as one VobSub track of that language.
+void expect_one_vobsub_track(const std::string& idx, const std::string& language) {
+  CommandResult m = run_command("mkvmerge -J " + q(idx));
+  ASSERT_EQ(m.status, 0) << m.out;
+  json mk = json::parse(m.out);
+  ASSERT_EQ(mk["tracks"].size(), 1u);
+  EXPECT_EQ(mk["tracks"][0]["codec"], "VobSub");
+  EXPECT_EQ(mk["tracks"][0]["properties"]["language"], language);
+}
+
 std::vector<int> all_cells(const json& title) {
   std::vector<int> v;
   for (std::size_t i = 1; i <= title["cells"].size(); ++i) v.push_back(static_cast<int>(i));
@@ -133,12 +144,7 @@ TEST(TitleExtract, SubtitlesAsVobSubThatMkvmergeAndFfprobeRead) {
   std::string idx = dir.file("out/title01-subtitle1-en.idx");
   ASSERT_TRUE(file_exists(dir.file("out/title01-subtitle1-en.sub")));
 
-  CommandResult m = run_command("mkvmerge -J " + q(idx));
-  ASSERT_EQ(m.status, 0) << m.out;
-  json mk = json::parse(m.out);
-  ASSERT_EQ(mk["tracks"].size(), 1u);
-  EXPECT_EQ(mk["tracks"][0]["codec"], "VobSub");
-  EXPECT_EQ(mk["tracks"][0]["properties"]["language"], "eng");
+  expect_one_vobsub_track(idx, "eng");
 
   CommandResult f = run_command(
       "ffprobe -v error -of json -show_streams -show_entries packet=pts_time " + q(idx));
@@ -249,6 +255,122 @@ TEST(TitleExtract, WhatTheDiscDoesNotHave) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
   }
   EXPECT_FALSE(file_exists(dir.file("o/title01-video.m2v")));
+}
+
+// The PTS times (seconds) of the packets ffprobe reads from path, of the
+// streams `select` names ("v", "s"...), with extra input options before -i.
+std::vector<double> packet_times(const std::string& path, const std::string& select,
+                                 const std::string& input_options = "") {
+  CommandResult r = run_command("ffprobe -v error " + input_options + " -select_streams " + select +
+                                " -of json -show_entries packet=pts_time " + q(path));
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<double> times;
+  const json parsed = json::parse(r.out);
+  for (const json& p : parsed["packets"])
+    if (p.contains("pts_time")) times.push_back(std::stod(p["pts_time"].get<std::string>()));
+  return times;
+}
+
+std::string cell_bytes(const std::string& vob, const json& cell) {
+  std::string all = read_text(vob);
+  std::size_t first = cell["first_sector"].get<std::size_t>() * 2048;
+  std::size_t last = (cell["last_sector"].get<std::size_t>() + 1) * 2048;
+  return all.substr(first, last - first);
+}
+
+// A title whose time stamps start again at a cell that is not seamless, with a
+// forced subtitle (make-sample-disc --restart --forced): the streams stay
+// continuous, the subtitles keep the title's time and the forced unit is the
+// one spumux was told of, as ffmpeg and mkvmerge read the outputs.
+TEST(TitleExtract, TimeStampsThatStartAgainAndAForcedSubtitle) {
+  NEED("ffmpeg");
+  NEED("ffprobe");
+  NEED("mkvmerge");
+  NEED("dvdauthor");
+  NEED("spumux");
+  BuiltDisc made = built_disc("--restart --forced");
+  ASSERT_EQ(made.error, "");
+  DiscFacts facts = DiscFacts::read(made.dir);
+  ASSERT_EQ(facts.error(), "");
+  ASSERT_EQ(facts.value("restart_cell"), "1 1 3");
+  ASSERT_EQ(facts.value("subtitle_forced"), "2");
+  CommandResult d = quillon("disc " + q(made.video_ts()) + " --json");
+  ASSERT_EQ(d.status, 0) << d.err;
+  const json title = json::parse(d.out)["titles"][0];
+  ASSERT_EQ(title["cells"].size(), 3u);
+  EXPECT_FALSE(title["cells"][2]["seamless"].get<bool>());
+
+  // The disc is what it is made to be: ffmpeg finds cell 3's first video time
+  // stamp before cell 2's.
+  TempDir dir;
+  const std::string vob = made.video_ts() + "/VTS_01_1.VOB";
+  write_text(dir.file("cell2.vob"), cell_bytes(vob, title["cells"][1]));
+  write_text(dir.file("cell3.vob"), cell_bytes(vob, title["cells"][2]));
+  std::vector<double> v2 = packet_times(dir.file("cell2.vob"), "v");
+  std::vector<double> v3 = packet_times(dir.file("cell3.vob"), "v");
+  ASSERT_FALSE(v2.empty());
+  ASSERT_FALSE(v3.empty());
+  EXPECT_LT(v3.front(), v2.front());
+
+  CommandResult r = quillon("extract " + q(made.dir) + " --title 1 -d " + q(dir.file("out")) +
+                            " --mkv " + q(dir.file("out/t.mkv")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE((r.out + r.err).find("3 units (1 forced)"), std::string::npos) << r.out << r.err;
+
+  // The video is the cells' bytes in order, as ffmpeg copies them.
+  write_text(
+      dir.file("cells.vob"),
+      read_text(vob).substr(0, (title["cells"][2]["last_sector"].get<std::size_t>() + 1) * 2048));
+  ASSERT_EQ(run_command("ffmpeg -nostdin -loglevel error -y -i " + q(dir.file("cells.vob")) +
+                        " -map 0:v -c copy -f mpeg2video " + q(dir.file("ff.m2v")))
+                .status,
+            0);
+  EXPECT_EQ(read_text(dir.file("out/title01-video.m2v")), read_text(dir.file("ff.m2v")));
+
+  // Every subtitle at the time spumux was given in the title, the one after
+  // the restart too (its own time stamp is half a second into its piece).
+  const std::string idx = dir.file("out/title01-subtitle1-en.idx");
+  std::vector<double> subs = packet_times(idx, "s");
+  auto authored = facts.lines("subtitle");
+  ASSERT_EQ(subs.size(), authored.size());
+  for (std::size_t i = 0; i < subs.size(); ++i)
+    EXPECT_NEAR(subs[i], std::stod(authored[i][1]), 0.04) << i;
+  // ffmpeg's decoder, told to keep only forced units, keeps subtitle 2 alone.
+  ASSERT_EQ(run_command("ffmpeg -nostdin -loglevel error -y -forced_subs_only 1 -i " + q(idx) +
+                        " -c:s dvdsub -f matroska " + q(dir.file("forced.mkv")))
+                .status,
+            0);
+  std::vector<double> forced = packet_times(dir.file("forced.mkv"), "s");
+  ASSERT_EQ(forced.size(), 1u);
+  EXPECT_NEAR(forced[0], std::stod(authored[1][1]), 0.04);
+  // The .idx marks that unit, and only it.
+  std::string text = read_text(idx);
+  EXPECT_NE(text.find("# forced\ntimestamp: 00:00:02:500"), std::string::npos) << text;
+  EXPECT_EQ(text.find("# forced"), text.rfind("# forced")) << text;
+
+  // mkvmerge reads the track, and its Matroska file has the subtitles at the
+  // title's times and the chapters where the disc has them.
+  expect_one_vobsub_track(idx, "eng");
+  std::vector<double> in_mkv = packet_times(dir.file("out/t.mkv"), "s");
+  ASSERT_EQ(in_mkv.size(), authored.size());
+  for (std::size_t i = 0; i < in_mkv.size(); ++i)
+    EXPECT_NEAR(in_mkv[i], std::stod(authored[i][1]), 0.04) << i;
+  CommandResult ch =
+      run_command("ffprobe -v error -of json -show_chapters " + q(dir.file("out/t.mkv")));
+  ASSERT_EQ(ch.status, 0) << ch.err;
+  const json chapters = json::parse(ch.out)["chapters"];
+  auto starts = facts.lines("chapter");
+  ASSERT_EQ(chapters.size(), starts.size());
+  for (std::size_t i = 0; i < chapters.size(); ++i)
+    EXPECT_NEAR(std::stod(chapters[i]["start_time"].get<std::string>()), std::stod(starts[i][4]),
+                0.04)
+        << i;
+  // The video in the Matroska file runs on through the restart: no gap, no step back.
+  std::vector<double> video = packet_times(dir.file("out/t.mkv"), "v");
+  ASSERT_GT(video.size(), 100u);
+  std::sort(video.begin(), video.end());
+  for (std::size_t i = 1; i < video.size(); ++i)
+    EXPECT_LE(video[i] - video[i - 1], 0.041) << "frame " << i << " at " << video[i];
 }
 
 }  // namespace
