@@ -193,6 +193,17 @@ TEST(DiscTitles, APartialCopyWithoutTheVideoManagerShowsItsTitleSets) {
   auto check = test::run_command(q + " check '" + copy.root() + "'");
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.out.find("VIDEO_TS.IFO is missing"), std::string::npos) << check.out;
+
+  // The same copy in a disc image (UDF, as a copy tool writes it without a video manager).
+  if (test::run_command("genisoimage -version").status != 0) GTEST_SKIP() << "no genisoimage";
+  test::TempDir image_dir;
+  const std::string image = image_dir.path() + "/partial.iso";
+  auto made = test::run_command("genisoimage -quiet -udf -o '" + image + "' '" + copy.root() + "'");
+  ASSERT_EQ(made.status, 0) << made.err;
+  d = read(image);
+  EXPECT_FALSE(d.vmg_read);
+  ASSERT_EQ(d.titles.size(), 3u);
+  EXPECT_EQ(d.titles[0].title_set, 2);
 }
 
 // Where a title set's first title chain begins.
