@@ -7,6 +7,7 @@
 
 #include "app/file_commands.h"
 #include "app/written.h"
+#include "ifo/annotate.h"
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_drivers.h"
 #include "ifo/list_file.h"
@@ -175,6 +176,7 @@ bool show_ifo_table_details(Session& s, const std::string& line) {
 bool disassemble_to_list_file(Session& s, const std::string& list_path) {
   IfoContext c = ifo_context(s);
   if (!disassemble_page(c, list_path)) return false;
+  if (s.ifo.annotate_list_file) annotate_list_file(c.ifo.list_file);
   OutputPolicy policy;
   // The IFO being disassembled is read, never written; a list file is text,
   // so "-" prints it.

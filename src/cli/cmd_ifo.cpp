@@ -85,6 +85,7 @@ int cli_disassemble(CliRun& run, const CliArgs& args) {
     run.shell.file_answers.push_back(*out);
   else
     run.shell.save_directory = ".";
+  s.ifo.annotate_list_file = args.has("--annotate");
   disassemble_command(s);
   if (run.shell.saved_paths().empty()) return cli_error(run, "no list file name");
   return exit_status(run);

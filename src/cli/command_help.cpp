@@ -86,7 +86,12 @@ std::span<const CommandHelp> command_help() {
        {{"-o", "LIST.INI",
          "the list file to write; without it, FILE's name ending in .INI in the current "
          "directory. It must be a name assemble takes: VIDEO_TS.INI for a video manager, "
-         "VTS_nn_0.INI for a title set. -o - prints the list file on standard output"}},
+         "VTS_nn_0.INI for a title set. -o - prints the list file on standard output"},
+        {"--annotate", "",
+         "write a comment in words beside each coded value: languages, stream attributes, "
+         "times, user operations by name, navigation commands, sizes, the fields the assembly "
+         "computes. Assemble skips everything from ; on, so an annotated list file gives the "
+         "same IFO as a plain one"}},
        {"LIST.INI: one section per table or program chain, lower-case keys"}},
       {"assemble",
        "Builds an IFO file from an IFO list file named VIDEO_TS.INI or VTS_nn_0.INI, placing the "

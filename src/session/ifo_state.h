@@ -134,6 +134,8 @@ struct IfoState {
   ProfileFile list_file;
   // A disassembly run for what it reports alone writes no keys (the disc overview's check).
   bool keys_dropped = false;
+  // A disassembly writes comments in words beside the coded values (ifo/annotate.h).
+  bool annotate_list_file = false;
   // The program chain under assembly (ifo/chains/pgc.h).
   PgcAssembly pgc_assembly;
   // Set when a view said where the file or a table in it is cut; the command

@@ -228,6 +228,43 @@ TEST_P(DiscRoundTrip, LsdvdSeesTheSameDisc) {
   EXPECT_EQ(lsdvd(copy_dir), lsdvd(disc_dir));
 }
 
+// The comments of an annotated list file change nothing: it assembles to the
+// same bytes as the plain one, without a message, on every sample disc.
+TEST_P(DiscRoundTrip, AnAnnotatedListFileAssemblesToTheSameIfo) {
+  std::string option = GetParam();
+  if (!option.empty() && run_command("command -v dvdauthor spumux ffmpeg").status != 0)
+    GTEST_SKIP() << "dvdauthor, spumux or ffmpeg is not installed (tools/bootstrap installs them)";
+  BuiltDisc disc = built_disc(option);
+  ASSERT_EQ(disc.error, "");
+  const std::string original = disc.dir + "/VIDEO_TS";
+  t.session().ifo.assembly.vob_dir = original;
+  for (const std::string& ifo : ifo_names(original)) {
+    SCOPED_TRACE(option + " " + ifo);
+    std::vector<std::uint8_t> objects[2];
+    std::size_t comments[2] = {};
+    for (int annotated = 0; annotated < 2; ++annotated) {
+      const std::string dir = t.dir.file(annotated ? "annotated" : "plain");
+      fs::create_directories(dir);
+      const std::string list = dir + "/" + base_name(ifo) + ".INI";
+      open_path(t.session(), original + "/" + ifo, false);
+      t.session().ifo.annotate_list_file = annotated == 1;
+      t.shell.answer_file(list);
+      disassemble_command(t.session());
+      t.session().ifo.annotate_list_file = false;
+      const std::string text = read_text(list);
+      comments[annotated] = static_cast<std::size_t>(std::count(text.begin(), text.end(), ';'));
+      t.shell.messages.clear();
+      ASSERT_EQ(assemble(t, list, dir + "/" + ifo), AssemblyResult::written)
+          << ::testing::PrintToString(captions(t.shell));
+      EXPECT_TRUE(t.shell.messages.empty()) << ::testing::PrintToString(captions(t.shell));
+      objects[annotated] = read_file_bytes(dir + "/" + ifo);
+    }
+    EXPECT_EQ(comments[0], 0u);
+    EXPECT_GT(comments[1], 10u);
+    EXPECT_TRUE(objects[0] == objects[1]) << "the annotated list file gives another IFO";
+  }
+}
+
 // "" is the committed sample, "--sets --menus" becomes "setsmenus".
 std::string disc_name(const ::testing::TestParamInfo<const char*>& param) {
   std::string n;

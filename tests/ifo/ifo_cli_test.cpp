@@ -105,6 +105,30 @@ TEST(IfoCli, DisassembleAndAssembleThroughTheCommandLine) {
   EXPECT_EQ(read_file_bytes(object), b);
 }
 
+// --annotate: the same keys and values, with words after a ";" that assemble
+// skips; the help says so.
+TEST(IfoCli, DisassembleAnnotatedWritesWordsBesideTheSameValues) {
+  const std::string ifo = shell_word(sample_path("VTS_01_0.IFO"));
+  auto plain = run_command(q("disassemble " + ifo + " -o -"));
+  auto annotated = run_command(q("disassemble " + ifo + " --annotate -o -"));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(annotated.status, 0) << annotated.err;
+  auto p = split_lines(plain.out), a = split_lines(annotated.out);
+  ASSERT_EQ(a.size(), p.size());
+  std::size_t commented = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    EXPECT_EQ(a[i].substr(0, p[i].size()), p[i]);
+    commented += a[i].size() > p[i].size();
+  }
+  EXPECT_GT(commented, 20u);
+  for (const char* line : {"vts_ast_atrt01=04c1656e00000000  ; AC-3 2 ch 48 kHz, en English",
+                           "vts_pgc_post1=3008000101c00000  ; CallSS VMGM PGC 1, resume cell 1",
+                           "vts_pgc_pb_tm=00000640  ; 0:00:06.000 at 25 fps"})
+    EXPECT_NE(annotated.out.find(std::string(line) + "\n"), std::string::npos) << line;
+  auto help = run_command(q("help disassemble"));
+  EXPECT_NE(help.out.find("--annotate"), std::string::npos) << help.out;
+}
+
 TEST(IfoCli, AListFileThatIsAFifoIsRefusedRatherThanWaitedFor) {
   TempDir dir;
   const std::string list = dir.file("VTS_01_0.INI");

@@ -1,0 +1,307 @@
+#include "ifo/annotate.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "dvd/attributes.h"
+#include "dvd/nav_command.h"
+#include "platform/format.h"
+
+namespace quillon {
+
+namespace {
+
+// The bytes of a hex value of exactly n bytes (one leading "x" allowed).
+std::optional<std::vector<std::uint8_t>> hex_value(std::string_view value, std::size_t n) {
+  if (!value.empty() && value[0] == 'x') value.remove_prefix(1);
+  if (value.size() != 2 * n) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < value.size(); i += 2) {
+    unsigned byte = 0;
+    for (char ch : value.substr(i, 2)) {
+      if (!std::isxdigit(static_cast<unsigned char>(ch))) return std::nullopt;
+      byte = byte * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(ch))
+                                                   ? ch - '0'
+                                                   : std::tolower(ch) - 'a' + 10);
+    }
+    out.push_back(static_cast<std::uint8_t>(byte));
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> hex_number(std::string_view value, std::size_t n) {
+  auto bytes = hex_value(value, n);
+  if (!bytes) return std::nullopt;
+  std::uint32_t v = 0;
+  for (std::uint8_t b : *bytes) v = (v << 8) | b;
+  return v;
+}
+
+std::optional<std::uint64_t> decimal_value(std::string_view value) {
+  if (value.empty() || value.size() > 10 || !std::all_of(value.begin(), value.end(), [](char ch) {
+        return std::isdigit(static_cast<unsigned char>(ch));
+      }))
+    return std::nullopt;
+  return std::stoull(std::string(value));
+}
+
+bool all_zero(const std::vector<std::uint8_t>& b) {
+  return std::all_of(b.begin(), b.end(), [](std::uint8_t x) { return x == 0; });
+}
+
+bool ends_with(std::string_view key, std::string_view suffix) {
+  return key.size() >= suffix.size() && key.substr(key.size() - suffix.size()) == suffix;
+}
+
+// key ends with word followed by one or more digits.
+bool ends_with_numbered(std::string_view key, std::string_view word) {
+  std::size_t d = key.size();
+  while (d > 0 && std::isdigit(static_cast<unsigned char>(key[d - 1]))) --d;
+  return d < key.size() && ends_with(key.substr(0, d), word);
+}
+
+std::string count_words(int n, const char* thing) {
+  return format("%d %s%s", n, thing, n == 1 ? "" : "s");
+}
+
+std::string language_words(const std::string& code) {
+  if (code.empty()) return "no language";
+  std::string name = language_name(code);
+  return name.empty() ? code : code + " " + name;
+}
+
+std::string audio_words(const std::vector<std::uint8_t>& b) {
+  AudioAttributes a = decode_audio_attributes(b);
+  const char* kind = "unknown coding";
+  switch (a.format) {
+    case AudioFormat::ac3:
+      kind = "AC-3";
+      break;
+    case AudioFormat::mpeg1:
+      kind = "MPEG-1";
+      break;
+    case AudioFormat::mpeg2:
+      kind = "MPEG-2";
+      break;
+    case AudioFormat::lpcm:
+      kind = "LPCM";
+      break;
+    case AudioFormat::sdds:
+      kind = "SDDS";
+      break;
+    case AudioFormat::dts:
+      kind = "DTS";
+      break;
+    case AudioFormat::unknown:
+      break;
+  }
+  std::string text = kind;
+  if (a.bits) text += format(" %d bit", a.bits);
+  text += format(" %d ch %d kHz, ", a.channels, a.sample_rate / 1000) + language_words(a.language);
+  if (std::string ext = audio_extension_name(a.extension); !ext.empty()) text += ", " + ext;
+  return text;
+}
+
+std::string subpicture_words(const std::vector<std::uint8_t>& b) {
+  SubpictureAttributes s = decode_subpicture_attributes(b);
+  std::string text = language_words(s.language);
+  if (std::string ext = subpicture_extension_name(s.extension); !ext.empty()) text += ", " + ext;
+  return text;
+}
+
+std::string video_words(std::uint16_t v) {
+  VideoAttributes a = decode_video_attributes(v);
+  std::string text = format("%s %dx%d %s %s", a.mpeg2 ? "MPEG-2" : "MPEG-1", a.width(), a.height(),
+                            a.wide ? "16:9" : "4:3", a.pal ? "PAL" : "NTSC");
+  if (a.wide)
+    text += a.letterbox && a.pan_scan ? " (letterbox and pan-scan allowed)"
+            : a.letterbox             ? " (letterbox allowed)"
+            : a.pan_scan              ? " (pan-scan allowed)"
+                                      : " (wide only)";
+  if (a.letterboxed) text += ", letterboxed";
+  if (a.pal && a.film) text += ", film";
+  return text;
+}
+
+// DVD-Video's user operations, bit 0 first.
+constexpr const char* kUserOperations[25] = {"title or time play",
+                                             "chapter search or play",
+                                             "title play",
+                                             "stop",
+                                             "go up",
+                                             "time or chapter search",
+                                             "previous or top program search",
+                                             "next program search",
+                                             "forward scan",
+                                             "backward scan",
+                                             "title menu call",
+                                             "root menu call",
+                                             "sub-picture menu call",
+                                             "audio menu call",
+                                             "angle menu call",
+                                             "chapter menu call",
+                                             "resume",
+                                             "button select or activate",
+                                             "still off",
+                                             "pause on",
+                                             "audio stream change",
+                                             "sub-picture stream change",
+                                             "angle change",
+                                             "karaoke audio mix change",
+                                             "video presentation mode change"};
+
+std::string user_operation_words(std::uint32_t mask) {
+  if (mask == 0) return "no user operation prohibited";
+  std::string text = "prohibited: ";
+  bool first = true;
+  for (unsigned bit = 0; bit < 32; ++bit) {
+    if (!(mask >> bit & 1)) continue;
+    text += first ? "" : ", ";
+    text += bit < 25 ? std::string(kUserOperations[bit]) : format("reserved bit %u", bit);
+    first = false;
+  }
+  return text;
+}
+
+constexpr const char* kMenuNames[16] = {"",
+                                        "",
+                                        "title menu",
+                                        "root menu",
+                                        "sub-picture menu",
+                                        "audio menu",
+                                        "angle menu",
+                                        "chapter menu",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        ""};
+
+// The fields the whole-file assembly computes: written for reading, not read back.
+bool computed_field(std::string_view section, std::string_view key) {
+  if (section != "vmgi_mat" && section != "vtsi_mat") return false;
+  return ends_with(key, "_sa") || ends_with(key, "_ea");
+}
+
+std::string words(std::string_view section, std::string_view key, std::string_view value) {
+  // Navigation commands of a chain: pre1, post2, cell3 after the key prefix.
+  if (std::size_t p = key.rfind("pgc_"); p != std::string_view::npos) {
+    std::string_view rest = key.substr(p + 4);
+    for (std::string_view group : {"pre", "post", "cell"})
+      if (rest.size() > group.size() && rest.substr(0, group.size()) == group &&
+          std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(group.size()), rest.end(),
+                      [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); }))
+        if (auto b = hex_value(value, 8)) {
+          std::array<std::uint8_t, 8> cmd{};
+          std::copy(b->begin(), b->end(), cmd.begin());
+          std::string text = describe_nav_command(cmd);
+          return text.empty() || text[0] != ' ' ? text : text.substr(1);
+        }
+  }
+  if (ends_with(key, "pb_tm") || ends_with(key, "_pbtm")) {
+    if (auto v = hex_number(value, 4)) {
+      PlaybackTime t = decode_playback_time(*v);
+      return format_milliseconds(t.ms) + (t.fps == 25.0 ? " at 25 fps"
+                                          : t.fps > 0.0 ? " at 29.97 fps"
+                                                        : ", its frame rate bits name no rate");
+    }
+  }
+  if (ends_with(key, "uop_ctl"))
+    if (auto v = hex_number(value, 4)) return user_operation_words(*v);
+  if (ends_with(key, "pgc_cnt"))
+    if (auto b = hex_value(value, 4))
+      return count_words((*b)[2] & 0x7f, "program") + ", " + count_words((*b)[3], "cell");
+  if (ends_with_numbered(key, "_ast_ctlt"))
+    if (auto v = hex_number(value, 2)) {
+      AudioControl a = decode_audio_control(static_cast<std::uint16_t>(*v));
+      return a.available ? format("available: the VOBs' audio stream number %d", a.stream)
+                         : "not available";
+    }
+  if (ends_with_numbered(key, "_spst_ctlt"))
+    if (auto v = hex_number(value, 4)) {
+      SubpictureControl s = decode_subpicture_control(*v);
+      return s.available ? format(
+                               "sub-picture streams: 4:3 %d, wide %d, letterbox %d, "
+                               "pan-scan %d",
+                               s.four_three, s.wide, s.letterbox, s.pan_scan)
+                         : "not available";
+    }
+  // Stream attributes (not the multichannel records): audio 8 bytes,
+  // sub-picture 6, video 2. All zero is a record no stream fills.
+  const bool multichannel = key.find("_mu_") != std::string_view::npos;
+  if (!multichannel && (ends_with(key, "_ast_atr") || ends_with_numbered(key, "_ast_atr") ||
+                        ends_with_numbered(key, "_ast_atrt")))
+    if (auto b = hex_value(value, 8); b && !all_zero(*b)) return audio_words(*b);
+  if (ends_with(key, "_spst_atr") || ends_with_numbered(key, "_spst_atr") ||
+      ends_with_numbered(key, "_spst_atrt"))
+    if (auto b = hex_value(value, 6); b && !all_zero(*b)) return subpicture_words(*b);
+  if (ends_with(key, "_v_atr"))
+    if (auto v = hex_number(value, 2); v && *v) return video_words(static_cast<std::uint16_t>(*v));
+  if (ends_with(key, "_lcd")) {
+    if (value.size() == 2 && std::islower(static_cast<unsigned char>(value[0])) &&
+        std::islower(static_cast<unsigned char>(value[1])))
+      return language_words(std::string(value));
+    if (value == "xffff") return "no language (0xffff, unspecified)";
+  }
+  if (ends_with_numbered(key, "vts_pgc_cat"))
+    if (auto v = hex_number(value, 4))
+      return format("%s of title %u", *v >> 31 ? "entry chain" : "chain", (*v >> 24) & 0x7f);
+  if (ends_with(key, "_lui_pgc_cat"))
+    if (auto v = hex_number(value, 4)) {
+      const char* menu = kMenuNames[(*v >> 24) & 0x0f];
+      if (!(*v >> 31)) return "a chain no menu enters by";
+      return *menu ? std::string("entry chain of the ") + menu : "entry chain";
+    }
+  if (key == "vmg_cat")
+    if (auto v = hex_number(value, 4)) {
+      std::string regions;
+      for (unsigned r = 0; r < 8; ++r)
+        if (!(*v >> (16 + r) & 1)) regions += (regions.empty() ? "" : ", ") + format("%u", r + 1);
+      return regions.empty() ? "plays in no region" : "plays in regions " + regions;
+    }
+  if (section == "vts_ptt_srpt" && key == "vts_ttu_ns")
+    return "a title's chapters are the ptt_srp_pgcn_PGC_PROGRAM keys between its ttu_saNN and "
+           "the next: the order of this section matters";
+  if (key.substr(0, std::min<std::size_t>(key.size(), 13)) == "reserved_byte")
+    return "a byte no field holds, kept as the disc has it";
+  if (computed_field(section, key)) {
+    // The last sector of the video manager, the title set or their IFO.
+    if (key == "vmg_ea" || key == "vmgi_ea" || key == "vts_ea" || key == "vtsi_ea")
+      if (auto v = decimal_value(value)) {
+        const std::uint64_t sectors = *v + 1;
+        const double kib = static_cast<double>(sectors) * 2;
+        return format("%llu sectors, ", static_cast<unsigned long long>(sectors)) +
+               (kib < 1024 ? format("%.0f KiB", kib) : format("%.1f MiB", kib / 1024)) +
+               "; computed by the assembly";
+      }
+    return "computed by the assembly";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string value_annotation(std::string_view section, std::string_view key,
+                             std::string_view value) {
+  return words(section, key, value);
+}
+
+void annotate_list_file(ProfileFile& list) {
+  for (const std::string& section : list.section_names())
+    for (const std::string& key : list.keys(section)) {
+      const std::string value = list.get(section, key, "");
+      // Values the disassembler writes have no comment; one that has is left alone.
+      if (value.find(';') != std::string::npos) continue;
+      std::string text = words(to_lower(section), to_lower(key), value);
+      if (!text.empty()) list.set(section, key, value + "  ; " + text);
+    }
+}
+
+}  // namespace quillon
