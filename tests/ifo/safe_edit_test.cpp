@@ -11,6 +11,7 @@
 #include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
 #include "ifo_fixture.h"
+#include "platform/format.h"
 #include "support/lsdvd_reader.h"
 
 namespace quillon::test {
@@ -227,6 +228,35 @@ TEST(SafeEdit, EachMessageNamesItsSectionAndChain) {
         "Statement missing in vts_pgcit: vts_pgc_uop_ctl in [vts_pgcit01], title chain 1\n",
         "Syntax error!: In [vts_tmapt] the value x of vts_tmap_ns is not a number\n"})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
+}
+
+// A list file whose every chain is missing (65,535 empty sections), or
+// where each chain lacks its keys: millions of problems, a few lines each
+// kind, then one line counting the rest of it, then the total.
+TEST(SafeEdit, MillionsOfProblemsPrintAFewLinesOfEachKind) {
+  struct Case {
+    const char* what;
+    std::size_t chains;
+    const char* body;  // of each chain's section after the first
+  };
+  const Case cases[] = {{"empty sections", 65535, ""},
+                        {"one key a chain", 3000, "vts_pgc_c_pbit_cell001_cat=00000000\n"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EditedDisc disc;
+    ListText edited(disc.list_text);
+    ASSERT_TRUE(edited.set("vts_pgcit", "vts_pgci_srp_ns", std::to_string(k.chains)));
+    std::string text = edited.text();
+    for (std::size_t n = 2; n <= k.chains; ++n) text += format("[vts_pgcit%02zu]\n", n) + k.body;
+    write_text(disc.list, text);
+    auto r = run_command(q("assemble " + word(disc.list) + " -o " + word(disc.ifo) + " --yes"));
+    EXPECT_EQ(r.status, 1);
+    const auto lines = static_cast<std::size_t>(std::count(r.err.begin(), r.err.end(), '\n'));
+    EXPECT_LE(lines, 30u) << r.err.substr(0, 4000);
+    EXPECT_NE(r.err.find("more messages like these, not shown"), std::string::npos);
+    EXPECT_NE(last_line(r.err).find("problems found"), std::string::npos) << last_line(r.err);
+    EXPECT_EQ(read_file_bytes(disc.ifo), disc.ifo_before);
+  }
 }
 
 TEST(SafeEdit, ForceWritesAnywayAndSaysSo) {
