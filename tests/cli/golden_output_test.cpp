@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "support/built_disc.h"
+#include "support/fixture_bytes.h"
 #include "support/hostile_disc.h"
 #include "support/temp_dir.h"
 
@@ -154,6 +157,62 @@ TEST(GoldenOutput, OfTheHostileDisc) {
            std::string(QUILLON_TEST_DATA) + "/hostile/overlapping-language-units.disc"))
     test::write_bytes(dir.file("VIDEO_TS/" + file), bytes);
   expect_golden("hostile-overlapping-language-units", disc_transcript(dir.path()));
+}
+
+// The list files of the sample disc's IFOs and of copies with tables left out (their start
+// sectors zeroed): the disassembly writes the tables the file has, in the order of its
+// contents page, and nothing for a table that is not there.
+TEST(GoldenOutput, ListFilesOfIfosWithTablesLeftOut) {
+  struct Case {
+    const char* name;               // of the copy
+    const char* ifo;                // of the sample it is made from
+    std::size_t zeroed_sa;          // the start sector field zeroed, 0 for none
+    bool no_language_unit = false;  // every language unit's start address zeroed
+  };
+  const Case cases[] = {
+      {"VIDEO_TS.IFO", "VIDEO_TS.IFO", 0},
+      {"VTS_01_0.IFO", "VTS_01_0.IFO", 0},
+      {"VIDEO_TS_no_tt_srpt.IFO", "VIDEO_TS.IFO", 0xc4},
+      {"VIDEO_TS_no_vmgm_pgci_ut.IFO", "VIDEO_TS.IFO", 0xc8},
+      {"VIDEO_TS_no_vts_atrt.IFO", "VIDEO_TS.IFO", 0xd0},
+      {"VIDEO_TS_no_vmgm_c_adt.IFO", "VIDEO_TS.IFO", 0xd8},
+      {"VIDEO_TS_no_vmgm_lu.IFO", "VIDEO_TS.IFO", 0, true},
+      {"VTS_01_0_no_ptt_srpt.IFO", "VTS_01_0.IFO", 0xc8},
+      {"VTS_01_0_no_vtsm_pgci_ut.IFO", "VTS_01_0.IFO", 0xd0},
+      {"VTS_01_0_no_vts_tmapt.IFO", "VTS_01_0.IFO", 0xd4},
+      {"VTS_01_0_no_vtsm_vobu_admap.IFO", "VTS_01_0.IFO", 0xdc},
+      {"VTS_01_0_no_vts_c_adt.IFO", "VTS_01_0.IFO", 0xe0},
+      {"VTS_01_0_no_vtsm_lu.IFO", "VTS_01_0.IFO", 0, true},
+  };
+  // Where the management table keeps the menu unit table's start sector.
+  auto unit_table_sa = [](const std::string& ifo) -> std::size_t {
+    return ifo == "VIDEO_TS.IFO" ? 0xc8 : 0xd0;
+  };
+  test::TempDir dir;
+  std::string out;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::ifstream in(std::string(QUILLON_TEST_DATA) + "/sample/VIDEO_TS/" + k.ifo,
+                     std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+    ASSERT_GT(bytes.size(), 2048u);
+    if (k.zeroed_sa) {
+      ASSERT_NE(test::be32_at(bytes, k.zeroed_sa), 0u) << "the sample has the table";
+      test::put_be32(bytes, k.zeroed_sa, 0);
+    }
+    if (k.no_language_unit) {
+      // The unit table stays; each of its search pointers loses its unit.
+      const std::size_t ut = std::size_t{test::be32_at(bytes, unit_table_sa(k.ifo))} * 2048;
+      ASSERT_GT(ut, 0u);
+      const std::size_t units = test::be32_at(bytes, ut) >> 16;
+      ASSERT_GT(units, 0u);
+      for (std::size_t i = 0; i < units; ++i) test::put_be32(bytes, ut + 8 + 8 * i + 4, 0);
+    }
+    test::write_bytes(dir.file(k.name), bytes);
+    out += transcript(dir.path(), std::string("disassemble ") + k.name + " -o -");
+  }
+  expect_golden("list-files-with-tables-left-out", out);
 }
 
 }  // namespace
