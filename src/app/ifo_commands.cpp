@@ -191,7 +191,7 @@ bool disassemble_to_list_file(Session& s, const std::string& list_path) {
 
 void disassemble_command(Session& s) {
   FileContext& f = s.app.file;
-  // The tables are found through the lines of the contents page; elsewhere no line matches.
+  // Offered from the contents page of an IFO file only, where the user sees what it writes.
   if (!f.is_open() || f.kind != FileKind::ifo) {
     s.shell.status("Disassemble works on an open .IFO file: nothing was written");
     return;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <optional>
 
 #include "ifo/list_file.h"
 #include "ifo/registry.h"
@@ -15,11 +17,29 @@ namespace quillon {
 
 namespace {
 
-// The disassembly walks the first lines of the contents page; a page has at most 12.
-constexpr int kDisassemblyLines = 30;
-
 bool is_digit(const std::string& s, std::size_t i) {
   return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));
+}
+
+// The side whose management table the contents page read, by the identifier
+// in its buffer, the title set's tried first as the page does.
+std::optional<IfoSide> side_read(const IfoContext& c) {
+  auto has_id = [&](IfoSide side, const char* id) {
+    Bytes mat = management_buffer(c, side);
+    return mat.size() >= 12 && std::memcmp(mat.data(), id, 12) == 0;
+  };
+  if (has_id(IfoSide::vts, vtsi::kIdText)) return IfoSide::vts;
+  if (has_id(IfoSide::vmg, vmgi::kIdText)) return IfoSide::vmg;
+  return std::nullopt;
+}
+
+// Whether the contents page lists the table as there: the management table
+// always, every other table when the management table gives it a start
+// sector. The language units share their unit table's; their disassembler
+// leaves out the units that are not defined, so where the page says there
+// are none it writes nothing.
+bool table_present(const IfoContext& c, const IfoTable& t) {
+  return t.placement == Placement::management_table || table_start_sector(c, t) != 0;
 }
 
 }  // namespace
@@ -60,20 +80,16 @@ bool show_ifo_table_details(IfoContext& c, const std::string& line) {
 }
 
 void disassemble_tables(IfoContext& c) {
-  Listing& l = c.listing;
-  for (int i = 0; i < kDisassemblyLines; ++i) {
-    if (!l.select(i)) break;
-    auto line = l.text(i);
-    if (!line) break;
-    for (const IfoTable& t : ifo_tables())
-      if (t.disassemble && line_names_table(*line, t)) t.disassemble(c, t);
-  }
+  const std::optional<IfoSide> side = side_read(c);
+  if (!side) return;
+  for (const IfoTable& t : ifo_tables())
+    if (t.side == *side && t.disassemble && table_present(c, t)) t.disassemble(c, t);
 }
 
 bool disassemble_page(IfoContext& c, const std::string& list_path) {
   start_list_file(c, list_path);
   disassemble_tables(c);
-  // Only a page that started a list file writes one: on any other page the
+  // Only an IFO of either kind writes a list file: for any other file the
   // file of that name is left alone.
   return !c.ifo.list_file.empty();
 }

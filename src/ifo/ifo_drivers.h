@@ -12,12 +12,14 @@ namespace quillon {
 int show_ifo_contents(IfoContext& c);
 // Details of the table whose contents-page line is given; false when no table matches.
 bool show_ifo_table_details(IfoContext& c, const std::string& line);
-// Writes every table of the contents page shown into the list file in memory,
-// which the caller has started.
+// Writes every table the IFO has into the list file in memory, which the
+// caller has started: the registry's rows of its side, in the order of its
+// contents page, each whose start sector the management table gives. Reads
+// what show_ifo_contents read for the input, never the listing.
 void disassemble_tables(IfoContext& c);
-// Writes every table of the contents page shown into the list file in memory,
-// started afresh for list_path. False when the page started no list file (it
-// is not a contents page): then there is nothing to save.
+// The same into a list file started afresh for list_path. False when it
+// started none (the input is neither a VMG nor a VTS IFO): then there is
+// nothing to save.
 bool disassemble_page(IfoContext& c, const std::string& list_path);
 
 // A list file name the Assemble button accepts: VTS_nn_n... or VIDEO_TS..., any case.

@@ -48,7 +48,7 @@ using TableSizer = TableSize (*)(IfoContext&, const IfoTable&);
 using TableWriter = void (*)(IfoContext&, const IfoTable&, ByteWriter& out);
 
 struct IfoTable {
-  const char* prefix;  // how its contents-page line begins; Details and disassembly match it
+  const char* prefix;  // how its contents-page line begins; Details matches it
   IfoSide side;
   TableKind kind;
   Domain domain;  // which table of its kind: the index of its stores

@@ -278,14 +278,14 @@ constexpr IfoTable kTables[] = {
      .write = write_vobu_admap},
 };
 
+bool line_names_table(const std::string& line, const IfoTable& t) {
+  return line.compare(0, std::char_traits<char>::length(t.prefix), t.prefix) == 0;
+}
+
 }  // namespace
 
 std::span<const IfoTable> ifo_tables() {
   return kTables;
-}
-
-bool line_names_table(const std::string& line, const IfoTable& t) {
-  return line.compare(0, std::char_traits<char>::length(t.prefix), t.prefix) == 0;
 }
 
 const IfoTable* table_of_line(const std::string& line) {

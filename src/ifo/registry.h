@@ -27,7 +27,8 @@
 //         .disassemble = disassemble_c_adt, .assemble = assemble_c_adt,
 //         .size = size_c_adt, .write = write_c_adt},
 //  The drivers then do the rest: the header step (every row has one) runs for
-//  the contents page, Details and disassembly match the prefix, the readers run
+//  the contents page, Details matches the prefix, the disassembler runs for
+//  every row of the side whose start sector is given, the readers run
 //  in reverse registry order before the whole-file assembly, which sizes, places
 //  (ifo/placement.h) and writes every own_sectors row of its side in registry
 //  order (every such row has all three).
@@ -49,8 +50,6 @@ namespace quillon {
 std::span<const IfoTable> ifo_tables();
 // The first row whose prefix begins the line, or nullptr.
 const IfoTable* table_of_line(const std::string& line);
-// True when the line begins with the row's prefix.
-bool line_names_table(const std::string& line, const IfoTable& t);
 
 // One contents-page line for the table (its own header step when it has one).
 void show_table_header(IfoContext& c, const IfoTable& t);

@@ -402,6 +402,36 @@ TEST(SampleDisassembly, ProposesTheListFileAndWritesNothingOffTheContentsPage) {
   EXPECT_EQ(p.get("vmgi_mat", "vmgm_v_atr", ""), "x5300");
 }
 
+// The disassembly finds its tables in the file, not in the lines shown: whatever the
+// listing holds (any table's Details, nothing at all), and wherever its selection is, it
+// writes the same list file as from the contents page, and leaves the selection alone.
+TEST(SampleDisassembly, WritesTheTablesOfTheFileWhateverTheListingShows) {
+  for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO"}) {
+    SCOPED_TRACE(name);
+    TestSession t;
+    IfoContext& c = t.ifo();
+    auto disassembly = [&] {
+      start_list_file(c, std::string());
+      disassemble_tables(c);
+      return c.ifo.list_file.serialize();
+    };
+    std::vector<std::string> page = contents_of(t, sample_path(name));
+    const std::string expected = disassembly();
+    ASSERT_FALSE(expected.empty());
+    for (int i = 0; i < static_cast<int>(page.size()); ++i) {
+      SCOPED_TRACE(page[static_cast<std::size_t>(i)]);
+      t.listing().select(i);
+      details_command(t.session());
+      const int selected = t.listing().selected();
+      EXPECT_EQ(disassembly(), expected);
+      EXPECT_EQ(t.listing().selected(), selected);
+      if (t.file().details_mode) details_command(t.session());
+    }
+    t.listing().clear();
+    EXPECT_EQ(disassembly(), expected);
+  }
+}
+
 // Disassemble, assemble, disassemble: the sections built here come back the
 // same, apart from the start sectors and end addresses the assembly computes
 // (the tables not assembled yet are placed as absent).
