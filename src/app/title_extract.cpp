@@ -99,7 +99,8 @@ bool extract_title(Session& s, const TitleRequest& req) {
     s.shell.message_box(error, kCaption, MessageType::ok);
     return false;
   }
-  DiscModel m = read_disc(*files);
+  // The title's own cells are read once, below; the disc's check would read every VOB.
+  DiscModel m = read_disc_ifos(*files);
   if (!m.vmg_read) {
     s.shell.message_box("Can not read the video manager of " + files->where(), kCaption,
                         MessageType::ok);

@@ -69,7 +69,7 @@ void extract_title_command(Session& s) {
     return;
   }
   std::string error;
-  const std::optional<DiscModel> disc = read_disc(o.folder, error);
+  const std::optional<DiscModel> disc = read_disc_ifos(o.folder, error);
   if (!disc || place.title > static_cast<int>(disc->titles.size())) {
     s.shell.message_box(
         error.empty() ? format("Title %d is no longer on the disc", place.title) : error, "Extract",

@@ -670,12 +670,25 @@ std::optional<DiscModel> read_disc(const std::string& path, std::string& error, 
 }
 
 DiscModel read_disc(const DiscFiles& files, Shell* shell) {
+  DiscModel m = read_disc_ifos(files);
+  check_disc(files, m, shell);
+  return m;
+}
+
+std::optional<DiscModel> read_disc_ifos(const std::string& path, std::string& error) {
+  auto disc = find_disc(path, error);
+  if (!disc) return std::nullopt;
+  DiscModel m = read_disc_ifos(*disc);
+  error = disc->damage();
+  return m;
+}
+
+DiscModel read_disc_ifos(const DiscFiles& files) {
   DiscModel m;
   m.folder = files.where();
   IfoRead<VmgTables> vmg;
   if (!read_ifo(files, "VIDEO_TS", IfoSide::vmg, read_vmg_tables, vmg, m.problems)) {
     read_title_sets_alone(files, m);
-    check_disc(files, m, shell);
     return m;
   }
   m.vmg_read = true;
@@ -730,7 +743,6 @@ DiscModel read_disc(const DiscFiles& files, Shell* shell) {
   read_vobu_map(tables.vobus, menu);
   m.domains.push_back(std::move(menu));
   for (int vtsn = 1; vtsn <= m.title_sets && vtsn <= 99; ++vtsn) read_title_set(files, vtsn, m);
-  check_disc(files, m, shell);
   return m;
 }
 

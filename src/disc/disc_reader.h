@@ -22,4 +22,9 @@ class DiscFiles;
 // The same over files from anywhere (a folder, or bytes in memory).
 DiscModel read_disc(const DiscFiles& files, Shell* shell = nullptr);
 
+// The IFOs alone, as read_disc reads them, with none of the VOB files read:
+// what a title's extraction needs. The problems are those of the IFOs only.
+std::optional<DiscModel> read_disc_ifos(const std::string& path, std::string& error);
+DiscModel read_disc_ifos(const DiscFiles& files);
+
 }  // namespace quillon

@@ -711,6 +711,62 @@ TEST(DiscCheck, ProgressOverTheVobSectorsAndCancel) {
       << tty.out;
 }
 
+// A disc folder whose VOB files count the bytes read from them.
+class CountingFiles final : public DiscFiles {
+ public:
+  explicit CountingFiles(DiscFolder inner) : inner_(std::move(inner)) {}
+  std::string where() const override { return inner_.where(); }
+  std::unique_ptr<DiscFile> open(const std::string& name) const override {
+    auto f = inner_.open(name);
+    if (!f || !name.ends_with(".VOB")) return f;
+    return std::make_unique<Counted>(std::move(f), vob_bytes);
+  }
+  mutable std::uint64_t vob_bytes = 0;
+
+ private:
+  class Counted final : public DiscFile, public ByteSource {
+   public:
+    Counted(std::unique_ptr<DiscFile> f, std::uint64_t& n) : f_(std::move(f)), n_(n) {}
+    const ByteSource& bytes() const override { return *this; }
+    long long read_at(std::uint64_t offset, std::span<std::uint8_t> buf) const override {
+      long long got = f_->bytes().read_at(offset, buf);
+      if (got > 0) n_ += static_cast<std::uint64_t>(got);
+      return got;
+    }
+    std::uint64_t length() const override { return f_->bytes().length(); }
+
+   private:
+    std::unique_ptr<DiscFile> f_;
+    std::uint64_t& n_;
+  };
+  DiscFolder inner_;
+};
+
+// The check reads every VOB byte once; the IFOs alone (what a title's extraction
+// reads the disc for) read none, and give the same titles.
+TEST(DiscCheck, EveryVobByteIsReadOnceAndTheIfosAloneReadNone) {
+  test::BuiltDisc disc = test::built_disc("--menus --sets --split");
+  if (!disc.error.empty()) GTEST_SKIP() << disc.error;
+  std::uint64_t vob_bytes = 0;
+  for (const auto& e : fs::directory_iterator(disc.video_ts()))
+    if (e.path().extension() == ".VOB") vob_bytes += fs::file_size(e.path());
+  std::string error;
+  auto folder = DiscFolder::find(disc.video_ts(), error);
+  ASSERT_TRUE(folder) << error;
+  CountingFiles files(*folder);
+  DiscModel checked = read_disc(files);
+  EXPECT_TRUE(checked.problems.empty()) << all_problems(checked);
+  EXPECT_EQ(files.vob_bytes, vob_bytes);
+  files.vob_bytes = 0;
+  DiscModel ifos = read_disc_ifos(files);
+  EXPECT_EQ(files.vob_bytes, 0u);
+  ASSERT_EQ(ifos.titles.size(), checked.titles.size());
+  for (std::size_t i = 0; i < ifos.titles.size(); ++i) {
+    EXPECT_EQ(ifos.titles[i].cells.size(), checked.titles[i].cells.size());
+    EXPECT_EQ(ifos.titles[i].length_ms, checked.titles[i].length_ms);
+  }
+}
+
 // Every disc the generator makes is whole: no problem, and the check passes.
 TEST(DiscCheck, EveryGeneratorDiscPasses) {
   for (const char* options : {"", "--lpcm", "--ntsc", "--sets --menus", "--split",
