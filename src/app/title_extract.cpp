@@ -101,9 +101,11 @@ bool extract_title(Session& s, const TitleRequest& req) {
   }
   // The title's own cells are read once, below; the disc's check would read every VOB.
   DiscModel m = read_disc_ifos(*files);
-  if (!m.vmg_read) {
-    s.shell.message_box("Can not read the video manager of " + files->where(), kCaption,
-                        MessageType::ok);
+  // A copy without its video manager still has the titles of its title sets,
+  // numbered as the overview numbers them.
+  if (!m.anything_read()) {
+    s.shell.message_box("Can not read the video manager or any title set of " + files->where(),
+                        kCaption, MessageType::ok);
     return false;
   }
   int set = 0;

@@ -193,6 +193,17 @@ TEST(DiscTitles, APartialCopyWithoutTheVideoManagerShowsItsTitleSets) {
   auto check = test::run_command(q + " check '" + copy.root() + "'");
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.out.find("VIDEO_TS.IFO is missing"), std::string::npos) << check.out;
+  // Its title 2 is the whole disc's title 3, and extracts to the same video.
+  test::TempDir out;
+  auto part = test::run_command(q + " extract '" + copy.root() + "' --title 2 -d '" + out.path() +
+                                "/part'");
+  ASSERT_EQ(part.status, 0) << part.err;
+  auto whole =
+      test::run_command(q + " extract '" + disc.dir + "' --title 3 -d '" + out.path() + "/whole'");
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::string video = test::read_text(out.path() + "/part/title02-video.m2v");
+  EXPECT_GT(video.size(), 100000u);
+  EXPECT_EQ(video, test::read_text(out.path() + "/whole/title03-video.m2v"));
 
   // The same copy in a disc image (UDF, as a copy tool writes it without a video manager).
   if (test::run_command("genisoimage -version").status != 0) GTEST_SKIP() << "no genisoimage";
