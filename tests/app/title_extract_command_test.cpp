@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/disc_command.h"
 #include "app/extract_command.h"
@@ -130,6 +131,43 @@ TEST(ExtractTitleCommand, TheMatroskaFileIsAmongWhatWasWritten) {
   EXPECT_NE(probe.out.find("\"chapters\""), std::string::npos);
   EXPECT_NE(o.t.shell.status_lines.back().find("Extract wrote 9 files"), std::string::npos)
       << o.t.shell.status_lines.back();
+}
+
+TEST(ExtractTitleCommand, ATitleOfSeveralAnglesAsksWhichOne) {
+  // The sample with its title search table saying the title has two angles.
+  TestSession t;
+  const std::string disc = t.dir.file("disc");
+  std::filesystem::copy(disc_folder(), disc, std::filesystem::copy_options::recursive);
+  {
+    std::fstream ifo(disc + "/VIDEO_TS.IFO", std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char sector[4];
+    ifo.seekg(0xC4);
+    ifo.read(reinterpret_cast<char*>(sector), 4);
+    const long table =
+        (long{sector[0]} << 24 | sector[1] << 16 | sector[2] << 8 | sector[3]) * 2048;
+    ifo.seekp(table + 8 + 1);
+    ifo.put(2);
+  }
+  open_disc_folder(t.session(), disc, false);
+  const int line = line_starting(t, "Title 1:");
+  ASSERT_GE(line, 0);
+  ASSERT_NE(t.lines()[static_cast<std::size_t>(line)].find("2 angle(s)"), std::string::npos);
+  t.listing().select(line);
+  const std::string out = t.dir.file("out");
+  std::filesystem::create_directories(out);
+  // Chapters left whole; the angle box ticked, angle 2 chosen; then the question, answered No.
+  t.shell.answer_choices(std::vector<bool>{false, true, false});
+  t.shell.answer_number(2);
+  t.shell.answer_file(out);
+  t.shell.answer(Answer::no);
+  extract_command(t.session());
+  ASSERT_EQ(t.shell.number_ranges.size(), 1u);
+  EXPECT_EQ(t.shell.number_ranges[0], (std::pair<long long, long long>{1, 2}));
+  ASSERT_EQ(t.shell.messages.size(), 1u);
+  EXPECT_NE(t.shell.messages[0].text.find("Extract title 1 (3 chapter(s), angle 2) into " + out),
+            std::string::npos)
+      << t.shell.messages[0].text;
+  EXPECT_TRUE(names_in(out).empty());
 }
 
 TEST(ExtractTitleCommand, SaysWhyOrStopsBeforeAnyWork) {
