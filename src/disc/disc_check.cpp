@@ -455,12 +455,16 @@ void check_layout(const DiscFiles& files, const DiscModel& disc, const DiscLayou
   const char* info_field = vmg ? "vmgi_ea" : "vtsi_ea";
   const char* end_field = vmg ? "vmg_ea" : "vts_ea";
   const char* menu_field = vmg ? "vmgm_vobs_sa" : "vtsm_vobs_sa";
+  // A sector field of garbage is said to be one, not shown as a place on the disc.
+  auto field = [](std::uint32_t v) {
+    return v > 0x7FFFFFFF ? format("%u (out of range)", v) : format("%u", v);
+  };
 
   auto ifo_sectors = sectors_of(files, ifo), bup_sectors = sectors_of(files, l.stem + ".BUP");
   std::uint64_t info = std::uint64_t{l.info_ea} + 1;
   if (ifo_sectors && *ifo_sectors != info)
-    problems.push_back(format("%s: %s %u gives it %llu sectors, the file has %llu", where,
-                              info_field, l.info_ea, static_cast<ull>(info),
+    problems.push_back(format("%s: %s %s gives it %llu sectors, the file has %llu", where,
+                              info_field, field(l.info_ea).c_str(), static_cast<ull>(info),
                               static_cast<ull>(*ifo_sectors)));
   // What follows the IFO is placed by the IFO's size where the table's next
   // start agrees with it, and by the file's where the table's own end is wrong.
@@ -481,9 +485,9 @@ void check_layout(const DiscFiles& files, const DiscModel& disc, const DiscLayou
   const std::uint64_t m = sectors_of(files, menu_vob).value_or(0);
   std::uint64_t menu_start = l.menu_sa;
   if (m > 0 && l.menu_sa != info) {
-    problems.push_back(format("%s: %s %u, %s (%llu sectors) follows the IFO at sector %llu", where,
-                              menu_field, l.menu_sa, menu_vob.c_str(), static_cast<ull>(m),
-                              static_cast<ull>(info)));
+    problems.push_back(format("%s: %s %s, %s (%llu sectors) follows the IFO at sector %llu", where,
+                              menu_field, field(l.menu_sa).c_str(), menu_vob.c_str(),
+                              static_cast<ull>(m), static_cast<ull>(info)));
     menu_start = info;
   }
   const bool menu_whole = m > 0 && menu && cells_end(*menu) == m;
@@ -495,11 +499,11 @@ void check_layout(const DiscFiles& files, const DiscModel& disc, const DiscLayou
       menu_expected.sectors = std::uint64_t{l.end} + 1 - bup - menu_start;
     if (l.end == end || menu_missing) return;
     if (m == 0 || menu_whole) {
-      problems.push_back(
-          format("%s: %s %u, the files end at sector %llu (the IFO's %llu sectors, "
-                 "%s's %llu, the backup's %llu)",
-                 where, end_field, l.end, static_cast<ull>(end), static_cast<ull>(info),
-                 menu_vob.c_str(), static_cast<ull>(m), static_cast<ull>(bup)));
+      problems.push_back(format(
+          "%s: %s %s, the files end at sector %llu (the IFO's %llu sectors, "
+          "%s's %llu, the backup's %llu)",
+          where, end_field, field(l.end).c_str(), static_cast<ull>(end), static_cast<ull>(info),
+          menu_vob.c_str(), static_cast<ull>(m), static_cast<ull>(bup)));
       if (m > 0) menu_expected = {m, true};
     }
     return;
@@ -509,11 +513,11 @@ void check_layout(const DiscFiles& files, const DiscModel& disc, const DiscLayou
   std::uint64_t title_start = l.title_sa;
   if (!menu_missing && l.title_sa != info + m && (m == 0 || menu_whole)) {
     problems.push_back(
-        m == 0 ? format("%s: vtstt_vobs_sa %u, the title VOBs follow the IFO at sector %llu", where,
-                        l.title_sa, static_cast<ull>(info))
-               : format("%s: vtstt_vobs_sa %u, the title VOBs follow %s (%llu sectors from sector "
+        m == 0 ? format("%s: vtstt_vobs_sa %s, the title VOBs follow the IFO at sector %llu", where,
+                        field(l.title_sa).c_str(), static_cast<ull>(info))
+               : format("%s: vtstt_vobs_sa %s, the title VOBs follow %s (%llu sectors from sector "
                         "%llu) at sector %llu",
-                        where, l.title_sa, menu_vob.c_str(), static_cast<ull>(m),
+                        where, field(l.title_sa).c_str(), menu_vob.c_str(), static_cast<ull>(m),
                         static_cast<ull>(menu_start), static_cast<ull>(info + m)));
     title_start = info + m;
     menu_expected = {m, true};
@@ -529,9 +533,9 @@ void check_layout(const DiscFiles& files, const DiscModel& disc, const DiscLayou
   const std::uint64_t end = title_start + t + bup - 1;
   if (l.end != end && titles && cells_end(*titles) == t) {
     problems.push_back(
-        format("%s: vts_ea %u, the files end at sector %llu (the title VOBs' %llu "
+        format("%s: vts_ea %s, the files end at sector %llu (the title VOBs' %llu "
                "sectors from sector %llu, then the backup's %llu)",
-               where, l.end, static_cast<ull>(end), static_cast<ull>(t),
+               where, field(l.end).c_str(), static_cast<ull>(end), static_cast<ull>(t),
                static_cast<ull>(title_start), static_cast<ull>(bup)));
     title_expected = {t, true};
   } else if (std::uint64_t{l.end} + 1 > bup + title_start) {

@@ -308,7 +308,9 @@ struct Damage {
 std::function<void(const DiscCopy&)> shift_field(const std::string& stem, std::size_t offset,
                                                  int delta) {
   return [=](const DiscCopy& c) {
-    c.edit_ifo(stem, [&](auto& b) { put_be32(b, offset, get_be32(b, offset) + delta); });
+    c.edit_ifo(stem, [&](auto& b) {
+      put_be32(b, offset, get_be32(b, offset) + static_cast<std::uint32_t>(delta));
+    });
   };
 }
 
@@ -530,6 +532,9 @@ const std::vector<Damage>& damages() {
        "VTS_01_0.IFO: vts_ea 537, the files end at sector 536 (the title VOBs' 519 sectors from "
        "sector 9, then the backup's 9)",
        true},
+      {"the title set's end address past 2^31, as garbage gives", "",
+       shift_field("VTS_01_0", 0x0C, -600),
+       "VTS_01_0.IFO: vts_ea 4294967232 (out of range), the files end at sector 536", true},
       {"the title set IFO's end address off by one", "", shift_field("VTS_01_0", 0x1C, 1),
        "VTS_01_0.IFO: vtsi_ea 9 gives it 10 sectors, the file has 9", true},
       {"the title VOBs' start sector off, no menu VOB", "", shift_field("VTS_01_0", 0xC4, 1),
