@@ -49,6 +49,13 @@ std::optional<std::uint64_t> decimal_value(std::string_view value) {
   return std::stoull(std::string(value));
 }
 
+std::string size_words(std::uint64_t sectors) {
+  const double kib = static_cast<double>(sectors) * 2;
+  return format("%llu sector%s, ", static_cast<unsigned long long>(sectors),
+                sectors == 1 ? "" : "s") +
+         (kib < 1024 ? format("%.0f KiB", kib) : format("%.1f MiB", kib / 1024));
+}
+
 bool all_zero(const std::vector<std::uint8_t>& b) {
   return std::all_of(b.begin(), b.end(), [](std::uint8_t x) { return x == 0; });
 }
@@ -275,11 +282,7 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
     // The last sector of the video manager, the title set or their IFO.
     if (key == "vmg_ea" || key == "vmgi_ea" || key == "vts_ea" || key == "vtsi_ea")
       if (auto v = decimal_value(value)) {
-        const std::uint64_t sectors = *v + 1;
-        const double kib = static_cast<double>(sectors) * 2;
-        return format("%llu sectors, ", static_cast<unsigned long long>(sectors)) +
-               (kib < 1024 ? format("%.0f KiB", kib) : format("%.1f MiB", kib / 1024)) +
-               "; computed by the assembly";
+        return size_words(*v + 1) + "; computed by the assembly";
       }
     return "computed by the assembly";
   }
@@ -293,6 +296,20 @@ std::string value_annotation(std::string_view section, std::string_view key,
   return words(section, key, value);
 }
 
+namespace {
+
+// A cell's last sector, with its first beside it: the cell's size.
+std::string cell_size_words(const ProfileFile& list, const std::string& section,
+                            const std::string& key, const std::string& value) {
+  if (!ends_with(to_lower(key), "_cp_ea")) return {};
+  auto first = decimal_value(list.get(section, key.substr(0, key.size() - 2) + "sa", ""));
+  auto last = decimal_value(value);
+  if (!first || !last || *last < *first) return {};
+  return "the cell's last sector: " + size_words(*last - *first + 1);
+}
+
+}  // namespace
+
 void annotate_list_file(ProfileFile& list) {
   for (const std::string& section : list.section_names())
     for (const std::string& key : list.keys(section)) {
@@ -300,6 +317,7 @@ void annotate_list_file(ProfileFile& list) {
       // Values the disassembler writes have no comment; one that has is left alone.
       if (value.find(';') != std::string::npos) continue;
       std::string text = words(to_lower(section), to_lower(key), value);
+      if (text.empty()) text = cell_size_words(list, section, key, value);
       if (!text.empty()) list.set(section, key, value + "  ; " + text);
     }
 }

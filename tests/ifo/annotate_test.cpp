@@ -71,11 +71,16 @@ TEST(Annotation, TheListFileGetsItsWordsAfterASemicolonOnce) {
   ProfileFile list;
   list.parse(
       "[vtsi_mat]\nvts_id=DVDVIDEO-VTS\nvts_v_atr=5300\n[vts_pgcit01]\n"
-      "vts_pgc_post1=3002000000010000 ; mine\n");
+      "vts_pgc_post1=3002000000010000 ; mine\n[vts_c_adt]\nc_001_vob001_vts_cp_sa=0\n"
+      "c_001_vob001_vts_cp_ea=511\nc_002_vob001_vts_cp_ea=7\n");
   annotate_list_file(list);
+  // A cell's size needs both its sectors.
   EXPECT_EQ(list.serialize(),
             "[vtsi_mat]\nvts_id=DVDVIDEO-VTS\nvts_v_atr=5300  ; MPEG-2 720x576 4:3 PAL\n"
-            "[vts_pgcit01]\nvts_pgc_post1=3002000000010000 ; mine\n");
+            "[vts_pgcit01]\nvts_pgc_post1=3002000000010000 ; mine\n[vts_c_adt]\n"
+            "c_001_vob001_vts_cp_sa=0\n"
+            "c_001_vob001_vts_cp_ea=511  ; the cell's last sector: 512 sectors, 1.0 MiB\n"
+            "c_002_vob001_vts_cp_ea=7\n");
 }
 
 }  // namespace
