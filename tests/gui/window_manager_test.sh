@@ -83,6 +83,16 @@ active_after() {
   echo "$now"
 }
 
+# Waits until the active window is one named $1; prints it, or nothing.
+active_named() {
+  local now
+  for _ in $(seq 100); do
+    now=$(active_window)
+    [[ $now != 0x0 && $(xdotool getwindowname "$now" 2>/dev/null) == "$1" ]] && echo "$now" && return
+    sleep 0.05
+  done
+}
+
 # A message box over a file dialog: a name that is not there typed into the
 # Open dialog brings the dialog's own "File not found" box. It is on top and
 # active, a click on the file dialog behind does not bury it, its OK button
@@ -93,8 +103,8 @@ id=$(window_of "$pid")
 [[ -n $id ]] || fail "modal: no window"
 main=$(printf '0x%x' "$id")
 xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+o
-dialog=$(active_after "$main")
-[[ $(xdotool getwindowname "$dialog") == Open ]] || fail "modal: no Open dialog"
+dialog=$(active_named Open)
+[[ -n $dialog ]] || fail "modal: no Open dialog"
 xdotool type --delay 10 nosuch.VOB
 xdotool key Return
 box=$(active_after "$dialog")
@@ -113,6 +123,46 @@ xdotool key Escape
 xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+q
 wait "$pid" || fail "modal: exit status $?"
 echo "PASS message box over the file dialog"
+
+# A title taken off the disc overview by keyboard, as a person would: Find
+# (Ctrl+F) selects the title's line, Tab reaches Extract, and each dialog in
+# turn (the choices, the folder, the planned names) is on top and takes the
+# keys. The window writes what the command line writes.
+disc=$(dirname "$vob")
+"$quillon" "$disc" >"$work/title.log" 2>&1 &
+pid=$!
+id=$(window_of "$pid")
+[[ -n $id ]] || fail "title: no window"
+main=$(printf '0x%x' "$id")
+xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+f
+find=$(active_named Find)
+[[ -n $find ]] || fail "title: Ctrl+F opened no Find dialog"
+[[ $(top_window) == "$find" ]] || fail "title: the Find dialog is not on top"
+xdotool type --delay 5 "Title 1:"
+xdotool key Return
+[[ $(active_after "$find") == "$main" ]] || fail "title: Find did not close"
+xdotool key Tab Tab space
+choices=$(active_named "Extract title 1")
+[[ -n $choices ]] || fail "title: Extract on the title line did not offer the title's choices"
+xdotool key Return
+folder=$(active_named "Extract title 1 into folder")
+[[ -n $folder ]] || fail "title: no folder dialog"
+mkdir -p "$work/window-title" "$work/cli-title"
+xdotool key ctrl+a
+xdotool type --delay 5 "$work/window-title"
+xdotool key Return
+question=$(active_named Extract)
+[[ -n $question ]] || fail "title: no question with the planned names"
+[[ $(top_window) == "$question" ]] || fail "title: the question is not on top"
+xdotool key Return
+[[ -n $(active_named "$disc - DVD Quillon Tool") ]] || fail "title: the question did not close"
+for _ in $(seq 100); do [[ -s $work/window-title/title01.txt ]] && break; sleep 0.05; done
+[[ $(xdotool getwindowname "$id") == "$disc - DVD Quillon Tool" ]] || fail "title: the window no longer names the disc"
+xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+q
+wait "$pid" || fail "title: exit status $?"
+"$quillon" extract "$disc" --title 1 -d "$work/cli-title" 2>"$work/cli-title.err" || fail "title: the command line failed"
+diff -r "$work/window-title" "$work/cli-title" >"$work/title.diff" || fail "title: the window wrote other files: $(head -3 "$work/title.diff")"
+echo "PASS a title by keyboard from the disc overview"
 
 # Large fonts on a small screen: at 144 and 192 dpi on 1024 x 600 the window
 # opens inside the screen and its least size fits it (the buttons wrap).
