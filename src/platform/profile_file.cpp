@@ -1,6 +1,8 @@
 #include "platform/profile_file.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/file.h"
@@ -21,14 +23,30 @@ std::string to_upper(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// Each byte with A-Z folded to a-z: a table, so that hashing and comparing a
+// name costs no branch per character (the list file's lookups are the hot
+// path of a disassembly of many thousand keys).
+constexpr std::array<unsigned char, 256> kFolded = [] {
+  std::array<unsigned char, 256> t{};
+  for (std::size_t i = 0; i < t.size(); ++i)
+    t[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i - 'A' + 'a' : i);
+  return t;
+}();
+
+unsigned char fold(char c) {
+  return kFolded[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
+  // Names of one case are the common case: one comparison of the bytes.
+  if (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
   return true;
 }
 
@@ -65,14 +83,10 @@ constexpr std::size_t kMaxBlocks = std::size_t{1} << 12;
 // Writes and reads go through a buffer of this size instead of the whole text.
 constexpr std::size_t kIoChunk = 65536;
 
-char fold(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::uint32_t folded_hash(std::string_view s) {
   std::uint64_t h = 14695981039346656037ull;
   for (char c : s) {
-    h ^= static_cast<unsigned char>(fold(c));
+    h ^= fold(c);
     h *= 1099511628211ull;
   }
   // The low bits pick the slot: mix the high ones into them.
@@ -90,24 +104,29 @@ std::uint32_t checked_u32(std::size_t n) {
 // The slot holding a name equal to key (ignoring case), else the free slot
 // where it would go. table is never full.
 template <class NameOf>
-std::size_t probe(const std::vector<std::uint32_t>& table, std::string_view key, NameOf name_of) {
+std::size_t probe(const std::vector<std::uint32_t>& table, std::string_view key, std::uint32_t hash,
+                  NameOf name_of) {
   const std::size_t mask = table.size() - 1;
-  for (std::size_t i = folded_hash(key) & mask;; i = (i + 1) & mask)
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask)
     if (table[i] == 0 || iequals(name_of(table[i] - 1), key)) return i;
 }
+template <class NameOf>
+std::size_t probe(const std::vector<std::uint32_t>& table, std::string_view key, NameOf name_of) {
+  return probe(table, key, folded_hash(key), name_of);
+}
 
-// Puts number n (whose name is name_of(n)) into table, doubling the table first
-// when count names would fill more than half of it.
+// Puts number n (whose name is name_of(n), hashed as hash) into table,
+// doubling the table first when count names would fill more than half of it.
 template <class NameOf>
 void insert_slot(std::vector<std::uint32_t>& table, std::size_t n, std::size_t count,
-                 NameOf name_of) {
+                 std::uint32_t hash, NameOf name_of) {
   if (2 * count > table.size()) {
     std::vector<std::uint32_t> grown(std::max<std::size_t>(16, 2 * table.size()), 0);
     for (std::uint32_t v : table)
       if (v) grown[probe(grown, name_of(v - 1), name_of)] = v;
     table.swap(grown);
   }
-  table[probe(table, name_of(n), name_of)] = static_cast<std::uint32_t>(n + 1);
+  table[probe(table, name_of(n), hash, name_of)] = static_cast<std::uint32_t>(n + 1);
 }
 
 }  // namespace
@@ -202,7 +221,8 @@ void ProfileFile::parse_line(std::string_view line, std::size_t& current) {
   Section& s = sections_[current];
   // The first occurrence of a repeated key is the one a lookup finds; the
   // others stay in their place for keys() and the next save.
-  add_entry(s, key, value, find_key(s, key) == kNoSection);
+  const std::uint32_t hash = folded_hash(key);
+  add_entry(s, key, value, find_key(s, key, hash) == kNoSection, hash);
 }
 
 template <class Emit>
@@ -247,10 +267,14 @@ OutputResult ProfileFile::save(const std::string& path, const OutputPolicy& poli
 }
 
 std::size_t ProfileFile::find_section(std::string_view section) const {
+  if (last_section_ < sections_.size() && iequals(sections_[last_section_].name, section))
+    return last_section_;
   if (section_slots_.empty()) return kNoSection;
   std::uint32_t v = section_slots_[probe(
       section_slots_, section, [&](std::size_t n) { return std::string_view(sections_[n].name); })];
-  return v ? v - 1 : kNoSection;
+  if (!v) return kNoSection;
+  last_section_ = v - 1;
+  return last_section_;
 }
 
 std::size_t ProfileFile::find_or_add(std::string_view section) {
@@ -259,15 +283,20 @@ std::size_t ProfileFile::find_or_add(std::string_view section) {
   n = sections_.size();
   checked_u32(n + 1);
   sections_.push_back(Section{std::string(section), {}, {}});
-  insert_slot(section_slots_, n, sections_.size(),
+  insert_slot(section_slots_, n, sections_.size(), folded_hash(section),
               [&](std::size_t i) { return std::string_view(sections_[i].name); });
   return n;
 }
 
 std::size_t ProfileFile::find_key(const Section& s, std::string_view key) const {
+  return find_key(s, key, folded_hash(key));
+}
+
+std::size_t ProfileFile::find_key(const Section& s, std::string_view key,
+                                  std::uint32_t hash) const {
   if (s.index.empty()) return kNoSection;
   std::uint32_t v =
-      s.index[probe(s.index, key, [&](std::size_t n) { return key_of(s.entries[n]); })];
+      s.index[probe(s.index, key, hash, [&](std::size_t n) { return key_of(s.entries[n]); })];
   return v ? v - 1 : kNoSection;
 }
 
@@ -280,8 +309,8 @@ const ProfileFile::Entry* ProfileFile::find_entry(std::string_view section,
   return e == kNoSection ? nullptr : &s.entries[e];
 }
 
-void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view value,
-                            bool indexed) {
+void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view value, bool indexed,
+                            std::uint32_t hash) {
   const std::uint32_t key_len = checked_u32(key.size());
   const std::uint32_t value_len = checked_u32(value.size());
   checked_u32(s.entries.size() + 1);
@@ -292,7 +321,7 @@ void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view v
   s.entries.push_back({ref, key_len, value_len, value_len});
   live_ += std::size_t{key_len} + value_len;
   if (indexed)
-    insert_slot(s.index, s.entries.size() - 1, s.entries.size(),
+    insert_slot(s.index, s.entries.size() - 1, s.entries.size(), hash,
                 [&](std::size_t n) { return key_of(s.entries[n]); });
 }
 
@@ -340,9 +369,10 @@ bool ProfileFile::has(std::string_view section, std::string_view key) const {
 
 void ProfileFile::set(std::string_view section, std::string_view key, std::string_view value) {
   Section& s = sections_[find_or_add(section)];
-  std::size_t n = find_key(s, key);
+  const std::uint32_t hash = folded_hash(key);
+  std::size_t n = find_key(s, key, hash);
   if (n == kNoSection) {
-    add_entry(s, key, value, true);
+    add_entry(s, key, value, true, hash);
     n = s.entries.size() - 1;
   } else {
     store_value(s.entries[n], value);
@@ -353,7 +383,8 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
 
 void ProfileFile::add(std::string_view section, std::string_view key, std::string_view value) {
   Section& s = sections_[find_or_add(section)];
-  add_entry(s, key, value, find_key(s, key) == kNoSection);
+  const std::uint32_t hash = folded_hash(key);
+  add_entry(s, key, value, find_key(s, key, hash) == kNoSection, hash);
   break_no_line(s.entries.back());
 }
 
@@ -365,6 +396,7 @@ void ProfileFile::break_no_line(const Entry& e) {
 }
 
 void ProfileFile::clear() {
+  last_section_ = kNoSection;
   sections_.clear();
   section_slots_.clear();
   arena_.clear();

@@ -94,8 +94,11 @@ class ProfileFile {
   std::size_t find_section(std::string_view section) const;
   std::size_t find_or_add(std::string_view section);
   std::size_t find_key(const Section& s, std::string_view key) const;
-  // indexed: whether lookups find this entry (false for a repeat of a key).
-  void add_entry(Section& s, std::string_view key, std::string_view value, bool indexed);
+  // The same with the key's hash given, so that an insert after it hashes once.
+  std::size_t find_key(const Section& s, std::string_view key, std::uint32_t hash) const;
+  // indexed: whether lookups find this entry (false for a repeat of a key); hash is the key's.
+  void add_entry(Section& s, std::string_view key, std::string_view value, bool indexed,
+                 std::uint32_t hash);
   void break_no_line(const Entry& e);
   void store_value(Entry& e, std::string_view value);
   void compact();
@@ -105,6 +108,8 @@ class ProfileFile {
 
   std::vector<Section> sections_;
   std::vector<std::uint32_t> section_slots_;  // as Section::index, over sections_
+  // The section found last: a disassembly writes key after key into one section.
+  mutable std::size_t last_section_ = kNoSection;
   Arena arena_;
   std::size_t live_ = 0;   // arena bytes entries hold
   std::size_t waste_ = 0;  // arena bytes left behind by values that moved
