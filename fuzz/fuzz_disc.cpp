@@ -31,6 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DiscInMemory disc;
   for (std::size_t p = 0; p < parts.size(); ++p) disc.add(names[p], parts[p]);
   DiscModel model = read_disc(disc);
+  // The overview's lines and JSON print each title, chapter, cell and menu the
+  // same way: past a few of each they reach no new code, and a hostile disc's
+  // 99 titles of 999 chapters would spend the run in printing them.
+  constexpr std::size_t kShown = 8;
+  auto cap = [](auto& list) {
+    if (list.size() > kShown) list.resize(kShown);
+  };
+  cap(model.titles);
+  for (DiscTitle& t : model.titles) {
+    cap(t.chapters);
+    cap(t.cells);
+  }
+  for (DiscMenus& m : model.menus) cap(m.menus);
+  cap(model.problems);
   Listing lines;
   list_disc(model, lines);
   std::string json = disc_json(model);

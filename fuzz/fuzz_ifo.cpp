@@ -9,6 +9,7 @@
 
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_drivers.h"
+#include "ifo/values.h"
 #include "ifo/whole_file.h"
 #include "platform/file.h"
 #include "session/session.h"
@@ -45,6 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!disassemble_page(c, "VTS_01_0.INI") || road == 1) return 0;
+  // A count far beyond the records the list file holds (65,535 chains, most of
+  // them empty) would be assembled record by record; past a few hundred that
+  // reaches no new code, so the assembly here takes at most kMaxCount of each.
+  constexpr std::int64_t kMaxCount = 300;
+  ProfileFile& list = s.ifo.list_file;
+  for (const std::string& section : list.section_names())
+    for (const std::string& key : list.keys(section)) {
+      if (key.size() < 3 || key.compare(key.size() - 3, 3, "_ns") != 0) continue;
+      if (read_decimal(list.get(section, key, "0")) > kMaxCount)
+        list.set(section, key, std::to_string(kMaxCount));
+    }
   // No directory of that name: the assembly finds no video object files.
   ByteWriter image;
   assemble_ifo(c, side, "/nonexistent/quillon-fuzz/VTS_01_0.IFO", image);

@@ -134,9 +134,11 @@ VobScan scan_vobs(const VobSpace& space, const std::function<bool(std::uint64_t)
   VobScan scan;
   scan.sectors = space.sectors();
   scan.nav.assign(scan.sectors, false);
-  // A mebibyte at a time: one read per block, never one per sector.
+  // A mebibyte at a time: one read per block, never one per sector; no more
+  // than the space holds (a menu of a few sectors takes a few sectors).
   constexpr std::size_t kBlock = 512;
-  std::vector<std::uint8_t> block(kBlock * 2048);
+  std::vector<std::uint8_t> block(
+      static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, scan.sectors)) * 2048);
   VobStreams* vob = &scan.vobs[0];
   for (std::uint64_t first = 0; first < scan.sectors;) {
     std::size_t want =
