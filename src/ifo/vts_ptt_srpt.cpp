@@ -215,7 +215,7 @@ void assemble_vts_ptt_srpt(IfoContext& c, const IfoTable&) {
   if (!has_section(c, kSection)) return;
   auto count = lookup_value(c, kSection, "vts_ttu_ns");
   if (!count) {
-    c.shell.message_box("vts_ttu_ns", "IFO assembler error!", MessageType::ok);
+    report_missing(c, kSection, "vts_ttu_ns", "IFO assembler error!");
     return;
   }
   auto units_read = read_table_count(c, kSection, "vts_ttu_ns", kCaption, kMaxUnits);

@@ -276,7 +276,8 @@ TEST(PartOfTitleAssembly, UnitsWithoutStartKeysMissingCountAndFieldsTooNarrow) {
   EXPECT_EQ(std::vector<std::uint8_t>(tab.begin() + 12, tab.end()), entry(1, 1));
 
   auto none = assemble_text(t, "VTS_01_0", units_text("ttu_sa01=12\n"));
-  EXPECT_EQ(captions(t.shell), std::vector<std::string>{"IFO assembler error!: vts_ttu_ns"});
+  EXPECT_EQ(captions(t.shell),
+            std::vector<std::string>{"IFO assembler error!: vts_ttu_ns in [vts_ptt_srpt]"});
   EXPECT_EQ(be32_at(none.ifo, vtsi::kPttSrptSa), 0u);
 
   // A program chain number beyond 16 bits or a program beyond 8 is said and

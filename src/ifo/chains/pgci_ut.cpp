@@ -203,7 +203,8 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
     auto lcd = lookup_value(c, ut_section, key + "lcd");
     if (!lcd) {
       c.shell.message_box(
-          format("%s_PGCI_UT is missing AN %s_lu_srpnn_lcd statuement", n.upper, n.lower),
+          format("%s_PGCI_UT is missing AN %s_lu_srpnn_lcd statuement (in [%s]: %slcd)", n.upper,
+                 n.lower, ut_section.c_str(), key.c_str()),
           kFormatCaption, MessageType::ok);
       return;
     }
@@ -211,7 +212,8 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
     auto exst = lookup_value(c, ut_section, key + "exst");
     if (!exst) {
       c.shell.message_box(
-          format("%s_PGCI_UT is missing an %s_lu_srpnn_exst statuement", n.upper, n.lower),
+          format("%s_PGCI_UT is missing an %s_lu_srpnn_exst statuement (in [%s]: %sexst)", n.upper,
+                 n.lower, ut_section.c_str(), key.c_str()),
           kFormatCaption, MessageType::ok);
       return;
     }
@@ -223,8 +225,9 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
 
   const std::string prefix = format("%s_pgc_", n.lower);
   const std::string cat_key = format("%s_lui_pgc_cat", n.lower);
-  auto missing = [&](const std::string& key) {
-    c.shell.message_box(format("%s_LU: is missing the %s statement", n.upper, key.c_str()),
+  auto missing = [&](const std::string& key, const std::string& section) {
+    c.shell.message_box(format("%s_LU: is missing the %s statement (in %s)", n.upper, key.c_str(),
+                               section_place(section).c_str()),
                         kFormatCaption, MessageType::ok);
   };
   for (std::size_t i = 1; i <= st.units.size(); ++i) {
@@ -238,7 +241,7 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
         unit.same_as = it->second;
         continue;
       }
-      missing(key);
+      missing(key, lu_section);
       return;
     }
     if (start) own.emplace(*start, static_cast<int>(i - 1));
@@ -250,7 +253,7 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
       std::string section = format("%s_lu%02zu_%02zu", n.lower, i, j);
       auto cat = lookup_value(c, section, cat_key);
       if (!cat) {
-        missing(cat_key);
+        missing(cat_key, section);
         return;
       }
       auto chain_sa = lookup_value(c, section, sa_key);

@@ -475,24 +475,28 @@ TEST_F(ChainTables, MenuTableReaderValuesAndStops) {
       // The x is read as a digit here: "x8" gives 0x18. One character is the code with a 0.
       {unit("e", "x8"), {}, {0, 1, 0, 0, 0, 0, 1, 11, 'e', 0, 0, 0x18}},
       {"[@_pgci_ut]\n@_lu_ns=1\n@_lu_srp01_exst=80\n",
-       {"Illegal source format!: #_PGCI_UT is missing AN @_lu_srpnn_lcd statuement"},
+       {"Illegal source format!: #_PGCI_UT is missing AN @_lu_srpnn_lcd statuement (in "
+        "[@_pgci_ut]: @_lu_srp01_lcd)"},
        {}},
       {"[@_pgci_ut]\n@_lu_ns=1\n@_lu_srp01_lcd=en\n",
-       {"Illegal source format!: #_PGCI_UT is missing an @_lu_srpnn_exst statuement"},
+       {"Illegal source format!: #_PGCI_UT is missing an @_lu_srpnn_exst statuement (in "
+        "[@_pgci_ut]: @_lu_srp01_exst)"},
        {}},
       // A unit without its chain count: the table keeps the unit, without chains.
       {"[@_pgci_ut]\n@_lu_ns=1\n@_lu_srp01_lcd=en\n@_lu_srp01_exst=80\n",
-       {"Illegal source format!: #_LU: is missing the @_lui01_pgci_srp_ns statement"},
+       {"Illegal source format!: #_LU: is missing the @_lui01_pgci_srp_ns statement (in [@_lu])"},
        {0, 1, 0, 0, 0, 0, 0, 23, 'e', 'n', 0, 0x80, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 7}},
       {"[@_pgci_ut]\n@_lu_ns=1\n@_lu_srp01_lcd=en\n@_lu_srp01_exst=80\n[@_lu]\n"
        "@_lui01_pgci_srp_ns=1\n",
-       {"Illegal source format!: #_LU: is missing the @_lui_pgc_cat statement"},
+       {"Illegal source format!: #_LU: is missing the @_lui_pgc_cat statement (in [@_lu01_01], "
+        "menu chain 1 of language unit 1)"},
        {0, 1, 0, 0, 0, 0, 0, 23}},
       // A count beyond its 16-bit field is cut to it, and the second unit then stops the table.
       {"[@_pgci_ut]\n@_lu_ns=70000\n@_lu_srp01_lcd=en\n@_lu_srp01_exst=80\n",
        {"Illegal source format!: In [@_pgci_ut] @_lu_ns=70000 does not fit its 16-bit field; "
         "65535 are read",
-        "Illegal source format!: #_PGCI_UT is missing AN @_lu_srpnn_lcd statuement"},
+        "Illegal source format!: #_PGCI_UT is missing AN @_lu_srpnn_lcd statuement (in "
+        "[@_pgci_ut]: @_lu_srp02_lcd)"},
        {0, 1, 0, 0, 0, 0, 0, 23}},
   };
   for (const MenuSide& side : kSides) {
