@@ -515,10 +515,16 @@ bool OutputFile::finish(Finish how) {
       }
     } else if (err == 0 && how == Finish::partial) {
       char name[kPartialName];
-      if (rename_partial(temp_.c_str(), final_.c_str(), name) == 0)
+      if (rename_partial(temp_.c_str(), final_.c_str(), name) == 0) {
         partial_ = name;
-      else
+      } else if (errno == EEXIST) {
+        // Nine older parts are there: they are not replaced, and this one is not kept.
+        why = "its parts " + final_ +
+              ".partial to .partial-9 exist already; what was written is "
+              "removed";
+      } else {
         err = errno;
+      }
     } else if (err == 0 && rename_new(temp_.c_str(), final_.c_str()) != 0) {
       err = errno;
       // Something took the name since create: it is not ours to replace.

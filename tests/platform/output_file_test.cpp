@@ -307,6 +307,17 @@ TEST(OutputFile, OnlyCompleteContentReplacesAFile) {
   }
   EXPECT_EQ(read_text(s.out("new.AC3.partial")), "part");
   EXPECT_FALSE(exists_as_anything(s.out("new.AC3")));
+  for (int k = 4; k <= 9; ++k) write_text(s.out("new.AC3.partial-" + std::to_string(k)), "older");
+  {
+    OutputFile out = OutputFile::create(s.out("new.AC3"), s.policy);
+    out.write(std::string_view("tenth"));
+    EXPECT_FALSE(out.keep_partial());
+    EXPECT_EQ(out.message(),
+              "Can not write " + s.out("new.AC3") + ": its parts " + s.out("new.AC3") +
+                  ".partial to .partial-9 exist already; what was written is removed");
+  }
+  EXPECT_EQ(read_text(s.out("new.AC3.partial-9")), "older");
+  EXPECT_EQ(leftovers(s.dir.path()), std::vector<std::string>{});
   {
     // A moved output is one output.
     OutputFile a = OutputFile::create(s.out("moved.txt"), s.policy);
