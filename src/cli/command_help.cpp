@@ -167,7 +167,9 @@ std::span<const CommandHelp> command_help() {
         "with --title N: titleNN-video.m2v; titleNN-audioA-LANG.ac3/.dts/.mpa/.wav (A as a "
         "player counts the streams, 1-8); titleNN-subtitleS-LANG.idx and .sub (S 1-32); "
         "titleNN.chapters.xml (Matroska) and titleNN.chapters.txt (CHAPTER01=...); titleNN.txt, "
-        "every output with its language and the audio delays"}},
+        "every output with its language and the audio delays",
+        "NAME.partial: what a run that stopped (a cancel, an interrupt, a bad record, a full "
+        "disk) wrote of a new output, never under the output's own name"}},
       {"disc",
        "The whole disc at a glance: titles, chapters, cells, streams, menus, and the problems "
        "found when the IFO files are checked against the VOB files. PATH is a VIDEO_TS folder, "
