@@ -72,6 +72,23 @@ bool shares_earlier_unit(const std::vector<AssembledLanguageUnit>& units, std::s
 
 }  // namespace
 
+namespace {
+// The search pointers inside the table, without the units they name.
+std::vector<LanguageUnitPointer> unit_pointers(Bytes table, std::uint16_t count) {
+  std::vector<LanguageUnitPointer> pointers;
+  ByteReader r(table);
+  const std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
+  for (std::size_t i = 1; i <= inside; ++i) {
+    const std::size_t at = pointer_at(i);
+    LanguageUnitPointer& p = pointers.emplace_back();
+    p.code = {r.u8_at(at), r.u8_at(at + 1)};
+    p.existence = r.u8_at(at + 3);
+    p.start = r.u32_at(at + 4);
+  }
+  return pointers;
+}
+}  // namespace
+
 PgciUt read_pgci_ut(Bytes table) {
   PgciUt u;
   // A count that lies inside a cut header is still the count: the language units' view
@@ -81,14 +98,7 @@ PgciUt read_pgci_ut(Bytes table) {
   u.end_address = r.u32_at(4);
   if (table.size() < kChainListHeader) return u;
   u.header_inside = true;
-  const std::size_t inside = entries_inside(table, kChainListHeader, u.count, kSearchPointer);
-  for (std::size_t i = 1; i <= inside; ++i) {
-    const std::size_t at = pointer_at(i);
-    LanguageUnitPointer& p = u.pointers.emplace_back();
-    p.code = {r.u8_at(at), r.u8_at(at + 1)};
-    p.existence = r.u8_at(at + 3);
-    p.start = r.u32_at(at + 4);
-  }
+  u.pointers = unit_pointers(table, u.count);
   ChainWalk walk(table);
   std::unordered_map<std::uint32_t, std::size_t> seen;  // unit start, the pointer that named it
   for (std::size_t i = 1; i <= u.pointers.size(); ++i) {
@@ -305,9 +315,11 @@ void write_pgci_ut(IfoContext& c, const IfoTable& t, ByteWriter& out) {
 // ---- The language units ------------------------------------------------------
 
 void view_pgci_lu_header(IfoContext& c, const IfoTable& t) {
-  const PgciUt ut = read_pgci_ut(state_of(c, t).table.data());
+  // The pointers alone: the contents page needs no chain read.
+  Bytes table = state_of(c, t).table.data();
   bool defined = false;
-  for (const LanguageUnitPointer& p : ut.pointers) defined = defined || p.start != 0;
+  for (const LanguageUnitPointer& p : unit_pointers(table, ByteReader(table).u16_at(0)))
+    defined = defined || p.start != 0;
   c.listing.add_line(defined ? t.title_line : t.absent_line);
 }
 
