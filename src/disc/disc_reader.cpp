@@ -394,10 +394,9 @@ DiscDomain menu_domain(const DiscFiles& files, const std::string& name, const st
   return d;
 }
 
-// A chain as the disc model takes it: one that lies outside the data, is cut before its
-// counts or shares another pointer's record stands for no chain.
+// A chain as the disc model takes it: one that lies outside the data or is cut before its
+// counts stands for no chain. Pointers that name one record are each that chain.
 const Pgc* chain_of(const ChainList& list, const PgciSearchPointer& sp) {
-  if (sp.shares) return nullptr;
   const Pgc& p = list.chains[sp.chain];
   return p.outside || !p.has_counts ? nullptr : &p;
 }

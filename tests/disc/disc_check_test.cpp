@@ -296,6 +296,30 @@ TEST(DiscTitles, ValuesAnOddDiscGivesAreShownSoundly) {
   }
 }
 
+TEST(DiscTitles, SearchPointersThatNameOneChainEachHaveIt) {
+  test::BuiltDisc disc = test::built_disc("--sets");
+  if (!disc.error.empty()) GTEST_SKIP() << disc.error;
+  DiscCopy copy(disc);
+  // Title set 2's third search pointer names the second's record, as a player reads it.
+  copy.edit_ifo("VTS_02_0", [](auto& b) {
+    std::size_t table = std::size_t{get_be32(b, 0xCC)} * 2048;
+    put_be32(b, table + 8 + 16 + 4, get_be32(b, table + 8 + 8 + 4));
+  });
+  DiscModel d = read(copy.video_ts());
+  std::vector<const DiscTitle*> set2;
+  for (const DiscTitle& t : d.titles)
+    if (t.title_set == 2) set2.push_back(&t);
+  ASSERT_EQ(set2.size(), 3u);
+  EXPECT_FALSE(has_problem(d, "is not in VTS 2")) << all_problems(d);
+  ASSERT_EQ(set2[2]->pgcs, std::vector<int>{3});
+  ASSERT_EQ(set2[2]->cells.size(), set2[1]->cells.size());
+  for (std::size_t i = 0; i < set2[2]->cells.size(); ++i) {
+    EXPECT_EQ(set2[2]->cells[i].first_sector, set2[1]->cells[i].first_sector);
+    EXPECT_EQ(set2[2]->cells[i].last_sector, set2[1]->cells[i].last_sector);
+  }
+  EXPECT_EQ(set2[2]->length_ms, set2[1]->length_ms);
+}
+
 struct Damage {
   const char* what;
   const char* disc;  // generator options
