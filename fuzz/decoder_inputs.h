@@ -14,6 +14,7 @@
 #include "stream/details.h"
 #include "stream/record_listing.h"
 #include "stream/sector.h"
+#include "stream/stream_form.h"
 #include "stream/sup_listing.h"
 #include "support/scripted_shell.h"
 
@@ -61,6 +62,9 @@ inline std::size_t run_record_input(const std::uint8_t* data, std::size_t size,
   show_subpicture_details(s.app.listing, part);
   show_video_es(s.app.listing, part);
   show_ac3_frame_header(s.app.listing, part);
+  // The judgement of the file's first records, over the whole input as a file.
+  const MemorySource file(Bytes(data, size));
+  stream_form_problem(file, "input");
   return lines;
 }
 
