@@ -375,14 +375,16 @@ OutputFile OutputFile::create(const std::string& target, const OutputPolicy& pol
       // Locked while it lives, then under the one name a later run looks for:
       // a run killed with no chance to remove it leaves it there unlocked.
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Where the name cannot be had (a live run's file, a file system
+        // without the no-replace rename or links), the unique name stays.
         std::string fixed = prefix + kTempMark;
-        if (rename_new(temp.c_str(), fixed.c_str()) != 0 && errno == EEXIST) {
+        if (rename_new(temp.c_str(), fixed.c_str()) == 0) {
+          temp = fixed;
+        } else if (errno == EEXIST) {
           if (std::optional<std::uint64_t> size = remove_leftover(fixed)) {
             out.note_ = format_leftover(fixed, out.final_, *size);
             if (rename_new(temp.c_str(), fixed.c_str()) == 0) temp = fixed;
           }
-        } else {
-          temp = fixed;
         }
       }
       out.slot_ = claim_slot(temp, target, out.existed_);

@@ -583,6 +583,15 @@ TEST(OutputFile, ARunKilledBeforeItsEndLeavesATemporaryTheNextRunRemoves) {
   EXPECT_EQ(read_text(s.out("elsewhere")), "kept");
   EXPECT_EQ(read_text(s.out(".t.AC3.0123456789ab")), "kept");
   ASSERT_EQ(::unlink(fixed.c_str()), 0);
+  ASSERT_EQ(::mkdir(fixed.c_str(), 0755), 0);
+  {
+    OutputFile a = OutputFile::create(target, s.policy);
+    EXPECT_EQ(a.note(), "");
+    a.write(std::string_view("beside a folder"));
+    EXPECT_TRUE(a.commit()) << a.message();
+  }
+  EXPECT_EQ(read_text(target), "beside a folder");
+  ASSERT_EQ(::rmdir(fixed.c_str()), 0);
   if (::geteuid() == 0) {
     write_text(fixed, "a stranger's");
     ASSERT_EQ(::chown(fixed.c_str(), 65534, 65534), 0);
