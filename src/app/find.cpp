@@ -6,6 +6,7 @@
 
 #include "app/file_commands.h"
 #include "app/go_to.h"
+#include "dvd/stream_kinds.h"
 #include "platform/format.h"
 #include "platform/page_buffer.h"
 #include "stream/record_listing.h"
@@ -35,6 +36,46 @@ std::optional<std::string> after_word(const std::string& text, std::string_view 
   if (text.size() > word.size() && std::isalnum(static_cast<unsigned char>(text[word.size()])))
     return std::nullopt;
   return trimmed(text.substr(word.size()));
+}
+
+constexpr std::uint16_t bit(SectorType t) {
+  return static_cast<std::uint16_t>(1u << t);
+}
+
+// Kinds by the names the record lines and list --json give them, and the short
+// ones people type.
+struct KindName {
+  const char* name;
+  std::uint16_t kinds;
+};
+constexpr std::uint16_t kAudio =
+    bit(sector_ac3) | bit(sector_dts) | bit(sector_sdds) | bit(sector_pcm) | bit(sector_mpeg_audio);
+constexpr KindName kKindNames[] = {
+    {"video", bit(sector_video)},
+    {"navigation", bit(sector_navigation)},
+    {"navigations", bit(sector_navigation)},
+    {"nav", bit(sector_navigation)},
+    {"subpicture", bit(sector_subpicture)},
+    {"sub-picture", bit(sector_subpicture)},
+    {"ac3", bit(sector_ac3)},
+    {"ac-3", bit(sector_ac3)},
+    {"ac-3 audio", bit(sector_ac3)},
+    {"dts", bit(sector_dts)},
+    {"sdds", bit(sector_sdds)},
+    {"lpcm", bit(sector_pcm)},
+    {"pcm", bit(sector_pcm)},
+    {"mpeg_audio", bit(sector_mpeg_audio)},
+    {"mpeg audio", bit(sector_mpeg_audio)},
+    {"mpa", bit(sector_mpeg_audio)},
+    {"audio", kAudio},
+    {"padding", bit(sector_padding)},
+    {"illegal", bit(sector_illegal)},
+};
+
+std::uint16_t kinds_named(const std::string& name) {
+  for (const KindName& k : kKindNames)
+    if (name == k.name) return k.kinds;
+  return 0;
 }
 
 bool compare_pts(FindQuery::Compare c, std::uint64_t pts, std::uint64_t want) {
@@ -154,6 +195,8 @@ bool record_matches(const FindQuery& q, std::uint64_t n, Bytes pair, Listing& sc
     });
   }
   const RecordFacts facts = examine_record(state, pair);
+  if (q.kind == FindQuery::Kind::sector_kind)
+    return facts.type < 16 && (q.kinds & (1u << facts.type)) != 0;
   if (!facts.pack) return false;
   if (q.kind == FindQuery::Kind::stream_id) return facts.stream_id == q.stream_id;
   return facts.pts && compare_pts(q.compare, *facts.pts, q.pts);
@@ -235,6 +278,20 @@ std::optional<FindQuery> parse_find_query(const std::string& query, std::string&
     q.kind = FindQuery::Kind::stream_id;
     q.stream_id = static_cast<std::uint8_t>(id & 0xFF);
     return q;
+  }
+  std::string kind_name = text;
+  if (auto rest = after_word(text, "kind")) kind_name = *rest;
+  if (const std::uint16_t kinds = kinds_named(kind_name)) {
+    q.kind = FindQuery::Kind::sector_kind;
+    q.kinds = kinds;
+    return q;
+  }
+  if (kind_name != text) {
+    error =
+        "Find: kind takes one of video, audio, ac3, dts, lpcm, mpa, sdds, navigation, "
+        "subpicture, padding or illegal, not '" +
+        kind_name + "'";
+    return std::nullopt;
   }
   if (auto rest = after_word(text, "pts")) {
     std::string v = *rest;

@@ -10,6 +10,9 @@
 namespace quillon {
 
 // What a query asks for. In the records view:
+//   "ac3", "audio", "nav", "kind video"
+//                              records of that kind (a name as the record lines
+//                              or list --json give it, or a short one)
 //   "stream 0x80", "id e0"     records of that stream or sub-stream id (hex)
 //   "pts 48600", "pts >= 900000" (also >, <=, <, =)
 //                              records whose PTS (90 kHz ticks) compares so
@@ -18,10 +21,11 @@ namespace quillon {
 //                              "navigations", "padding", "illegal"), "gop", ...
 // In every other view all of them are text to find in the lines shown.
 struct FindQuery {
-  enum class Kind { text, stream_id, pts };
+  enum class Kind { text, sector_kind, stream_id, pts };
   enum class Compare { equal, less, less_equal, greater, greater_equal };
   Kind kind = Kind::text;
-  std::string text;  // lower case
+  std::string text;         // lower case
+  std::uint16_t kinds = 0;  // one bit per sector type
   std::uint8_t stream_id = 0;
   Compare compare = Compare::equal;
   std::uint64_t pts = 0;
@@ -32,7 +36,8 @@ std::optional<FindQuery> parse_find_query(const std::string& query, std::string&
 
 inline constexpr const char* kFindHelp =
     "Text in the lines shown. In the records view, on every page:\n"
-    "    text of the record lines: video, ac-3, navigations, gop...\n"
+    "    a kind: video, audio, ac3, mpa, lpcm, dts, nav, subpicture, padding\n"
+    "    text of the record lines: gop, frame type 1...\n"
     "    stream 0x80: a stream or sub-stream id\n"
     "    pts 48600, pts >= 900000: a time stamp in 90 kHz ticks";
 

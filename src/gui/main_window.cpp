@@ -73,9 +73,11 @@ return.</li>
 <li><b>Go To</b> (<b>Ctrl+G</b>): jumps to a record by number in the view that is shown.</li>
 <li><b>Edit &gt; Find</b> (<b>Ctrl+F</b>), then <b>F3</b> / <b>Shift+F3</b> for the next or
 previous match: text in the lines shown. In the records view it looks through every page:
-text of the record lines (a kind such as <tt>ac-3</tt>, <tt>video</tt>, <tt>navigations</tt>),
-<tt>stream 0x80</tt> (a stream or sub-stream id) or <tt>pts &gt;= 900000</tt> (also
-<tt>pts N</tt>, <tt>&gt;</tt>, <tt>&lt;=</tt>, <tt>&lt;</tt>; 90 kHz ticks).</li>
+a kind (<tt>video</tt>, <tt>audio</tt>, <tt>ac3</tt>, <tt>mpa</tt>, <tt>lpcm</tt>,
+<tt>dts</tt>, <tt>nav</tt>, <tt>subpicture</tt>, <tt>padding</tt>), <tt>stream 0x80</tt> (a
+stream or sub-stream id), <tt>pts &gt;= 900000</tt> (also <tt>pts N</tt>, <tt>&gt;</tt>,
+<tt>&lt;=</tt>, <tt>&lt;</tt>; 90 kHz ticks), or any other text of the record lines
+(<tt>gop</tt>, <tt>frame type 1</tt>).</li>
 <li><b>Extract</b>: writes audio, video, MPEG stills or sub-pictures of the open file to
 elementary-stream files, or disassembles an open IFO file into an editable list file
 (<tt>.INI</tt>). On a title, chapter or cell line of the disc overview it takes that title

@@ -64,6 +64,10 @@ TEST(Find, RecordsAcrossPagesByStreamPtsAndKind) {
       {"stream 0x1e0", [](const Truth& r) { return r.id == 0xE0; }},
       {"stream 20", [](const Truth& r) { return r.id == 0x20; }},
       {"AC-3", [](const Truth& r) { return r.id == 0x80; }},
+      {"ac3", [](const Truth& r) { return r.id >= 0x80 && r.id <= 0x87; }},
+      {"kind mpa", [](const Truth& r) { return r.id >= 0xC0 && r.id <= 0xC7; }},
+      {"Audio", [](const Truth& r) { return r.id == 0x80 || r.id == 0xC0; }},
+      {"nav", [](const Truth& r) { return r.id == 0xBF; }},
       {"subpicture", [](const Truth& r) { return r.id >= 0x20 && r.id < 0x40; }},
       {"pts >= 500000", [](const Truth& r) { return r.pts && *r.pts >= 500000; }},
       {"PTS<50000", [](const Truth& r) { return r.pts && *r.pts < 50000; }},
@@ -82,6 +86,10 @@ TEST(Find, RecordsAcrossPagesByStreamPtsAndKind) {
     for (std::size_t k = 0; k <= want.size(); ++k) {
       ASSERT_TRUE(find_command(t.session(), c.query, false)) << t.shell.status_lines.back();
       got.push_back(selected_record(t));
+      // The status line says when the search went past the last record.
+      const bool wrapped = got.back() <= (k == 0 ? 0 : got[k - 1]);
+      EXPECT_EQ(t.shell.status_lines.back().find("past the last") != std::string::npos, wrapped)
+          << t.shell.status_lines.back();
     }
     std::vector<std::uint64_t> expect = want;
     // Record 0 itself is looked at last, when the search comes round to it.
@@ -92,8 +100,6 @@ TEST(Find, RecordsAcrossPagesByStreamPtsAndKind) {
     EXPECT_EQ(
         t.file().current_record,
         std::max<std::uint64_t>(16, std::min<std::uint64_t>((got.back() / 16 + 1) * 16, 519)));
-    EXPECT_NE(t.shell.status_lines.back().find("past the last"), std::string::npos)
-        << t.shell.status_lines.back();
     // Backward from record 0 goes round to the last match.
     open_path(t.session(), vob, false);
     t.listing().select(0);
@@ -117,6 +123,7 @@ TEST(Find, NothingFoundOrABadValueSaysSoAndLeavesTheSelection) {
       {"pts >= 8589934592", "pts takes a time stamp"},
       {"stream 0x2000", "a stream id is a hexadecimal number"},
       {"stream", "a stream id is a hexadecimal number"},
+      {"kind movies", "kind takes one of video, audio"},
       {"   ", "type what to find first"},
   };
   for (const Case& c : cases) {
