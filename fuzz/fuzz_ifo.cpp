@@ -1,12 +1,14 @@
 // Arbitrary bytes as an IFO file, in memory: the contents page, then by the
 // first byte's top two bits the Details of every line (0), or the disassembly
-// into the list file in memory (1), or that and the list file assembled again
-// into an object file in memory (2, 3). One road an execution keeps each one
+// into the list file in memory (1, its comments in words added), or that and
+// the list file assembled again into an object file in memory (2, 3; 3 with
+// the comments). One road an execution keeps each one
 // short. No file is touched.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ifo/annotate.h"
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_drivers.h"
 #include "ifo/values.h"
@@ -45,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : page) show_ifo_table_details(c, line);
     return 0;
   }
-  if (!disassemble_page(c, "VTS_01_0.INI") || road == 1) return 0;
+  if (!disassemble_page(c, "VTS_01_0.INI")) return 0;
+  if (road == 1 || road == 3) annotate_list_file(s.ifo.list_file);
+  if (road == 1) return 0;
   // A count far beyond the records the list file holds (65,535 chains, most of
   // them empty) would be assembled record by record; past a few hundred that
   // reaches no new code, so the assembly here takes at most kMaxCount of each.

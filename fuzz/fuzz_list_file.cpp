@@ -1,9 +1,11 @@
 // Arbitrary text as an IFO list file, in memory, through the whole assembly
-// into an object file in memory, as a title set and as a video manager.
+// into an object file in memory, as a title set and, its values given their
+// comments in words, as a video manager.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "ifo/annotate.h"
 #include "ifo/ifo_context.h"
 #include "ifo/whole_file.h"
 #include "session/session.h"
@@ -20,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IfoContext c = ifo_context(s);
     s.ifo.list_file_path = side == IfoSide::vts ? "VTS_01_0.INI" : "VIDEO_TS.INI";
     s.ifo.list_file.parse(text);
+    if (side == IfoSide::vmg) annotate_list_file(s.ifo.list_file);
     // No directory of that name: the assembly finds no video object files.
     ByteWriter image;
     assemble_ifo(c, side, "/nonexistent/quillon-fuzz/" + s.ifo.list_file_path, image);
