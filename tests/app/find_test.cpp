@@ -8,6 +8,7 @@
 
 #include "app/file_commands.h"
 #include "support/session_fixture.h"
+#include "support/temp_dir.h"
 
 namespace quillon::test {
 namespace {
@@ -140,6 +141,27 @@ TEST(Find, NothingFoundOrABadValueSaysSoAndLeavesTheSelection) {
     EXPECT_EQ(t.lines(), lines);
     EXPECT_TRUE(t.shell.messages.empty());
   }
+}
+
+TEST(Find, ACutOrDamagedFileIsSearchedAsFarAsItGoes) {
+  // The sample's first 40 records, record 5 overwritten with noise, and a tail
+  // of 1000 bytes that is no whole record.
+  TestSession t;
+  std::ifstream in(sample_path("VTS_01_1.VOB"), std::ios::binary);
+  std::vector<std::uint8_t> bytes(40 * 2048 + 1000);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  for (std::size_t i = 5 * 2048; i < 6 * 2048; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  const std::string path = t.dir.file("cut.VOB");
+  write_bytes(path, bytes);
+  open_path(t.session(), path, false);
+  ASSERT_TRUE(t.file().is_open()) << (t.shell.messages.empty() ? "" : t.shell.messages[0].text);
+  t.listing().select(0);
+  ASSERT_TRUE(find_command(t.session(), "illegal", false)) << t.shell.status_lines.back();
+  EXPECT_EQ(selected_record(t), 5u);
+  ASSERT_TRUE(find_command(t.session(), "stream 0x80", true));
+  EXPECT_LT(selected_record(t), 40u);
+  EXPECT_FALSE(find_command(t.session(), "pts >= 8000000", false));
+  EXPECT_NE(t.shell.status_lines.back().find("records searched"), std::string::npos);
 }
 
 TEST(Find, CancelledSearchSaysWhereItStopped) {
