@@ -74,11 +74,4 @@ void ByteWriter::put_u32(std::size_t off, std::uint32_t v) {
   SpanWriter(out_).put_u32(off, v);
 }
 
-std::uint16_t get_be16(Bytes b, std::size_t off) {
-  return ByteReader(b).u16_at(off);
-}
-std::uint32_t get_be32(Bytes b, std::size_t off) {
-  return ByteReader(b).u32_at(off);
-}
-
 }  // namespace quillon

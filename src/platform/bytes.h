@@ -78,9 +78,4 @@ class ByteWriter {
   std::vector<std::uint8_t> out_;
 };
 
-// Big-endian reads on a fixed buffer, as ByteReader: out of range reads 0.
-// Kept for the chain tables' readers until they read through ByteReader.
-std::uint16_t get_be16(Bytes b, std::size_t off);
-std::uint32_t get_be32(Bytes b, std::size_t off);
-
 }  // namespace quillon

@@ -24,6 +24,9 @@
 namespace quillon {
 namespace {
 
+using test::get_be16;
+using test::get_be32;
+
 using test::put_be16;
 using test::put_be32;
 

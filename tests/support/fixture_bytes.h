@@ -22,6 +22,12 @@ inline void push_be32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 inline std::uint32_t be32_at(const std::vector<std::uint8_t>& b, std::size_t off) {
   return ByteReader(b).u32_at(off);
 }
+inline std::uint16_t get_be16(Bytes b, std::size_t off) {
+  return ByteReader(b).u16_at(off);
+}
+inline std::uint32_t get_be32(Bytes b, std::size_t off) {
+  return ByteReader(b).u32_at(off);
+}
 inline void put_be16(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v) {
   SpanWriter(b).put_u16(off, v);
 }

@@ -16,11 +16,15 @@
 #include "pgc_fixture.h"
 #include "platform/file.h"
 #include "platform/format.h"
+#include "support/fixture_bytes.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
 
 namespace quillon {
 namespace {
+
+using test::get_be16;
+using test::get_be32;
 
 using test::busy_pgc;
 using test::make_pgc;
