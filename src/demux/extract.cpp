@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "demux/extractor.h"
-#include "stream/stream_form.h"
 
 namespace quillon {
 
@@ -25,15 +24,6 @@ void extract_streams(Session& s, const ExtractChoices& choices) {
   if (choices.subpictures) add(make_subpicture_extractor(s), "sub-pictures");
   if (owned.empty()) return;
   s.app.listing.clear();
-  // The open file was judged when it was opened; a file read after it as one
-  // stream is judged here, before anything of the run is written.
-  for (const JoinedInput& j : s.demux.joined_inputs) {
-    if (std::string why = stream_form_problem(j.file, j.path); !why.empty()) {
-      s.demux.file_error_reported = true;
-      s.shell.message_box(why, "File format error!", MessageType::ok);
-      return;
-    }
-  }
   std::vector<Extractor*> extractors;
   for (auto& e : owned) extractors.push_back(e.get());
   RecordScan scan(s, title);

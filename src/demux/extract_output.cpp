@@ -18,6 +18,7 @@
 #include "platform/format.h"
 #include "stream/hex_display.h"
 #include "stream/sector.h"
+#include "stream/stream_form.h"
 
 namespace quillon {
 
@@ -334,6 +335,16 @@ const std::string& RecordScan::part_name() const {
 bool RecordScan::zero_record() const {
   if (type_ != sector_illegal || record_.size() != kRecordSize) return false;
   return std::all_of(record_.begin(), record_.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+std::string RecordScan::form_problem() const {
+  std::vector<const ByteSource*> judged;
+  for (const Part& p : parts_) {
+    if (!p.file || std::find(judged.begin(), judged.end(), p.file) != judged.end()) continue;
+    judged.push_back(p.file);
+    if (std::string why = stream_form_problem(*p.file, p.name); !why.empty()) return why;
+  }
+  return {};
 }
 
 bool RecordScan::plan(Read& r) {

@@ -149,6 +149,9 @@ class RecordScan {
   void on_refill(std::function<void()> f) { on_refill_ = std::move(f); }
   // What the run passed over or found cut, reported once at its end.
   ScanNotes notes;
+  // The line saying which file of the scan is not an MPEG-2 program stream at
+  // all (judged from its first records); empty when each one is.
+  std::string form_problem() const;
 
  private:
   struct Part {

@@ -9,6 +9,14 @@ namespace quillon {
 
 void run_extractors(Session& s, RecordScan& scan, std::span<Extractor* const> extractors) {
   std::vector<Extractor*> running(extractors.begin(), extractors.end());
+  // A file of another kind would stop the run at its first record with a
+  // dump of it: one line says what it is instead, before anything is written.
+  if (std::string why = scan.form_problem(); !why.empty()) {
+    s.demux.file_error_reported = true;
+    s.shell.message_box(why, "File format error!", MessageType::ok);
+    for (Extractor* e : running) e->finish(scan, false);
+    return;
+  }
   // Each extractor sets the wait cursor when it has its output; the one from
   // before the run comes back when all of them are done.
   Cursor before = s.shell.cursor();

@@ -190,6 +190,25 @@ TEST(StreamForm, EveryCommandRefusesWithOneLine) {
             std::string::npos)
       << joined.err;
   EXPECT_TRUE(std::filesystem::is_empty(out2));
+
+  // A title of a disc whose VOB file is noise: the same line, no dump, nothing written.
+  const std::string disc = dir.file("disc");
+  std::filesystem::copy(std::string(QUILLON_TEST_DATA) + "/sample", disc,
+                        std::filesystem::copy_options::recursive);
+  const std::string title_vob = disc + "/VIDEO_TS/VTS_01_1.VOB";
+  {
+    const std::vector<std::uint8_t> r = noise(std::filesystem::file_size(title_vob), 9);
+    test::write_text(title_vob, std::string(r.begin(), r.end()));
+  }
+  const std::string out3 = dir.file("out3");
+  auto title = test::run_command(bin + " extract '" + disc + "' --title 1 -d '" + out3 + "'");
+  EXPECT_EQ(title.status, 1);
+  EXPECT_NE(title.err.find("File format error!: VTS_01_1.VOB is not an MPEG-2 program stream: no "
+                           "pack header in the first 16 records\n"),
+            std::string::npos)
+      << title.err;
+  EXPECT_EQ(title.err.find("Hex display"), std::string::npos) << title.err;
+  EXPECT_TRUE(!std::filesystem::exists(out3) || std::filesystem::is_empty(out3));
 }
 
 }  // namespace
