@@ -174,6 +174,44 @@ std::string user_operation_words(std::uint32_t mask) {
   return text;
 }
 
+// A cell playback entry's category: block, seamless and still, its command.
+std::string cell_category_words(std::uint32_t v) {
+  std::vector<std::string> parts;
+  const unsigned mode = v >> 30, type = (v >> 28) & 3;
+  if (mode) {
+    const char* where[] = {"", "the first", "a middle", "the last"};
+    parts.push_back(
+        format("%s cell of %s block", where[mode], type == 1 ? "an angle" : "a reserved kind of"));
+  }
+  if (v >> 27 & 1) parts.push_back("seamless");
+  if (v >> 26 & 1) parts.push_back("interleaved");
+  if (v >> 25 & 1) parts.push_back("clock discontinuity");
+  if (v >> 22 & 1) parts.push_back("a still after each VOBU");
+  const unsigned still = (v >> 8) & 0xff, command = v & 0xff;
+  if (still == 255)
+    parts.push_back("a still until the viewer goes on");
+  else if (still)
+    parts.push_back(format("a still of %u s", still));
+  if (command) parts.push_back(format("cell command %u", command));
+  std::string text;
+  for (const std::string& p : parts) text += (text.empty() ? "" : ", ") + p;
+  return text.empty() ? "a plain cell" : text;
+}
+
+// The menus a language unit holds, from its existence byte.
+std::string menus_words(std::string_view key, unsigned exst) {
+  const bool vmgm = key.substr(0, 4) == "vmgm";
+  const char* kVts[] = {"root", "sub-picture", "audio", "angle", "chapter"};
+  std::string text;
+  if (vmgm) {
+    if (exst & 0x80) text = "title";
+  } else {
+    for (unsigned bit = 0; bit < 5; ++bit)
+      if (exst & (0x80u >> bit)) text += (text.empty() ? "" : ", ") + std::string(kVts[bit]);
+  }
+  return text.empty() ? "no menu" : "menus: " + text;
+}
+
 constexpr const char* kMenuNames[16] = {"",
                                         "",
                                         "title menu",
@@ -222,6 +260,10 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
   }
   if (ends_with(key, "uop_ctl"))
     if (auto v = hex_number(value, 4)) return user_operation_words(*v);
+  if (key.find("_c_pbit_cell") != std::string_view::npos && ends_with(key, "_cat"))
+    if (auto v = hex_number(value, 4)) return cell_category_words(*v);
+  if (ends_with(key, "_exst"))
+    if (auto v = hex_number(value, 1)) return menus_words(key, *v);
   if (ends_with(key, "pgc_cnt"))
     if (auto b = hex_value(value, 4))
       return count_words((*b)[2] & 0x7f, "program") + ", " + count_words((*b)[3], "cell");
