@@ -347,7 +347,7 @@ std::string cell_size_words(const ProfileFile& list, const std::string& section,
   auto first = decimal_value(list.get(section, key.substr(0, key.size() - 2) + "sa", ""));
   auto last = decimal_value(value);
   if (!first || !last || *last < *first) return {};
-  return "the cell's last sector: " + size_words(*last - *first + 1);
+  return "the last sector of a cell of " + size_words(*last - *first + 1);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(Annotation, TheListFileGetsItsWordsAfterASemicolonOnce) {
             "[vtsi_mat]\nvts_id=DVDVIDEO-VTS\nvts_v_atr=5300  ; MPEG-2 720x576 4:3 PAL\n"
             "[vts_pgcit01]\nvts_pgc_post1=3002000000010000 ; mine\n[vts_c_adt]\n"
             "c_001_vob001_vts_cp_sa=0\n"
-            "c_001_vob001_vts_cp_ea=511  ; the cell's last sector: 512 sectors, 1.0 MiB\n"
+            "c_001_vob001_vts_cp_ea=511  ; the last sector of a cell of 512 sectors, 1.0 MiB\n"
             "c_002_vob001_vts_cp_ea=7\n");
 }
 
