@@ -1,6 +1,7 @@
 #include "gui/listing_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 
@@ -25,7 +26,8 @@ QVariant ListingModel::data(const QModelIndex& index, int role) const {
     case Qt::SizeHintRole:
       // Items are drawn with uniform sizes: every row reports the widest line,
       // so the horizontal scroll bar reaches the end of any line.
-      return QSize(static_cast<int>(widest_ + 1) * cell_.width() + 8, cell_.height());
+      return QSize(static_cast<int>(std::ceil(static_cast<qreal>(widest_ + 1) * char_width_)) + 8,
+                   line_height_);
     default:
       return {};
   }

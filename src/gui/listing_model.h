@@ -22,15 +22,21 @@ class ListingModel : public QAbstractListModel {
   bool sync();
   // The listing changed only by a selection the view itself made.
   void note_revision() { seen_revision_ = listing_.revision(); }
-  // Cell size for one character of the list font and one line.
-  void set_cell(QSize cell) { cell_ = cell; }
+  // The advance of one character of the list font, as the font lays text out
+  // (fractional at a fractional scale: rounded, long lines would be cut), and
+  // the height of one line.
+  void set_cell(qreal char_width, int line_height) {
+    char_width_ = char_width;
+    line_height_ = line_height;
+  }
 
  private:
   const Listing& listing_;
   std::uint64_t seen_revision_;
   int rows_ = 0;
   std::size_t widest_ = 0;
-  QSize cell_{8, 16};
+  qreal char_width_ = 8;
+  int line_height_ = 16;
 };
 
 }  // namespace quillon

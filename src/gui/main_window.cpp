@@ -159,7 +159,8 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   QListView* list = dialog_->list();
   list->setModel(model_);
   const QFontMetrics fm(list->font());
-  model_->set_cell(QSize(fm.horizontalAdvance(QLatin1Char('0')), fm.height() + 2));
+  model_->set_cell(QFontMetricsF(list->font()).horizontalAdvance(QLatin1Char('0')),
+                   fm.height() + 2);
   list->installEventFilter(this);
   // The selection, not the current row: the view makes a row current on focus
   // without the user choosing it, and HEX with nothing chosen must do nothing.
@@ -392,7 +393,8 @@ void MainWindow::refresh() {
                      : QFile::decodeName(subject.c_str()) + QStringLiteral(" - ") +
                            QString::fromLatin1(kCaption));
   const QFontMetrics fm(list->font());
-  model_->set_cell(QSize(fm.horizontalAdvance(QLatin1Char('0')), fm.height() + 2));
+  model_->set_cell(QFontMetricsF(list->font()).horizontalAdvance(QLatin1Char('0')),
+                   fm.height() + 2);
   syncing_ = true;
   if (model_->sync()) {
     const int sel = session_.app.listing.selected();

@@ -1307,6 +1307,28 @@ void WindowTest::wide_lines_scroll_sideways() {
     across->setValue(across->maximum());
     QVERIFY(t.bar()->isVisible());
   }
+  // At any font size, also where a character's advance is fractional (a
+  // fractional scale, or 12 px of most monospace fonts): the bar reaches the
+  // end of the widest line of the dump.
+  for (int pixels = 9; pixels <= 30; ++pixels) {
+    QFont font = t.list()->font();
+    font.setPixelSize(pixels);
+    t.list()->setFont(font);
+    t.button(MainDialog::Button::hex)->click();  // back to the page, and
+    t.click_row(0);
+    t.button(MainDialog::Button::hex)->click();  // the dump again, drawn anew
+    QApplication::processEvents();
+    QVERIFY(t.w->session().app.file.hex_mode);
+    const QFontMetricsF fm(font);
+    qreal widest = 0;
+    for (int i = 0; i < t.rows(); ++i) widest = std::max(widest, fm.horizontalAdvance(t.row(i)));
+    QScrollBar* across = t.list()->horizontalScrollBar();
+    QVERIFY2(across->maximum() + t.list()->viewport()->width() >= widest,
+             qPrintable(QStringLiteral("%1 px: the bar reaches %2 of %3")
+                            .arg(pixels)
+                            .arg(across->maximum() + t.list()->viewport()->width())
+                            .arg(widest)));
+  }
 }
 
 void WindowTest::extract_a_title_from_the_overview() {
