@@ -282,6 +282,7 @@ AssemblyResult assemble_object_file(Session& s) {
     file_error(s, out.message());
     return AssemblyResult::not_created;
   }
+  if (!out.note().empty()) s.shell.status(out.note());
 
   std::optional<IfoSide> side = list_file_side(list_path);
   if (!side) {
@@ -312,6 +313,7 @@ AssemblyResult assemble_object_file(Session& s) {
   const std::string bup = backup_path(object_path);
   if (s.ifo.assembly.write_backup && !bup.empty()) {
     OutputFile backup = OutputFile::create(bup, inputs);
+    if (!backup.note().empty()) s.shell.status(backup.note());
     if (!backup.is_open() || !backup.write(Bytes(image.data())) || !backup.commit()) {
       file_error(s, backup.message() + "; " + path_file_name(object_path) +
                         " was written, its backup is as it was");

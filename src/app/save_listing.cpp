@@ -59,6 +59,7 @@ void save_listing_command(Session& s) {
     s.shell.message_box(out.message(), kFileSystemError, MessageType::ok);
     return;
   }
+  if (!out.note().empty()) s.shell.status(out.note());
   if (out.existed() && s.shell.message_box("Overwrite this file?", "File exists!",
                                            MessageType::yes_no) != Answer::yes)
     return;

@@ -199,6 +199,31 @@ TEST(OutputPolicyCli, StandardOutputAndLinksToRegularFiles) {
   EXPECT_EQ(s.hidden_files(), std::vector<std::string>{});
 }
 
+// A run killed before its end leaves its temporary files (unlocked, since
+// their holder is gone); the next assembly to the same files removes them and
+// says so on standard error.
+TEST(OutputPolicyCli, AKilledRunsTemporariesAreRemovedWithAWordByTheNextAssembly) {
+  Scene s;
+  std::filesystem::create_directory(s.dir.file("out"));
+  const std::string object = s.dir.file("out/VTS_01_0.IFO");
+  const std::string left_ifo = s.dir.file("out/.VTS_01_0.IFO.quillon-tmp");
+  const std::string left_bup = s.dir.file("out/.VTS_01_0.BUP.quillon-tmp");
+  write_text(left_ifo, std::string(3000, 'x'));
+  write_text(left_bup, std::string(1000, 'x'));
+  const std::string vobs =
+      std::filesystem::path(sample_path("VTS_01_1.VOB")).parent_path().string();
+  auto r =
+      run_command(q("assemble " + word(s.ini) + " -o " + word(object) + " --vobs " + word(vobs)));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Removed " + left_ifo + " (3000 bytes), the unfinished temporary file of " +
+                       object + " that a run killed before its end left behind"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Removed " + left_bup + " (1000 bytes)"), std::string::npos) << r.err;
+  EXPECT_EQ(read_text(object).substr(0, 12), "DVDVIDEO-VTS");
+  EXPECT_EQ(s.hidden_files(), std::vector<std::string>{});
+}
+
 // Whether dir holds a hidden entry: an output being written.
 bool has_temporary(const std::string& dir) {
   std::error_code ec;
