@@ -211,10 +211,8 @@ bool read_file(const DiscFiles& files, const std::string& name, IfoSide kind, If
                                        : " is the video manager's IFO, not a title set's"));
     return false;
   }
-  // The disassembly walks every table as the list file would have it and says where one
-  // is cut; the keys themselves are not kept.
-  state.keys_dropped = true;
-  disassemble_tables(c);
+  // What the disassembly would say about the tables: where one is cut or overlaps.
+  report_tables(c);
   for (const std::string& m : shell.messages) out.problems.push_back(name + ": " + m);
   out.tables = read_tables(*file);
   out.file = std::move(file);

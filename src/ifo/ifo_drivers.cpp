@@ -86,6 +86,22 @@ void disassemble_tables(IfoContext& c) {
     if (t.side == *side && t.disassemble && table_present(c, t)) t.disassemble(c, t);
 }
 
+void report_tables(IfoContext& c) {
+  const std::optional<IfoSide> side = side_read(c);
+  if (!side) return;
+  for (const IfoTable& t : ifo_tables()) {
+    if (t.side != *side || !table_present(c, t)) continue;
+    if (t.report) {
+      t.report(c, t);
+    } else if (t.disassemble) {
+      const bool dropped = c.ifo.keys_dropped;
+      c.ifo.keys_dropped = true;
+      t.disassemble(c, t);
+      c.ifo.keys_dropped = dropped;
+    }
+  }
+}
+
 bool disassemble_page(IfoContext& c, const std::string& list_path) {
   start_list_file(c, list_path);
   disassemble_tables(c);

@@ -17,6 +17,9 @@ bool show_ifo_table_details(IfoContext& c, const std::string& line);
 // contents page, each whose start sector the management table gives. Reads
 // what show_ifo_contents read for the input, never the listing.
 void disassemble_tables(IfoContext& c);
+// What disassemble_tables would report about the tables of the page (where a table is cut),
+// writing no key: the tables that can say so without a walk of their keys do.
+void report_tables(IfoContext& c);
 // The same into a list file started afresh for list_path. False when it
 // started none (the input is neither a VMG nor a VTS IFO): then there is
 // nothing to save.

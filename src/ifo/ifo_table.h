@@ -60,9 +60,12 @@ struct IfoTable {
   TableStep view_header = nullptr;    // the contents-page line, remembering where the table lies
   TableStep view = nullptr;           // Details: clears the listing, shows the table
   TableStep disassemble = nullptr;    // writes its sections into the list file in memory
-  TableStep assemble = nullptr;       // fills its assembly store from the list file
-  TableSizer size = nullptr;          // of the assembled table; {0, 0} when absent
-  TableWriter write = nullptr;        // exactly the sectors size announced
+  // What the disassembly says about the table (where it is cut), writing nothing; a row
+  // without one is disassembled with its keys dropped for that.
+  TableStep report = nullptr;
+  TableStep assemble = nullptr;  // fills its assembly store from the list file
+  TableSizer size = nullptr;     // of the assembled table; {0, 0} when absent
+  TableWriter write = nullptr;   // exactly the sectors size announced
 };
 
 }  // namespace quillon

@@ -84,6 +84,14 @@ std::string cut_text(const IfoTable& t, const TableBytes& read, std::size_t entr
   return table_cut_text(t.prefix, read, format("entry %zu", entry), entry_offset(entry));
 }
 
+// What the disassembly says about the table: where it is cut.
+void report_cuts(IfoContext& c, const IfoTable& t, const TableBytes& read, const CAdt& table) {
+  if (!table.header_inside)
+    report_cut_table(c, cut_text(t, read, 0));
+  else if (table.cells.size() < table.entries)
+    report_cut_table(c, cut_text(t, read, table.cells.size() + 1));
+}
+
 // A value that is not a number is reported and leaves its field 0.
 void store_checked(IfoContext& c, std::string_view section, const std::string& prefix,
                    std::span<std::uint8_t> entry, const FieldRow& row, const std::string& value) {
@@ -176,10 +184,8 @@ void disassemble_c_adt(IfoContext& c, const IfoTable& t) {
   const CellTableNames& n = names_of(t);
   const TableBytes read = read_bytes(c, t.domain);
   const CAdt table = read_c_adt(read.data());
-  if (!table.header_inside) {
-    report_cut_table(c, cut_text(t, read, 0));
-    return;
-  }
+  report_cuts(c, t, read, table);
+  if (!table.header_inside) return;
   put_valuef(c, n.section, n.count_key, "%u", unsigned{table.vob_count});
   put_valuef(c, n.section, n.end_key, "%d", signed32(table.end_address));
   for (const CellAddress& e : table.cells) {
@@ -189,8 +195,11 @@ void disassemble_c_adt(IfoContext& c, const IfoTable& t) {
     put_valuef(c, n.section, prefix + kStart.key, "%d", signed32(e.first_sector));
     put_valuef(c, n.section, prefix + kEnd.key, "%d", signed32(e.last_sector));
   }
-  if (table.cells.size() < table.entries)
-    report_cut_table(c, cut_text(t, read, table.cells.size() + 1));
+}
+
+void report_c_adt(IfoContext& c, const IfoTable& t) {
+  const TableBytes read = read_bytes(c, t.domain);
+  report_cuts(c, t, read, read_c_adt(read.data()));
 }
 
 void assemble_c_adt(IfoContext& c, const IfoTable& t) {

@@ -47,6 +47,8 @@ CAdt read_c_adt(const ByteSource& file, std::uint32_t start_sector);
 void view_c_adt_header(IfoContext& c, const IfoTable& t);
 void view_c_adt(IfoContext& c, const IfoTable& t);
 void disassemble_c_adt(IfoContext& c, const IfoTable& t);
+// What the disassembly says about the table (where it is cut), writing no key.
+void report_c_adt(IfoContext& c, const IfoTable& t);
 void assemble_c_adt(IfoContext& c, const IfoTable& t);
 TableSize size_c_adt(IfoContext& c, const IfoTable& t);
 void write_c_adt(IfoContext& c, const IfoTable& t, ByteWriter& out);

@@ -525,13 +525,8 @@ class ListKeys final : public PgcSink {
   void command(int group, int n, Bytes command) override {
     put(format("%s%d", kGroupKeys[group], n), hex_bytes_text(command, false));
   }
-  void cut(std::size_t size, const std::string& what, std::size_t offset) override {
-    c_.shell.message_box(
-        format("In [%.*s] the program chain record ends after %zu bytes; %s at "
-               "byte %zu lies beyond it",
-               static_cast<int>(section_.size()), section_.data(), size, what.c_str(), offset),
-        kCutCaption, MessageType::ok);
-  }
+  // The record's cut is said by report_pgc.
+  void cut(std::size_t, const std::string&, std::size_t) override {}
 
  private:
   void put(const std::string& key_suffix, const std::string& value) {
@@ -688,17 +683,31 @@ void view_pgc(IfoContext& c, std::uint16_t indent, Bytes buffer, std::uint32_t o
   view_pgc(c, indent, read_pgc(buffer, offset));
 }
 
-void disassemble_pgc(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
-                     std::string_view section) {
-  if (pgc.outside) {
-    c.shell.message_box(
-        format("In [%.*s] the program chain record at byte %u lies beyond the %zu bytes of data",
-               static_cast<int>(section.size()), section.data(), pgc.offset, pgc.size),
-        kCutCaption, MessageType::ok);
-    return;
-  }
+void write_pgc_keys(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
+                    std::string_view section) {
+  if (pgc.outside) return;
   ListKeys keys(c, key_prefix, section);
   PgcWalk(pgc, keys).run();
+}
+
+void report_pgc(IfoContext& c, const Pgc& pgc, std::string_view section) {
+  const int n = static_cast<int>(section.size());
+  if (pgc.outside)
+    c.shell.message_box(
+        format("In [%.*s] the program chain record at byte %u lies beyond the %zu bytes of data", n,
+               section.data(), pgc.offset, pgc.size),
+        kCutCaption, MessageType::ok);
+  else if (pgc.cut)
+    c.shell.message_box(format("In [%.*s] the program chain record ends after %zu bytes; %s at "
+                               "byte %zu lies beyond it",
+                               n, section.data(), pgc.size, pgc.cut->what.c_str(), pgc.cut->offset),
+                        kCutCaption, MessageType::ok);
+}
+
+void disassemble_pgc(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
+                     std::string_view section) {
+  write_pgc_keys(c, pgc, key_prefix, section);
+  report_pgc(c, pgc, section);
 }
 
 void disassemble_pgc(IfoContext& c, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,

@@ -112,6 +112,10 @@ void view_pgc(IfoContext& c, std::uint16_t indent, Bytes buffer, std::uint32_t o
 // where it is cut in a message box (caption "IFO disassembler error!").
 void disassemble_pgc(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
                      std::string_view section);
+// The two halves of disassemble_pgc: the keys alone, and what it says where the record is cut.
+void write_pgc_keys(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
+                    std::string_view section);
+void report_pgc(IfoContext& c, const Pgc& pgc, std::string_view section);
 void disassemble_pgc(IfoContext& c, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,
                      std::string_view section);
 

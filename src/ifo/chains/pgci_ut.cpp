@@ -65,6 +65,44 @@ std::string overlap_text(const IfoTable& t, std::size_t i) {
       t.prefix, i);
 }
 
+// The list file's section of chain j of language unit i.
+std::string chain_section(const MenuNames& n, std::size_t i, std::size_t j) {
+  return format("%s_lu%02zu_%02zu", n.lower, i, j);
+}
+
+// What the disassembly says about the language units: a unit beyond the table, chains
+// that lie over chains read before, a chain or its search pointer cut.
+void report_units(IfoContext& c, const IfoTable& t, const UnitTable& u) {
+  const PgciUt& ut = u.table;
+  for (std::size_t i = 1; i <= ut.refs.size(); ++i) {
+    const LanguageUnitRef& ref = ut.refs[i - 1];
+    const std::uint32_t start = ut.pointers[i - 1].start;
+    switch (ref.read) {
+      case UnitRead::undefined:
+      case UnitRead::shared:
+        continue;
+      case UnitRead::beyond:
+        report_cut_table(c,
+                         table_cut_text(t.prefix, *u.read, format("language unit %zu", i), start));
+        continue;
+      case UnitRead::over:
+        return report_cut_table(c, overlap_text(t, i));
+      case UnitRead::own:
+        break;
+    }
+    const ChainList& lu = ut.units[ref.unit].chains;
+    for (std::size_t j = 1; j <= lu.pointers.size(); ++j)
+      if (!lu.pointers[j - 1].shares)
+        report_pgc(c, lu.chains[lu.pointers[j - 1].chain], chain_section(names_of(t), i, j));
+    if (lu.over) return report_cut_table(c, overlap_text(t, i));
+    if (lu.inside < lu.count)
+      report_cut_table(c, table_cut_text(t.prefix, *u.read,
+                                         format("chain search pointer %zu of language unit %zu",
+                                                lu.inside + 1, i),
+                                         start + pointer_at(lu.inside + 1)));
+  }
+}
+
 // True when unit i is written as an earlier unit's, which another pointer names too.
 bool shares_earlier_unit(const std::vector<AssembledLanguageUnit>& units, std::size_t i) {
   return units[i].same_as >= 0 && static_cast<std::size_t>(units[i].same_as) < i;
@@ -172,24 +210,32 @@ void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
   UnitTable u = unit_table(c, t);
   const PgciUt& ut = u.table;
   const std::string section = format("%s_pgci_ut", n.lower);
-  if (!ut.header_inside) {
-    report_cut_table(c, table_cut_text(t.prefix, *u.read, "the table header", 0));
-    return;
+  if (ut.header_inside) {
+    put_valuef(c, section, format("%s_lu_ns", n.lower), "%u", unsigned{ut.count});
+    put_valuef(c, section, format("%s_pgci_lu_ea", n.lower), "%d", signed32(ut.end_address));
+    for (std::size_t i = 1; i <= ut.pointers.size(); ++i) {
+      const LanguageUnitPointer& p = ut.pointers[i - 1];
+      std::string key = format("%s_lu_srp%02zu_", n.lower, i);
+      put_value(c, section, key + "lcd", code_value(p.code));
+      put_valuef(c, section, key + "exst", "%02x", p.existence);
+      put_valuef(c, section, key + "lu_sa", "%d", signed32(p.start));
+    }
   }
-  put_valuef(c, section, format("%s_lu_ns", n.lower), "%u", unsigned{ut.count});
-  put_valuef(c, section, format("%s_pgci_lu_ea", n.lower), "%d", signed32(ut.end_address));
-  for (std::size_t i = 1; i <= ut.pointers.size(); ++i) {
-    const LanguageUnitPointer& p = ut.pointers[i - 1];
-    std::string key = format("%s_lu_srp%02zu_", n.lower, i);
-    put_value(c, section, key + "lcd", code_value(p.code));
-    put_valuef(c, section, key + "exst", "%02x", p.existence);
-    put_valuef(c, section, key + "lu_sa", "%d", signed32(p.start));
-  }
-  if (ut.pointers.size() < ut.count)
+  report_pgci_ut(c, t);
+}
+
+void report_pgci_ut(IfoContext& c, const IfoTable& t) {
+  // The header and the pointers alone: no chain is read for what is said here.
+  const TableBytes& read = state_of(c, t).table;
+  Bytes table = read.data();
+  if (table.size() < kChainListHeader)
+    return report_cut_table(c, table_cut_text(t.prefix, read, "the table header", 0));
+  const std::size_t count = ByteReader(table).u16_at(0);
+  const std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
+  if (inside < count)
     report_cut_table(
-        c, table_cut_text(t.prefix, *u.read,
-                          format("language unit search pointer %zu", ut.pointers.size() + 1),
-                          pointer_at(ut.pointers.size() + 1)));
+        c, table_cut_text(t.prefix, read, format("language unit search pointer %zu", inside + 1),
+                          pointer_at(inside + 1)));
 }
 
 void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
@@ -390,41 +436,23 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
   // unit's, tells the assembly to write the unit once for both.
   for (std::size_t i = 1; i <= ut.refs.size(); ++i) {
     const LanguageUnitRef& ref = ut.refs[i - 1];
-    const std::uint32_t start = ut.pointers[i - 1].start;
-    switch (ref.read) {
-      case UnitRead::undefined:
-      case UnitRead::shared:
-        continue;
-      case UnitRead::beyond:
-        report_cut_table(c,
-                         table_cut_text(t.prefix, *u.read, format("language unit %zu", i), start));
-        continue;
-      case UnitRead::over:
-        report_cut_table(c, overlap_text(t, i));
-        return;
-      case UnitRead::own:
-        break;
-    }
+    if (ref.read != UnitRead::own) continue;
     const ChainList& lu = ut.units[ref.unit].chains;
     put_valuef(c, section, format("%s_lui%02zu_pgci_srp_ns", n.lower, i), "%u", unsigned{lu.count});
     put_valuef(c, section, format("%s_lui%02zu_lu_ea", n.lower, i), "%d", signed32(lu.end_address));
     for (std::size_t j = 1; j <= lu.pointers.size(); ++j) {
       const PgciSearchPointer& sp = lu.pointers[j - 1];
-      std::string chain = format("%s_lu%02zu_%02zu", n.lower, i, j);
+      std::string chain = chain_section(n, i, j);
       put_valuef(c, chain, format("%s_lui_pgc_cat", n.lower), "%08x", sp.category);
       put_valuef(c, chain, format("%s_lui_pgc_pgci_sa", n.lower), "%d", signed32(sp.offset));
-      if (!sp.shares) disassemble_pgc(c, lu.chains[sp.chain], prefix, chain);
+      if (!sp.shares) write_pgc_keys(c, lu.chains[sp.chain], prefix, chain);
     }
-    if (lu.over) {
-      report_cut_table(c, overlap_text(t, i));
-      return;
-    }
-    if (lu.inside < lu.count)
-      report_cut_table(c, table_cut_text(t.prefix, *u.read,
-                                         format("chain search pointer %zu of language unit %zu",
-                                                lu.inside + 1, i),
-                                         start + pointer_at(lu.inside + 1)));
   }
+  report_units(c, t, u);
+}
+
+void report_pgci_lu(IfoContext& c, const IfoTable& t) {
+  report_units(c, t, unit_table(c, t));
 }
 
 }  // namespace quillon

@@ -71,6 +71,8 @@ PgciUt read_pgci_ut(const ByteSource& file, std::uint32_t start_sector);
 void view_pgci_ut_header(IfoContext& c, const IfoTable& t);
 void view_pgci_ut(IfoContext& c, const IfoTable& t);
 void disassemble_pgci_ut(IfoContext& c, const IfoTable& t);
+// What the disassembly says about the table (where it is cut), writing no key.
+void report_pgci_ut(IfoContext& c, const IfoTable& t);
 void assemble_pgci_ut(IfoContext& c, const IfoTable& t);
 // 0 and 0 without a language unit.
 TableSize size_pgci_ut(IfoContext& c, const IfoTable& t);
@@ -82,5 +84,6 @@ void write_pgci_ut(IfoContext& c, const IfoTable& t, ByteWriter& out);
 void view_pgci_lu_header(IfoContext& c, const IfoTable& t);
 void view_pgci_lu(IfoContext& c, const IfoTable& t);
 void disassemble_pgci_lu(IfoContext& c, const IfoTable& t);
+void report_pgci_lu(IfoContext& c, const IfoTable& t);
 
 }  // namespace quillon

@@ -38,6 +38,12 @@ std::string stop_text(const IfoTable& t, const TableBytes& read, const TimeMapSt
                 t.prefix, stop.map, stop.at, stop.before);
 }
 
+// What the disassembly says about the table: where its reading stopped.
+void report_stop(IfoContext& c, const IfoTable& t, const TableBytes& read, const VtsTmapt& table) {
+  if (table.stop.kind != TimeMapStop::Kind::none)
+    report_cut_table(c, stop_text(t, read, table.stop));
+}
+
 // A count read for a 16-bit field: what the field holds at most, after one message.
 std::uint32_t count_in_field(IfoContext& c, const char* section, const std::string& key,
                              std::string_view value, const char* what) {
@@ -162,8 +168,12 @@ void disassemble_vts_tmapt(IfoContext& c, const IfoTable& t) {
       put_valuef(c, kMapSection, key + "address", "%d", signed32(value & ~kDiscontinuity));
     }
   }
-  if (table.stop.kind != TimeMapStop::Kind::none)
-    report_cut_table(c, stop_text(t, read, table.stop));
+  report_stop(c, t, read, table);
+}
+
+void report_vts_tmapt(IfoContext& c, const IfoTable& t) {
+  const TableBytes read = read_bytes(c);
+  report_stop(c, t, read, read_vts_tmapt(read.data()));
 }
 
 void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {

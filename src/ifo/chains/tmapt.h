@@ -61,6 +61,8 @@ VtsTmapt read_vts_tmapt(const ByteSource& file, std::uint32_t start_sector);
 void view_vts_tmapt_header(IfoContext& c, const IfoTable& t);
 void view_vts_tmapt(IfoContext& c, const IfoTable& t);
 void disassemble_vts_tmapt(IfoContext& c, const IfoTable& t);
+// What the disassembly says about the table (where it is cut), writing no key.
+void report_vts_tmapt(IfoContext& c, const IfoTable& t);
 void assemble_vts_tmapt(IfoContext& c, const IfoTable& t);
 TableSize size_vts_tmapt(IfoContext& c, const IfoTable& t);
 void write_vts_tmapt(IfoContext& c, const IfoTable& t, ByteWriter& out);

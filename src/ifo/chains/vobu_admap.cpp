@@ -51,6 +51,14 @@ std::string cut_text(const IfoTable& t, const TableBytes& map, std::size_t entry
   return table_cut_text(t.prefix, map, format("VOBU %zu", entry), entry_offset(entry));
 }
 
+// What the disassembly says about the map: where it is cut.
+void report_cuts(IfoContext& c, const IfoTable& t, const TableBytes& table, const VobuAdmap& map) {
+  if (!map.header_inside)
+    report_cut_table(c, cut_text(t, table, 0));
+  else if (map.sectors.size() < map.entries)
+    report_cut_table(c, cut_text(t, table, map.sectors.size() + 1));
+}
+
 }  // namespace
 
 VobuAdmap read_vobu_admap(Bytes map) {
@@ -107,15 +115,16 @@ void disassemble_vobu_admap(IfoContext& c, const IfoTable& t) {
   const char* section = n.section;
   const TableBytes table = read_map(c, t.domain);
   const VobuAdmap map = read_vobu_admap(table.data());
-  if (!map.header_inside) {
-    report_cut_table(c, cut_text(t, table, 0));
-    return;
-  }
+  report_cuts(c, t, table, map);
+  if (!map.header_inside) return;
   put_valuef(c, section, n.end_key, "%d", signed32(map.end_address));
   for (std::size_t i = 1; i <= map.sectors.size(); ++i)
     put_valuef(c, section, format("vobu_sa%04zu", i), "%d", signed32(map.sectors[i - 1]));
-  if (map.sectors.size() < map.entries)
-    report_cut_table(c, cut_text(t, table, map.sectors.size() + 1));
+}
+
+void report_vobu_admap(IfoContext& c, const IfoTable& t) {
+  const TableBytes table = read_map(c, t.domain);
+  report_cuts(c, t, table, read_vobu_admap(table.data()));
 }
 
 void assemble_vobu_admap(IfoContext& c, const IfoTable& t) {

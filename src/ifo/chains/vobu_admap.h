@@ -35,6 +35,8 @@ VobuAdmap read_vobu_admap(const ByteSource& file, std::uint32_t start_sector);
 void view_vobu_admap_header(IfoContext& c, const IfoTable& t);
 void view_vobu_admap(IfoContext& c, const IfoTable& t);
 void disassemble_vobu_admap(IfoContext& c, const IfoTable& t);
+// What the disassembly says about the map (where it is cut), writing no key.
+void report_vobu_admap(IfoContext& c, const IfoTable& t);
 void assemble_vobu_admap(IfoContext& c, const IfoTable& t);
 TableSize size_vobu_admap(IfoContext& c, const IfoTable& t);
 void write_vobu_admap(IfoContext& c, const IfoTable& t, ByteWriter& out);

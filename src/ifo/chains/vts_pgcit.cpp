@@ -33,6 +33,22 @@ std::string over_text(const IfoTable& t, std::size_t n) {
       t.prefix, n);
 }
 
+// What the disassembly says about the table: where it or a chain in it is cut.
+void report_vts_pgcit(IfoContext& c, const IfoTable& t, const VtsPgcit& p) {
+  const TableBytes& read = c.ifo.vts_pgcit.table;
+  if (!p.header_inside)
+    return report_cut_table(c, table_cut_text(t.prefix, read, "the table header", 0));
+  const ChainList& list = p.list;
+  for (std::size_t n = 1; n <= list.pointers.size(); ++n)
+    if (!list.pointers[n - 1].shares)
+      report_pgc(c, list.chains[list.pointers[n - 1].chain], format("vts_pgcit%02zu", n));
+  if (list.over) return report_cut_table(c, over_text(t, list.pointers.size() + 1));
+  if (list.inside < list.count)
+    report_cut_table(c,
+                     table_cut_text(t.prefix, read, format("search pointer %zu", list.inside + 1),
+                                    pointer_at(list.inside + 1)));
+}
+
 }  // namespace
 
 void view_vts_pgcit_header(IfoContext& c, const IfoTable& t) {
@@ -86,32 +102,26 @@ void view_vts_pgcit(IfoContext& c, const IfoTable& t) {
 }
 
 void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t) {
-  const TableBytes& read = c.ifo.vts_pgcit.table;
-  const VtsPgcit p = read_vts_pgcit(read.data());
-  if (!p.header_inside) {
-    report_cut_table(c, table_cut_text(t.prefix, read, "the table header", 0));
-    return;
+  const VtsPgcit p = read_vts_pgcit(c.ifo.vts_pgcit.table.data());
+  if (p.header_inside) {
+    const ChainList& list = p.list;
+    put_valuef(c, kSection, "vts_pgci_srp_ns", "%u", unsigned{list.count});
+    put_valuef(c, kSection, "vts_pgcit_ea", "%d", signed32(list.end_address));
+    for (std::size_t n = 1; n <= list.pointers.size(); ++n) {
+      const PgciSearchPointer& sp = list.pointers[n - 1];
+      put_valuef(c, kSection, format("vts_pgc_cat%02zu", n), "%08x", sp.category);
+      put_valuef(c, kSection, format("vts_pgci_sa%02zu", n), "%d", signed32(sp.offset));
+      // A chain another pointer named first has its section there; the same start address
+      // tells the assembly to write one record for both.
+      if (!sp.shares)
+        write_pgc_keys(c, list.chains[sp.chain], kKeyPrefix, format("vts_pgcit%02zu", n));
+    }
   }
-  const ChainList& list = p.list;
-  put_valuef(c, kSection, "vts_pgci_srp_ns", "%u", unsigned{list.count});
-  put_valuef(c, kSection, "vts_pgcit_ea", "%d", signed32(list.end_address));
-  for (std::size_t n = 1; n <= list.pointers.size(); ++n) {
-    const PgciSearchPointer& sp = list.pointers[n - 1];
-    put_valuef(c, kSection, format("vts_pgc_cat%02zu", n), "%08x", sp.category);
-    put_valuef(c, kSection, format("vts_pgci_sa%02zu", n), "%d", signed32(sp.offset));
-    // A chain another pointer named first has its section there; the same start address
-    // tells the assembly to write one record for both.
-    if (!sp.shares)
-      disassemble_pgc(c, list.chains[sp.chain], kKeyPrefix, format("vts_pgcit%02zu", n));
-  }
-  if (list.over) {
-    report_cut_table(c, over_text(t, list.pointers.size() + 1));
-    return;
-  }
-  if (list.inside < list.count)
-    report_cut_table(c,
-                     table_cut_text(t.prefix, read, format("search pointer %zu", list.inside + 1),
-                                    pointer_at(list.inside + 1)));
+  report_vts_pgcit(c, t, p);
+}
+
+void report_vts_pgcit(IfoContext& c, const IfoTable& t) {
+  report_vts_pgcit(c, t, read_vts_pgcit(c.ifo.vts_pgcit.table.data()));
 }
 
 void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {

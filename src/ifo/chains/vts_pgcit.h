@@ -25,6 +25,8 @@ VtsPgcit read_vts_pgcit(const ByteSource& file, std::uint32_t start_sector);
 void view_vts_pgcit_header(IfoContext& c, const IfoTable& t);
 void view_vts_pgcit(IfoContext& c, const IfoTable& t);
 void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t);
+// What the disassembly says about the table (where it is cut), writing no key.
+void report_vts_pgcit(IfoContext& c, const IfoTable& t);
 void assemble_vts_pgcit(IfoContext& c, const IfoTable& t);
 // 8 bytes and one sector once assembled, even without a chain; 0 before.
 TableSize size_vts_pgcit(IfoContext& c, const IfoTable& t);

@@ -1,0 +1,67 @@
+// What the disc check lists about an IFO's tables comes from report_tables, which reads the
+// tables without writing their keys: it must say exactly what the disassembly says, in the
+// same order, for whole, cut and hostile files alike.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ifo/ifo_context.h"
+#include "ifo/ifo_drivers.h"
+#include "ifo/list_file.h"
+#include "platform/file.h"
+#include "session/session.h"
+#include "support/built_disc.h"
+#include "support/hostile_disc.h"
+#include "support/scripted_shell.h"
+#include "tables_fixture.h"
+
+namespace quillon::test {
+namespace {
+
+// The messages of the disassembly (report false) or of report_tables over the bytes.
+std::vector<std::string> said(const std::vector<std::uint8_t>& bytes, bool report) {
+  MemorySource input(bytes);
+  ScriptedShell shell;
+  Session s(shell, SessionConfig{});
+  IfoContext c{shell, s.app.listing, input, s.ifo};
+  if (show_ifo_contents(c) != 1) return {};
+  if (report) {
+    report_tables(c);
+  } else {
+    start_list_file(c, std::string());
+    disassemble_tables(c);
+  }
+  std::vector<std::string> out;
+  for (const Message& m : shell.messages) out.push_back(m.caption + ": " + m.text);
+  return out;
+}
+
+TEST(ReportTables, SaysWhatTheDisassemblySays) {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = hostile_disc_files(
+      std::string(QUILLON_TEST_DATA) + "/hostile/overlapping-language-units.disc");
+  files.resize(std::min<std::size_t>(files.size(), 2));  // the IFOs
+  BuiltDisc disc = built_disc("--sets --menus");
+  if (disc.error.empty())
+    for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_02_0.IFO"}) {
+      const std::vector<std::uint8_t> whole = read_file_bytes(disc.video_ts() + "/" + name);
+      // Cut anywhere from inside the management table to the end: each table in turn is
+      // cut in its header, its pointers or its records.
+      for (std::size_t cut = 1000; cut < whole.size(); cut += 331)
+        files.emplace_back(std::string(name) + " cut at " + std::to_string(cut),
+                           std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut));
+      files.emplace_back(name, whole);
+    }
+  std::size_t with_messages = 0;
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> disassembly = said(bytes, false);
+    EXPECT_EQ(said(bytes, true), disassembly);
+    if (!disassembly.empty()) ++with_messages;
+  }
+  // The cases say something: most files are cut, and the hostile ones are.
+  EXPECT_GT(with_messages, files.size() / 2);
+}
+
+}  // namespace
+}  // namespace quillon::test
