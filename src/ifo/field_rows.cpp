@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "ifo/list_file.h"
 #include "ifo/values.h"
@@ -327,8 +328,18 @@ std::string holder_of(const FieldSection& section, std::span<const FieldRow> row
 
 void disassemble_reserved_bytes(IfoContext& c, const FieldSection& section,
                                 std::span<const FieldRow> rows, Bytes buffer) {
+  // The bytes some field holds, marked once: asking each byte's holder would
+  // walk every row for every byte of the table.
+  std::vector<bool> held(buffer.size(), false);
+  for (const FieldRow& row : rows) {
+    const std::size_t n = field_entries(row, buffer);
+    if (!n) continue;
+    const std::size_t end = std::min(buffer.size(), field_offset(row, n) + row.width);
+    for (std::size_t off = std::min<std::size_t>(row.offset, end); off < end; ++off)
+      held[off] = true;
+  }
   for (std::size_t off = 0; off < buffer.size(); ++off)
-    if (buffer[off] && holder_of(section, rows, buffer, off).empty())
+    if (buffer[off] && !held[off])
       put_valuef(
           c, section.name,
           format("%.*s%03zu", static_cast<int>(kReservedKey.size()), kReservedKey.data(), off),

@@ -102,31 +102,38 @@ std::uint32_t checked_u32(std::size_t n) {
 }
 
 // The slot holding a name equal to key (ignoring case), else the free slot
-// where it would go. table is never full.
-template <class NameOf>
+// where it would go. names.hash(n) is name n's hash, compared before the name
+// itself. table is never full.
+template <class Names>
 std::size_t probe(const std::vector<std::uint32_t>& table, std::string_view key, std::uint32_t hash,
-                  NameOf name_of) {
+                  const Names& names) {
   const std::size_t mask = table.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask)
-    if (table[i] == 0 || iequals(name_of(table[i] - 1), key)) return i;
-}
-template <class NameOf>
-std::size_t probe(const std::vector<std::uint32_t>& table, std::string_view key, NameOf name_of) {
-  return probe(table, key, folded_hash(key), name_of);
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint32_t v = table[i];
+    if (v == 0 || (names.hash(v - 1) == hash && iequals(names.name(v - 1), key))) return i;
+  }
 }
 
-// Puts number n (whose name is name_of(n), hashed as hash) into table,
-// doubling the table first when count names would fill more than half of it.
-template <class NameOf>
+// The first free slot for a name of this hash that the table does not hold yet.
+std::size_t free_slot(const std::vector<std::uint32_t>& table, std::uint32_t hash) {
+  const std::size_t mask = table.size() - 1;
+  std::size_t i = hash & mask;
+  while (table[i] != 0) i = (i + 1) & mask;
+  return i;
+}
+
+// Puts number n, a name the table does not hold, into table, doubling the
+// table first when count names would fill more than half of it.
+template <class Names>
 void insert_slot(std::vector<std::uint32_t>& table, std::size_t n, std::size_t count,
-                 std::uint32_t hash, NameOf name_of) {
+                 const Names& names) {
   if (2 * count > table.size()) {
     std::vector<std::uint32_t> grown(std::max<std::size_t>(16, 2 * table.size()), 0);
     for (std::uint32_t v : table)
-      if (v) grown[probe(grown, name_of(v - 1), name_of)] = v;
+      if (v) grown[free_slot(grown, names.hash(v - 1))] = v;
     table.swap(grown);
   }
-  table[probe(table, name_of(n), hash, name_of)] = static_cast<std::uint32_t>(n + 1);
+  table[free_slot(table, names.hash(n))] = static_cast<std::uint32_t>(n + 1);
 }
 
 }  // namespace
@@ -266,12 +273,25 @@ OutputResult ProfileFile::save(const std::string& path, const OutputPolicy& poli
   return {false, out.message()};
 }
 
+// The names of a file's sections and of a section's keys, with their hashes, as probe asks.
+struct ProfileFile::SectionNames {
+  const std::vector<Section>& sections;
+  std::string_view name(std::size_t n) const { return sections[n].name; }
+  std::uint32_t hash(std::size_t n) const { return sections[n].hash; }
+};
+struct ProfileFile::KeyNames {
+  const ProfileFile& file;
+  const Section& section;
+  std::string_view name(std::size_t n) const { return file.key_of(section.entries[n]); }
+  std::uint32_t hash(std::size_t n) const { return section.entries[n].hash; }
+};
+
 std::size_t ProfileFile::find_section(std::string_view section) const {
   if (last_section_ < sections_.size() && iequals(sections_[last_section_].name, section))
     return last_section_;
   if (section_slots_.empty()) return kNoSection;
-  std::uint32_t v = section_slots_[probe(
-      section_slots_, section, [&](std::size_t n) { return std::string_view(sections_[n].name); })];
+  std::uint32_t v =
+      section_slots_[probe(section_slots_, section, folded_hash(section), SectionNames{sections_})];
   if (!v) return kNoSection;
   last_section_ = v - 1;
   return last_section_;
@@ -282,9 +302,8 @@ std::size_t ProfileFile::find_or_add(std::string_view section) {
   if (n != kNoSection) return n;
   n = sections_.size();
   checked_u32(n + 1);
-  sections_.push_back(Section{std::string(section), {}, {}});
-  insert_slot(section_slots_, n, sections_.size(), folded_hash(section),
-              [&](std::size_t i) { return std::string_view(sections_[i].name); });
+  sections_.push_back(Section{std::string(section), folded_hash(section), {}, {}});
+  insert_slot(section_slots_, n, sections_.size(), SectionNames{sections_});
   return n;
 }
 
@@ -295,8 +314,7 @@ std::size_t ProfileFile::find_key(const Section& s, std::string_view key) const 
 std::size_t ProfileFile::find_key(const Section& s, std::string_view key,
                                   std::uint32_t hash) const {
   if (s.index.empty()) return kNoSection;
-  std::uint32_t v =
-      s.index[probe(s.index, key, hash, [&](std::size_t n) { return key_of(s.entries[n]); })];
+  std::uint32_t v = s.index[probe(s.index, key, hash, KeyNames{*this, s})];
   return v ? v - 1 : kNoSection;
 }
 
@@ -318,11 +336,9 @@ void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view v
   char* at = arena_.at(ref);
   std::copy(key.begin(), key.end(), at);
   std::copy(value.begin(), value.end(), at + key_len);
-  s.entries.push_back({ref, key_len, value_len, value_len});
+  s.entries.push_back({ref, key_len, value_len, value_len, hash});
   live_ += std::size_t{key_len} + value_len;
-  if (indexed)
-    insert_slot(s.index, s.entries.size() - 1, s.entries.size(), hash,
-                [&](std::size_t n) { return key_of(s.entries[n]); });
+  if (indexed) insert_slot(s.index, s.entries.size() - 1, s.entries.size(), KeyNames{*this, s});
 }
 
 void ProfileFile::store_value(Entry& e, std::string_view value) {

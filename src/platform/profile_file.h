@@ -77,14 +77,18 @@ class ProfileFile {
     std::uint32_t key_len;
     std::uint32_t value_len;
     std::uint32_t value_cap;
+    std::uint32_t hash;  // of the key, folded
   };
   struct Section {
     std::string name;
+    std::uint32_t hash;  // of the name, folded
     std::vector<Entry> entries;
     // Open addressing by a case-folding hash: entry number + 1, 0 for a free slot.
     std::vector<std::uint32_t> index;
   };
   static constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
+  struct SectionNames;
+  struct KeyNames;
 
   std::string_view key_of(const Entry& e) const { return {arena_.at(e.ref), e.key_len}; }
   std::string_view value_of(const Entry& e) const {
