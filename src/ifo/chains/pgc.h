@@ -116,6 +116,10 @@ void disassemble_pgc(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
 void write_pgc_keys(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
                     std::string_view section);
 void report_pgc(IfoContext& c, const Pgc& pgc, std::string_view section);
+// True when report_pgc has something to say (its section need not be named otherwise).
+inline bool pgc_reports(const Pgc& pgc) {
+  return pgc.outside || pgc.cut.has_value();
+}
 void disassemble_pgc(IfoContext& c, Bytes buffer, std::uint32_t offset, std::string_view key_prefix,
                      std::string_view section);
 

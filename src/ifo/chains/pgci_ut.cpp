@@ -91,9 +91,11 @@ void report_units(IfoContext& c, const IfoTable& t, const UnitTable& u) {
         break;
     }
     const ChainList& lu = ut.units[ref.unit].chains;
-    for (std::size_t j = 1; j <= lu.pointers.size(); ++j)
-      if (!lu.pointers[j - 1].shares)
-        report_pgc(c, lu.chains[lu.pointers[j - 1].chain], chain_section(names_of(t), i, j));
+    for (std::size_t j = 1; j <= lu.pointers.size(); ++j) {
+      const Pgc& chain = lu.chains[lu.pointers[j - 1].chain];
+      if (!lu.pointers[j - 1].shares && pgc_reports(chain))
+        report_pgc(c, chain, chain_section(names_of(t), i, j));
+    }
     if (lu.over) return report_cut_table(c, overlap_text(t, i));
     if (lu.inside < lu.count)
       report_cut_table(c, table_cut_text(t.prefix, *u.read,

@@ -39,9 +39,11 @@ void report_vts_pgcit(IfoContext& c, const IfoTable& t, const VtsPgcit& p) {
   if (!p.header_inside)
     return report_cut_table(c, table_cut_text(t.prefix, read, "the table header", 0));
   const ChainList& list = p.list;
-  for (std::size_t n = 1; n <= list.pointers.size(); ++n)
-    if (!list.pointers[n - 1].shares)
-      report_pgc(c, list.chains[list.pointers[n - 1].chain], format("vts_pgcit%02zu", n));
+  for (std::size_t n = 1; n <= list.pointers.size(); ++n) {
+    const Pgc& chain = list.chains[list.pointers[n - 1].chain];
+    if (!list.pointers[n - 1].shares && pgc_reports(chain))
+      report_pgc(c, chain, format("vts_pgcit%02zu", n));
+  }
   if (list.over) return report_cut_table(c, over_text(t, list.pointers.size() + 1));
   if (list.inside < list.count)
     report_cut_table(c,
