@@ -292,6 +292,8 @@ std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& se
     for (std::size_t i = 1; i <= n; ++i) {
       const std::size_t entry = row.repeat.max ? i : 0;
       if (!field_fits(row, buffer.size(), i)) return FieldCut{&row, entry, field_offset(row, i)};
+      // Only where the fields end is wanted when the keys are not kept.
+      if (c.ifo.keys_dropped) continue;
       put_value(c, section.name, field_key(section, row, entry), field_value_text(buffer, row, i));
     }
   }

@@ -43,6 +43,7 @@ constexpr IfoTable kTables[] = {
      .view_header = view_table_line,
      .view = view_vts_ptt_srpt,
      .disassemble = disassemble_vts_ptt_srpt,
+     .report = report_vts_ptt_srpt,
      .assemble = assemble_vts_ptt_srpt,
      .size = size_vts_ptt_srpt,
      .write = write_vts_ptt_srpt},

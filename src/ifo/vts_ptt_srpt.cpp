@@ -42,6 +42,24 @@ std::string unit_cut_what(const VtsPttSrpt& p) {
   return format("an entry of title unit %zu", n);
 }
 
+// The disassembler's message for a table whose header it read and that is cut after it.
+void report_cut(IfoContext& c, const TableBytes& tab, const VtsPttSrpt& p) {
+  switch (p.unit_cut) {
+    case TitleUnitCut::none:
+      break;
+    case TitleUnitCut::overlap:
+      return report_cut_table(
+          c, format("In [%s]: ", kSection) + overlap_text(p.units.size(), p.cut_at, p.cut_before));
+    case TitleUnitCut::first_entry:
+    case TitleUnitCut::entry:
+      return report_table_cut(c, kSection, tab, unit_cut_what(p), p.cut_at);
+  }
+  if (p.starts_cut()) {
+    const std::size_t n = p.starts.size() + 1;
+    report_table_cut(c, kSection, tab, format("ttu_sa%02zu", n), vts_ptt_srpt_start_offset(n));
+  }
+}
+
 // A run of decimal digits at pos, moved past them; nullopt without digits.
 std::optional<long long> digits_at(std::string_view s, std::size_t& pos) {
   std::size_t start = pos;
@@ -193,20 +211,14 @@ void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
     for (const PartOfTitle& e : u.parts)
       add_value(c, kSection, format("ptt_srp_pgcn_%03d_%03d", e.pgcn, e.pgn), "true");
   }
-  switch (p.unit_cut) {
-    case TitleUnitCut::none:
-      break;
-    case TitleUnitCut::overlap:
-      return report_cut_table(
-          c, format("In [%s]: ", kSection) + overlap_text(p.units.size(), p.cut_at, p.cut_before));
-    case TitleUnitCut::first_entry:
-    case TitleUnitCut::entry:
-      return report_table_cut(c, kSection, tab, unit_cut_what(p), p.cut_at);
-  }
-  if (p.starts_cut()) {
-    const std::size_t n = p.starts.size() + 1;
-    report_table_cut(c, kSection, tab, format("ttu_sa%02zu", n), vts_ptt_srpt_start_offset(n));
-  }
+  report_cut(c, tab, p);
+}
+
+void report_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
+  const TableBytes tab = ptt_bytes(c, t);
+  const VtsPttSrpt p = read_vts_ptt_srpt(tab);
+  if (!p.header_held) return report_table_cut(c, kSection, tab, "vts_ttu_ns", 0);
+  report_cut(c, tab, p);
 }
 
 void assemble_vts_ptt_srpt(IfoContext& c, const IfoTable&) {

@@ -64,6 +64,8 @@ VtsPttSrpt read_vts_ptt_srpt(const ByteSource& file, std::uint32_t start_sector)
 
 void view_vts_ptt_srpt(IfoContext& c, const IfoTable& t);
 void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t);
+// What the disassembly would say of a cut table, without its keys.
+void report_vts_ptt_srpt(IfoContext& c, const IfoTable& t);
 // The entries of a unit are the ptt_srp_pgcn_X_Y keys between its ttu_saNN
 // and the next unit's, in file order: PGCN X, PGN Y. A unit without its
 // ttu_saNN key takes ptt_srp_pgcn_T_1, _2, ... (T its number) up to the first
