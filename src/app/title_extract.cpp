@@ -170,12 +170,19 @@ bool extract_title(Session& s, const TitleRequest& req) {
   };
   TitleClock clock;
   std::vector<ScanPiece> pieces;
-  for (const PlannedRun& r : plan->runs) {
+  auto add_piece = [&](const PlannedRun& r) {
     pieces.push_back(ScanPiece{format("VTS_%02d_%zu.VOB", set, r.vob + 1),
                                &vobs.part(r.vob).bytes(), r.offset, r.length});
+  };
+  for (const PlannedRun& r : plan->runs) {
+    add_piece(r);
     clock.piece_cell.push_back(r.cell);
   }
   for (const PlannedCell& c : plan->cells) clock.cell_start_ms.push_back(c.start_ms);
+  if (!plan->audio_tail.empty()) {
+    video.tail_from = named.tail_from = pieces.size();
+    for (const PlannedRun& r : plan->audio_tail) add_piece(r);
+  }
 
   s.app.listing.clear();
   std::unique_ptr<Extractor> extractors[] = {make_video_extractor(s, false, &video),

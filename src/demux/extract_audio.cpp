@@ -20,6 +20,7 @@ struct AudioSlot {
   enum class State { unseen, writing, skipped } state = State::unseen;
   ExtractOutput out;
   bool wav = false;
+  bool tail_done = false;  // the part's end is reached in the cells after it
   LpcmConverter lpcm;
 };
 
@@ -93,6 +94,12 @@ class AudioExtractor final : public Extractor {
 
   bool take(RecordScan& scan) override {
     std::uint32_t t = scan.type();
+    const bool tail = named_ && scan.piece() >= named_->tail_from;
+    if (tail && t == sector_navigation && !tail_end_) {
+      // The first navigation pack after the part starts presenting at the part's end.
+      if (auto ptm = navigation_start_ptm(scan.record())) tail_end_ = *ptm;
+      return true;
+    }
     if (t != sector_ac3 && t != sector_pcm && t != sector_mpeg_audio && t != sector_dts)
       return true;
     std::span<std::uint8_t> rec = scan.record();
@@ -103,6 +110,15 @@ class AudioExtractor final : public Extractor {
     found_ = true;
     AudioSlot& slot = slots_[slot_index(p.kind, p.stream_number)];
     if (slot.state == AudioSlot::State::skipped) return true;
+    if (tail) {
+      // Only streams of the part, up to the first packet timed at its end or later.
+      if (slot.state != AudioSlot::State::writing || slot.tail_done || !tail_end_) return true;
+      auto pts = record_pts(rec);
+      if (pts && *pts >= *tail_end_) {
+        slot.tail_done = true;
+        return true;
+      }
+    }
     if (slot.state == AudioSlot::State::unseen) {
       std::optional<std::string> path;
       if (named_) {
@@ -178,6 +194,7 @@ class AudioExtractor final : public Extractor {
   Cursor previous_;
   bool cursor_set_ = false;
   bool found_ = false;
+  std::optional<std::uint64_t> tail_end_;
 };
 
 }  // namespace

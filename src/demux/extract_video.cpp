@@ -45,6 +45,7 @@ class VideoExtractor final : public Extractor {
       : s_(s), stills_(stills), named_(named), previous_(s.shell.cursor()) {}
 
   bool take(RecordScan& scan) override {
+    if (named_ && scan.piece() >= named_->tail_from) return true;
     std::uint32_t t = scan.type();
     if (t != sector_video) {
       // Padding and the other kinds are passed over; only an unknown code stops the run.

@@ -51,8 +51,8 @@ class VobSubExtractor final : public Extractor {
       : s_(s), clock_(clock), streams_(streams), state_(streams.size()) {}
 
   bool take(RecordScan& scan) override {
-    std::size_t cell =
-        scan.piece() < clock_.piece_cell.size() ? clock_.piece_cell[scan.piece()] : 0;
+    if (scan.piece() >= clock_.piece_cell.size()) return true;
+    std::size_t cell = clock_.piece_cell[scan.piece()];
     if (cell != cell_ || !cell_seen_) {
       cell_ = cell;
       cell_seen_ = true;
@@ -60,10 +60,9 @@ class VobSubExtractor final : public Extractor {
     }
     std::span<std::uint8_t> rec = scan.record();
     if (scan.type() == sector_navigation && !has_base_) {
-      // The first navigation pack of the cell: VOBU_S_PTM of its PCI.
-      ByteReader r(rec);
-      if (r.has(0x39, 4) && r.u32_at(0x26) == 0x000001BF) {
-        base_ = r.u32_at(0x39);
+      // The first navigation pack of the cell: its start time.
+      if (auto ptm = navigation_start_ptm(rec)) {
+        base_ = *ptm;
         has_base_ = true;
       }
       return true;

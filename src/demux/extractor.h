@@ -4,6 +4,7 @@
 // stream are written from it.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,14 +38,20 @@ void run_extractors(Session& s, RecordScan& scan, std::span<Extractor* const> ex
 
 // Outputs named by the caller (a title's), with no dialog, and what the scan
 // learns of their streams.
+constexpr std::size_t kNoTail = std::numeric_limits<std::size_t>::max();
 struct NamedAudio {
   // The path of a stream's output; nothing: the stream is not written.
   std::function<std::optional<std::string>(std::uint8_t stream_id)> path_for;
+  // The scan's pieces from this one on are the cells after a title's part: of
+  // them, a stream begun in the part takes its packets timed before the first
+  // navigation pack's start time, the part's end.
+  std::size_t tail_from = kNoTail;
   std::map<std::uint8_t, std::uint64_t> first_pts;  // of each stream written
   std::map<std::uint8_t, std::string> paths;        // the outputs begun
 };
 struct NamedVideo {
   std::string path;
+  std::size_t tail_from = kNoTail;  // the pieces from this one on are not the video's
   std::optional<std::uint64_t> first_pts;
   bool begun = false;
 };
@@ -65,7 +72,8 @@ struct VobSubStream {
 // The time of a scan's records in the title: for each piece of the scan, the
 // cell it is of and where that cell starts (ms). The time stamps of each cell
 // are counted from its first navigation pack, so a cell whose stamps start
-// again still follows the one before it.
+// again still follows the one before it. Pieces past piece_cell are not the
+// title's (its audio tail).
 struct TitleClock {
   std::vector<std::size_t> piece_cell;
   std::vector<std::uint64_t> cell_start_ms;

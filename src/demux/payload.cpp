@@ -131,4 +131,10 @@ SubpicturePayload locate_subpicture_payload(Bytes record) {
   return sp;
 }
 
+std::optional<std::uint32_t> navigation_start_ptm(Bytes record) {
+  ByteReader r(record);
+  if (!r.has(0x39, 4) || r.u32_at(0x26) != 0x000001BF) return std::nullopt;
+  return r.u32_at(0x39);
+}
+
 }  // namespace quillon

@@ -2,6 +2,7 @@
 // Where the elementary-stream bytes of an audio, video or sub-picture pack lie.
 // Every result stays inside the record, whatever PES_packet_length claims.
 #include <cstdint>
+#include <optional>
 
 #include "dvd/stream_kinds.h"
 #include "platform/bytes.h"
@@ -44,5 +45,8 @@ struct SubpicturePayload {
   bool found = false;
 };
 SubpicturePayload locate_subpicture_payload(Bytes record);
+
+// A navigation pack's VOBU_S_PTM (of its PCI): when its unit starts presenting.
+std::optional<std::uint32_t> navigation_start_ptm(Bytes record);
 
 }  // namespace quillon

@@ -14,6 +14,9 @@ namespace {
 constexpr std::uint32_t kNoNextUnit = 0x7FFFFFFF;
 // Interleaved units followed per cell at most: more than a cell of a disc can hold.
 constexpr std::size_t kMostUnits = 1 << 20;
+// How far past a part's end its audio is looked for: well over the half second
+// or so a muxer puts audio behind the video of the same time.
+constexpr std::uint64_t kAudioTailMs = 2000;
 
 // The cells of the title's chain pgc, in the chain's order.
 std::vector<std::size_t> chain_cells(const DiscTitle& t, int pgc) {
@@ -162,6 +165,24 @@ std::optional<TitlePlan> plan_title(const DiscModel& m, const TitleChoice& choic
         plan.runs.push_back(PlannedRun{index, r.part, r.offset, r.length});
   }
   plan.length_ms = start;
+  if (!plan.cells.empty()) {
+    const DiscCell& end = plan.cells.back().cell;
+    std::vector<std::size_t> chain = chain_cells(t, end.pgc);
+    auto at = std::find_if(chain.begin(), chain.end(),
+                           [&](std::size_t i) { return t.cells[i].number == end.number; });
+    std::uint64_t tail_ms = 0;
+    // An angle block or time stamps that start again end the tail: their
+    // sectors are not the part's time going on.
+    for (++at; at < chain.end() && tail_ms < kAudioTailMs; ++at) {
+      const DiscCell& c = t.cells[*at];
+      if (!c.seamless || c.stc_discontinuity || c.block_type == 1 || c.last_sector < c.first_sector)
+        break;
+      for (const VobSpace::Run& r :
+           vobs.runs(c.first_sector, std::uint64_t{c.last_sector} - c.first_sector + 1))
+        plan.audio_tail.push_back(PlannedRun{plan.cells.size(), r.part, r.offset, r.length});
+      tail_ms += c.length_ms;
+    }
+  }
   std::uint64_t base = t.chapters[static_cast<std::size_t>(first - 1)].start_ms;
   for (int k = first; k <= last; ++k) {
     DiscChapter ch = t.chapters[static_cast<std::size_t>(k - 1)];

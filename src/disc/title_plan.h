@@ -35,6 +35,10 @@ struct TitlePlan {
   std::vector<PlannedCell> cells;
   std::vector<DiscChapter> chapters;  // those asked for, start_ms in the plan's time
   std::vector<PlannedRun> runs;
+  // Where the part ends before its chain does: the cells after it that go on
+  // seamlessly. Muxers put the audio of a cell's last moments among the next
+  // cell's sectors, so the part's audio is read on into these.
+  std::vector<PlannedRun> audio_tail;
   std::uint64_t length_ms = 0;
 };
 

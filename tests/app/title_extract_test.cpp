@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "support/built_disc.h"
@@ -230,6 +231,80 @@ TEST(TitleExtract, ChosenChaptersStartTheirOwnTime) {
   json title = disc_json(made.video_ts())["titles"][0];
   EXPECT_TRUE(same_bytes(ffmpeg_video_of_cells(made.video_ts(), title, {2, 3}, dir),
                          file_bytes(dir.file("out/title01-video.m2v"))));
+}
+
+// Each audio packet of a Matroska file: stream, time, duration (s) and MD5.
+struct MkvPacket {
+  int stream = 0;
+  double time = 0, duration = 0;
+  std::string hash;
+};
+std::vector<MkvPacket> mkv_packets(const std::string& mkv) {
+  CommandResult r = run_command(
+      "ffprobe -v error -of json -show_data_hash MD5 -show_entries "
+      "packet=stream_index,pts_time,duration_time,data_hash " +
+      q(mkv));
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<MkvPacket> out;
+  const json parsed = json::parse(r.out);
+  for (const json& p : parsed["packets"])
+    out.push_back({p["stream_index"].get<int>(), std::stod(p["pts_time"].get<std::string>()),
+                   std::stod(p.value("duration_time", std::string("0"))),
+                   p["data_hash"].get<std::string>()});
+  return out;
+}
+
+// A part of a title holds the audio of its own time, in sync with its video:
+// every audio frame of the part's Matroska file is the frame the whole title's
+// file plays at the same moment of the title, and the audio runs to the part's
+// end, though a muxer puts the audio of a cell's last half second among the
+// next cell's sectors.
+TEST(TitleExtract, AChapterRangeHasTheAudioOfItsTimeInSync) {
+  NEED("ffprobe");
+  NEED("mkvmerge");
+  BuiltDisc made = built_disc("");
+  ASSERT_EQ(made.error, "");
+  TempDir dir;
+  ASSERT_EQ(quillon("extract " + q(made.dir) + " --title 1 -d " + q(dir.file("whole")) + " --mkv " +
+                    q(dir.file("whole.mkv")))
+                .status,
+            0);
+  const std::vector<MkvPacket> whole = mkv_packets(dir.file("whole.mkv"));
+  struct Case {
+    const char* chapters;
+    double start, end;  // in the title, s
+  };
+  for (const Case& c : {Case{"1-1", 0, 2}, Case{"1-2", 0, 4}, Case{"2-2", 2, 4}, Case{"2-3", 2, 6},
+                        Case{"3-3", 4, 6}}) {
+    SCOPED_TRACE(c.chapters);
+    const std::string out = dir.file(std::string("part") + c.chapters);
+    CommandResult r = quillon("extract " + q(made.dir) + " --title 1 --chapters " + c.chapters +
+                              " -d " + q(out) + " --mkv " + q(out + ".mkv"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<int, std::pair<double, double>> span;  // per audio stream: first, end
+    std::size_t audio = 0;
+    const std::vector<MkvPacket> part = mkv_packets(out + ".mkv");
+    for (const MkvPacket& p : part) {
+      if (p.stream != 1 && p.stream != 2) continue;  // the video is 0, the two audio 1 and 2
+      ++audio;
+      auto same = std::find_if(whole.begin(), whole.end(), [&](const MkvPacket& w) {
+        return w.stream == p.stream && std::abs(w.time - (p.time + c.start)) < 0.002;
+      });
+      ASSERT_NE(same, whole.end()) << "stream " << p.stream << " at " << p.time;
+      EXPECT_EQ(same->hash, p.hash) << "stream " << p.stream << " at " << p.time;
+      auto [it, fresh] = span.try_emplace(p.stream, p.time, p.time + p.duration);
+      if (!fresh) it->second.second = std::max(it->second.second, p.time + p.duration);
+    }
+    ASSERT_EQ(span.size(), 2u);
+    ASSERT_GT(audio, 20u);
+    // Within an audio frame (AC-3 32 ms, MPEG 24 ms) of either end, and no
+    // more than a pack's frames past the end.
+    for (const auto& [stream, s] : span) {
+      EXPECT_LT(s.first, 0.033) << "stream " << stream;
+      EXPECT_GT(s.second, c.end - c.start - 0.033) << "stream " << stream;
+      EXPECT_LT(s.second, c.end - c.start + 0.1) << "stream " << stream;
+    }
+  }
 }
 
 TEST(TitleExtract, WhatTheDiscDoesNotHave) {
