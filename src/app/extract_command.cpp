@@ -151,19 +151,19 @@ void extract_command(Session& s) {
   s.demux.start_run();
   if (any_stream(c)) {
     // Every question comes before the scan: the folder, then the names it gets.
+    // Cancel, No or a stopped run ends the whole choice, the disassembly with it.
     std::string folder = f.directory;
     read_setting(s, kExtractFolderKey, folder);
-    if (s.shell.choose_folder("Extract into folder", folder)) {
-      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-      const std::string plan = extract_plan_question(
-          "Extract into " + folder + ":", planned_output_names(c), existing_outputs(c, folder));
-      if (s.shell.message_box(plan, "Extract", MessageType::yes_no) == Answer::yes) {
-        write_setting(s, folder + "/", kExtractFolderKey);
-        s.demux.keep_existing_files = false;
-        extract_into_folder(s, c, folder);
-        say_what_was_extracted(s, folder);
-      }
-    }
+    if (!s.shell.choose_folder("Extract into folder", folder)) return;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string plan = extract_plan_question(
+        "Extract into " + folder + ":", planned_output_names(c), existing_outputs(c, folder));
+    if (s.shell.message_box(plan, "Extract", MessageType::yes_no) != Answer::yes) return;
+    write_setting(s, folder + "/", kExtractFolderKey);
+    s.demux.keep_existing_files = false;
+    extract_into_folder(s, c, folder);
+    say_what_was_extracted(s, folder);
+    if (s.demux.stopped) return;
   }
   if (c.ifo_disassembly) disassemble_command(s);
 }

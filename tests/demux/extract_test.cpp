@@ -111,6 +111,29 @@ TEST_F(ExtractTest, CancelOrNothingCheckedRunsNothing) {
   EXPECT_FALSE(s().demux.choices.audio);
 }
 
+// A ticked Disassemble goes with the streams: Cancel at the folder, or No to
+// the plan, writes nothing at all, though a list file name is offered next.
+TEST_F(ExtractTest, CancelAtTheFolderOrThePlanDisassemblesNothing) {
+  for (bool folder_given : {false, true}) {
+    SCOPED_TRACE(folder_given);
+    open_path(s(), sample_path("VTS_01_0.IFO"), false);
+    ASSERT_TRUE(ts.file().is_open());
+    shell().answer_choices(std::vector<bool>{true, false, false, false, true});
+    if (folder_given) {
+      shell().answer_file(out(""));
+      shell().answer(Answer::no);
+    } else {
+      shell().answer_file(std::nullopt);
+    }
+    shell().answer_file(out("VTS_01_0.INI"));  // for a Save As that must not come
+    extract_command(s());
+    EXPECT_FALSE(file_exists(out("VTS_01_0.INI")));
+    EXPECT_EQ(shell().dialogs.size(), 1u);
+    shell().files.clear();
+    shell().dialogs.clear();
+  }
+}
+
 TEST_F(ExtractTest, OneFolderThePlannedNamesThenOneRun) {
   open({nav_pack(), video_pack(pattern(200, 1)), ac3_pack(0x80, pattern(100, 2)),
         spu_pack(0x20, unit(60, 3), true)});
