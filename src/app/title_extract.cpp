@@ -12,6 +12,7 @@
 #include "disc/disc_reader.h"
 #include "dvd/stream_kinds.h"
 #include "platform/format.h"
+#include "platform/output_file.h"
 #include "platform/run_program.h"
 
 namespace quillon {
@@ -268,16 +269,33 @@ bool extract_title(Session& s, const TitleRequest& req) {
     return false;
   }
   const std::string& target = *req.mkv;
-  if (s.demux.keep_existing_files && file_exists(target)) {
+  // The Matroska file is an output as any other: never the disc's files nor
+  // one this run wrote (mkvmerge reads them), never a directory, FIFO or
+  // device. mkvmerge writes into the temporary file made for it, which then
+  // replaces the target whole.
+  OutputPolicy policy;
+  for (std::size_t i = 0; i < vobs.parts(); ++i)
+    if (const File* f = vobs.part(i).container())
+      policy.add_input(*f, format("VTS_%02d_%zu.VOB", set, i + 1));
+  std::vector<std::string> written = {xml, stem + ".chapters.txt", stem + ".txt"};
+  if (video.begun) written.push_back(video.path);
+  for (const MkvTrack& tr : tracks) written.push_back(tr.path);
+  for (const VobSubStream& v : vobsub) written.push_back(v.sub_path);
+  for (const std::string& w : written) policy.add_input(w);
+  OutputFile mkv = OutputFile::create(target, policy);
+  if (!mkv.is_open()) {
+    s.shell.message_box(mkv.message(), kCaption, MessageType::ok);
+    return false;
+  }
+  if (s.demux.keep_existing_files && mkv.existed()) {
+    mkv.abandon();
     s.shell.message_box(target + " exists and is kept; --force replaces it", kCaption,
                         MessageType::ok);
     return false;
   }
-  // mkvmerge writes a file of its own name: a hidden one beside the target,
-  // renamed over it only when mkvmerge is done.
-  std::string dir = path_directory(target);
-  std::string temp = (dir.empty() ? "" : dir + "/") + "." + path_file_name(target) + ".partial";
-  std::vector<std::string> argv = {"mkvmerge", "--quiet", "-o", temp, "--chapters", xml};
+  if (!mkv.note().empty()) s.shell.message_box(mkv.note(), kCaption, MessageType::ok);
+  std::vector<std::string> argv = {"mkvmerge",   "--quiet", "-o", descriptor_path(mkv.file().fd()),
+                                   "--chapters", xml};
   if (video.begun) argv.push_back(video.path);
   for (const MkvTrack& tr : tracks) {
     if (!tr.language.empty()) {
@@ -293,16 +311,15 @@ bool extract_title(Session& s, const TitleRequest& req) {
   ProgramRun pr = run_program(argv);
   // mkvmerge exits 1 for warnings, with the file written.
   if (!pr.started || pr.exit_status < 0 || pr.exit_status > 1) {
-    remove_file(temp);
+    mkv.abandon();
     s.shell.message_box(pr.started ? format("mkvmerge failed (exit status %d); %s is not written",
                                             pr.exit_status, target.c_str())
                                    : "Can not run mkvmerge: " + pr.error,
                         kCaption, MessageType::ok);
     return false;
   }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    remove_file(temp);
-    s.shell.message_box("Can not create " + target, kCaption, MessageType::ok);
+  if (!mkv.commit()) {
+    s.shell.message_box(mkv.message(), kCaption, MessageType::ok);
     return false;
   }
   out.add_linef("Matroska: %s", target.c_str());

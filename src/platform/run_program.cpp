@@ -32,6 +32,10 @@ bool program_on_path(const std::string& name) {
   return false;
 }
 
+std::string descriptor_path(int fd) {
+  return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+}
+
 ProgramRun run_program(const std::vector<std::string>& argv) {
   ProgramRun r;
   if (argv.empty()) return r;

@@ -14,5 +14,9 @@ struct ProgramRun {
 ProgramRun run_program(const std::vector<std::string>& argv);
 // Whether a program of that name is on PATH.
 bool program_on_path(const std::string& name);
+// A path by which a program this process runs opens the file behind one of
+// our descriptors (its writes land in that file, whatever its name): a
+// program that wants a file name can so write into an output made here.
+std::string descriptor_path(int fd);
 
 }  // namespace quillon

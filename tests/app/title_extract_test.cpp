@@ -332,6 +332,49 @@ TEST(TitleExtract, WhatTheDiscDoesNotHave) {
   EXPECT_FALSE(file_exists(dir.file("o/title01-video.m2v")));
 }
 
+// The Matroska file is an output like the others: mkvmerge never writes over
+// the disc, over an output of the same run, or in place of what is not a
+// regular file; the target is left as it was and the run fails.
+TEST(TitleExtract, TheMatroskaFileKeepsTheOutputRules) {
+  NEED("mkvmerge");
+  std::string sample = path_directory(path_directory(sample_path("VTS_01_1.VOB")));
+  struct Case {
+    const char* target;  // in the scratch folder
+    const char* setup;   // shell words run there first
+    const char* says;
+  };
+  const Case cases[] = {
+      {"disc/VIDEO_TS/VTS_01_1.VOB", "", "it is the input file"},
+      {"out/title01-video.m2v", "", "it is the input file"},
+      {"folder.mkv", "mkdir folder.mkv", "it is a directory"},
+      {"fifo.mkv", "mkfifo fifo.mkv", "it is a FIFO"},
+      {"gone.mkv", "ln -s nowhere gone.mkv", "symbolic link to a file that does not exist"},
+  };
+  for (const Case& c : cases)
+    for (const char* force : {"", " --force"}) {
+      SCOPED_TRACE(std::string(c.target) + force);
+      TempDir dir;
+      ASSERT_EQ(run_command("cp -a " + q(sample) + " " + q(dir.file("disc"))).status, 0);
+      if (*c.setup) {
+        ASSERT_EQ(run_command("cd " + q(dir.path()) + " && " + c.setup).status, 0);
+      }
+      const std::string vob = dir.file("disc/VIDEO_TS/VTS_01_1.VOB");
+      const std::string vob_before = read_text(vob);
+      CommandResult r = quillon("extract " + q(dir.file("disc")) + " --title 1 -d " +
+                                q(dir.file("out")) + " --mkv " + q(dir.file(c.target)) + force);
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+      EXPECT_EQ(r.out.find("Matroska:"), std::string::npos) << r.out;
+      EXPECT_TRUE(read_text(vob) == vob_before) << "the disc's VOB was written over";
+      // The run's own video is still the elementary stream, not a Matroska file.
+      EXPECT_EQ(read_text(dir.file("out/title01-video.m2v")).substr(0, 4),
+                std::string("\x00\x00\x01\xb3", 4));
+      CommandResult left = run_command("ls -A " + q(dir.path()) + " " + q(dir.file("out")));
+      EXPECT_EQ(left.out.find("partial"), std::string::npos) << left.out;
+      EXPECT_EQ(left.out.find("quillon-tmp"), std::string::npos) << left.out;
+    }
+}
+
 // The PTS times (seconds) of the packets ffprobe reads from path, of the
 // streams `select` names ("v", "s"...), with extra input options before -i.
 std::vector<double> packet_times(const std::string& path, const std::string& select,
