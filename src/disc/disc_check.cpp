@@ -558,8 +558,9 @@ void check_domain(const DiscFiles& files, DiscDomain& d, const Expected& expecte
   if (!d.missing_vob.empty()) {
     if (expected.said) return;  // the table's address is wrong, not the file missing
     // One line for the cause and what it leaves unchecked, not one per cell.
-    problems.push_back(format("%s is missing: %zu cell(s) and %zu VOBU(s) can not be checked",
-                              d.missing_vob.c_str(), cells_of(d), vobus_of(d)));
+    problems.push_back(format(
+        "%s %s: %zu cell(s) and %zu VOBU(s) can not be checked", d.missing_vob.c_str(),
+        files.has(d.missing_vob) ? "can not be opened" : "is missing", cells_of(d), vobus_of(d)));
     return;
   }
   if (d.vob_files.empty()) return;
@@ -576,6 +577,12 @@ void check_domain(const DiscFiles& files, DiscDomain& d, const Expected& expecte
     std::string beyond;
     if (cells || vobus)
       beyond = format("; %zu cell(s) and %zu VOBU(s) lie beyond the VOB files", cells, vobus);
+    // The parts end at the first that does not open: one that is there says why they end.
+    std::string next = d.vob_files.back();
+    if (d.titles && next.size() > 7 && next[7] >= '1' && next[7] < '9') {
+      ++next[7];
+      if (files.has(next)) beyond += " (" + next + " can not be opened)";
+    }
     problems.push_back(format("%s: %llu sectors, the IFO gives %llu%s", space_name(d).c_str(),
                               static_cast<ull>(space.sectors()), static_cast<ull>(*ifo_sectors),
                               beyond.c_str()));

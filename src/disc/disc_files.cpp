@@ -90,6 +90,10 @@ class MemoryFile final : public DiscFile {
 
 }  // namespace
 
+bool DiscFolder::has(const std::string& name) const {
+  return names_.count(to_upper(name)) > 0;
+}
+
 std::unique_ptr<DiscFile> DiscFolder::open(const std::string& name) const {
   auto it = names_.find(to_upper(name));
   if (it == names_.end()) return nullptr;
@@ -172,6 +176,10 @@ std::string DiscInImage::where() const {
   return folder_.empty() ? image_->path() : image_->path() + "/" + folder_;
 }
 
+bool DiscInImage::has(const std::string& name) const {
+  return names_.count(to_upper(name)) > 0;
+}
+
 std::unique_ptr<DiscFile> DiscInImage::open(const std::string& name) const {
   auto it = names_.find(to_upper(name));
   if (it == names_.end()) return nullptr;
@@ -201,6 +209,10 @@ std::unique_ptr<DiscFiles> find_disc(const std::string& path, std::string& error
 
 void DiscInMemory::add(const std::string& name, std::span<const std::uint8_t> bytes) {
   files_[to_upper(name)] = bytes;
+}
+
+bool DiscInMemory::has(const std::string& name) const {
+  return files_.count(to_upper(name)) > 0;
 }
 
 std::unique_ptr<DiscFile> DiscInMemory::open(const std::string& name) const {

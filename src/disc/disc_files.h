@@ -32,6 +32,8 @@ class DiscFiles {
   virtual std::string where() const = 0;
   // The file of that name (any case), or null when there is none or it cannot be opened.
   virtual std::unique_ptr<DiscFile> open(const std::string& name) const = 0;
+  // Whether a file of that name (any case) is there, opened or not.
+  virtual bool has(const std::string& name) const = 0;
   // Why a file that is there could not be opened (a disc image cut short, or
   // whose directory points outside it); empty when none failed so.
   virtual std::string damage() const { return {}; }
@@ -50,6 +52,7 @@ class DiscFolder final : public DiscFiles {
 
   std::string where() const override { return path_; }
   std::unique_ptr<DiscFile> open(const std::string& name) const override;
+  bool has(const std::string& name) const override;
 
  private:
   std::string path_;
@@ -68,6 +71,7 @@ class DiscInImage final : public DiscFiles {
   // IMAGE/VIDEO_TS, as a path through the image names it.
   std::string where() const override;
   std::unique_ptr<DiscFile> open(const std::string& name) const override;
+  bool has(const std::string& name) const override;
   std::string damage() const override { return damage_; }
 
  private:
@@ -88,6 +92,7 @@ class DiscInMemory final : public DiscFiles {
   void add(const std::string& name, std::span<const std::uint8_t> bytes);
   std::string where() const override { return "(memory)"; }
   std::unique_ptr<DiscFile> open(const std::string& name) const override;
+  bool has(const std::string& name) const override;
 
  private:
   std::map<std::string, std::span<const std::uint8_t>> files_;  // upper-case name
@@ -114,6 +119,9 @@ class VobSpace {
   std::vector<Run> runs(std::uint64_t first, std::uint64_t count) const;
   std::size_t parts() const { return parts_.size(); }
   const DiscFile& part(std::size_t i) const { return *parts_[i].file; }
+  // The file after the last part that is there but could not be opened
+  // (a directory, no permission); empty when the parts end where the files do.
+  std::string unopened;
 
  private:
   struct Part {

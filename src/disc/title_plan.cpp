@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "disc/vob_scan.h"
 #include "dvd/attributes.h"
 #include "platform/bytes.h"
 #include "platform/format.h"
@@ -100,13 +101,79 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> interleaved_units(const Vob
   return out;
 }
 
+// A cell begins with its first navigation pack, which names the cell. Another
+// pack there means the VOB files are not those of the IFO (a part of another
+// title set, a part cut short so the next one moved): reading on would write
+// other pictures under the title's name. A sector that is no pack at all (zero
+// bytes where a rip could not read, or a file of another kind) is left to the
+// scan, which says what it is. Empty when every cell is in place.
+std::string misplaced_cell(const VobSpace& vobs, const DiscTitle& t,
+                           const std::vector<PlannedCell>& cells) {
+  std::array<std::uint8_t, 2048> s{};
+  for (const PlannedCell& pc : cells) {
+    const DiscCell& c = pc.cell;
+    if (c.last_sector < c.first_sector || c.first_sector >= vobs.sectors()) continue;
+    if (!vobs.read_sector(c.first_sector, s)) continue;  // the scan reports a read that fails
+    if (ByteReader(s).u32_at(0) != 0x000001BA) continue;
+    std::optional<NavPack> nav = read_nav_pack(s, c.first_sector);
+    if (nav && nav->vob_id == c.vob_id && nav->cell_id == c.cell_id) continue;
+    std::vector<VobSpace::Run> at = vobs.runs(c.first_sector, 1);
+    std::string file = at.empty() ? std::string("the VOB files")
+                                  : format("VTS_%02d_%zu.VOB", t.title_set, at.front().part + 1);
+    return format(
+        "the VOB files do not hold title %d where the IFO of title set %d places it: cell %d "
+        "(VOB %d cell %d) begins at sector %u, in %s, which holds %s; nothing is extracted "
+        "(quillon check says more)",
+        t.number, t.title_set, c.number, c.vob_id, c.cell_id, c.first_sector, file.c_str(),
+        nav ? format("the navigation pack of VOB %d cell %d", nav->vob_id, nav->cell_id).c_str()
+            : "no navigation pack");
+  }
+  return {};
+}
+
+bool within(const VobSpace& vobs, const DiscCell& c) {
+  return c.last_sector < c.first_sector || c.last_sector < vobs.sectors();
+}
+
+// Cells the files end before would make outputs that stop short under a
+// finished file's name: said with the chapters from the first asked for that
+// the files do hold. Empty when every cell lies in the files.
+std::string cells_beyond(const VobSpace& vobs, const DiscTitle& t,
+                         const std::vector<PlannedCell>& cells, int first, int last, int angle) {
+  auto out = std::find_if(cells.begin(), cells.end(),
+                          [&](const PlannedCell& pc) { return !within(vobs, pc.cell); });
+  if (out == cells.end()) return {};
+  int held = first - 1;
+  while (held < last) {
+    std::vector<std::size_t> next = angle_cells(t, chapter_cells(t, held + 1, held + 1), angle);
+    if (!std::all_of(next.begin(), next.end(),
+                     [&](std::size_t i) { return within(vobs, t.cells[i]); }))
+      break;
+    ++held;
+  }
+  std::string files = format("VTS_%02d_1.VOB", t.title_set);
+  if (vobs.parts() > 1) files += format(" to VTS_%02d_%zu.VOB", t.title_set, vobs.parts());
+  if (!vobs.unopened.empty()) files += "; " + vobs.unopened + " can not be opened";
+  std::string msg = format(
+      "title %d does not lie whole in the VOB files of title set %d: they hold %llu sectors (%s), "
+      "cell %d ends at sector %u; nothing is extracted",
+      t.number, t.title_set, static_cast<unsigned long long>(vobs.sectors()), files.c_str(),
+      out->cell.number, out->cell.last_sector);
+  if (held >= first) msg += format("; --chapters %d-%d takes the chapters they hold", first, held);
+  return msg;
+}
+
 }  // namespace
 
 VobSpace title_vob_space(const DiscFiles& files, int title_set) {
   VobSpace v;
   for (int part = 1; part <= 9; ++part) {
-    auto vob = files.open(format("VTS_%02d_%d.VOB", title_set, part));
-    if (!vob) break;
+    std::string name = format("VTS_%02d_%d.VOB", title_set, part);
+    auto vob = files.open(name);
+    if (!vob) {
+      if (files.has(name)) v.unopened = name;
+      break;
+    }
     v.add(std::move(vob));
   }
   return v;
@@ -183,6 +250,9 @@ std::optional<TitlePlan> plan_title(const DiscModel& m, const TitleChoice& choic
       tail_ms += c.length_ms;
     }
   }
+  error = misplaced_cell(vobs, t, plan.cells);
+  if (error.empty()) error = cells_beyond(vobs, t, plan.cells, first, last, choice.angle);
+  if (!error.empty()) return std::nullopt;
   std::uint64_t base = t.chapters[static_cast<std::size_t>(first - 1)].start_ms;
   for (int k = first; k <= last; ++k) {
     DiscChapter ch = t.chapters[static_cast<std::size_t>(k - 1)];

@@ -123,6 +123,13 @@ void note_streams(const ByteReader& r, Bytes rec, VobStreams& vob) {
 
 }  // namespace
 
+std::optional<NavPack> read_nav_pack(std::span<const std::uint8_t, 2048> bytes,
+                                     std::uint32_t sector) {
+  ByteReader r(bytes);
+  if (!is_nav(r)) return std::nullopt;
+  return read_nav(r, sector);
+}
+
 const NavPack* VobScan::nav_at(std::uint64_t sector) const {
   if (sector >= nav.size() || !nav[sector]) return nullptr;
   auto it = std::lower_bound(navs.begin(), navs.end(), sector,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "disc/disc_files.h"
@@ -52,6 +53,10 @@ struct VobScan {
   // The navigation pack at a sector, or null.
   const NavPack* nav_at(std::uint64_t sector) const;
 };
+
+// The navigation pack a sector holds (sector: where it lies), or nothing.
+std::optional<NavPack> read_nav_pack(std::span<const std::uint8_t, 2048> bytes,
+                                     std::uint32_t sector);
 
 // step, when given, is told after each block how many sectors of the space have
 // been read; false from it stops the scan there.

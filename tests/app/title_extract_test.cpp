@@ -332,6 +332,55 @@ TEST(TitleExtract, WhatTheDiscDoesNotHave) {
   EXPECT_FALSE(file_exists(dir.file("o/title01-video.m2v")));
 }
 
+// A copy whose VOB files do not hold the title where its IFO places it (a
+// copy cut short, a part missing, a part of another title set, a part cut at
+// an odd size so the next one moves) would give outputs of the wrong length
+// or of other pictures with exit status 0: the run stops before writing
+// anything and says where the title is not, and what can still be taken.
+TEST(TitleExtract, VobFilesThatDoNotHoldTheTitle) {
+  struct Case {
+    const char* disc;   // make-sample-disc options
+    const char* edit;   // shell words run in the copy's VIDEO_TS
+    const char* says;   // in the message
+    const char* takes;  // --chapters that the files do hold, "" when none
+  };
+  const Case cases[] = {
+      {"--cut", "", "title 1 does not lie whole in the VOB files of title set 1: they hold ",
+       "1-1"},
+      {"--split", "rm VTS_01_2.VOB",
+       "title 1 does not lie whole in the VOB files of title set 1: they hold ", "1-1"},
+      {"--split", "rm VTS_01_2.VOB && mkdir VTS_01_2.VOB", "VTS_01_2.VOB can not be opened", "1-1"},
+      {"--split", "truncate -s 333 VTS_01_1.VOB",
+       "not hold title 1 where the IFO of title set 1 places it", ""},
+      {"--sets", "cp VTS_02_1.VOB VTS_01_1.VOB",
+       "not hold title 1 where the IFO of title set 1 places it", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.disc) + " " + c.edit);
+    BuiltDisc made = built_disc(c.disc);
+    ASSERT_EQ(made.error, "");
+    TempDir dir;
+    ASSERT_EQ(run_command("cp -a " + q(made.dir) + " " + q(dir.file("disc"))).status, 0);
+    if (*c.edit) {
+      ASSERT_EQ(run_command("cd " + q(dir.file("disc/VIDEO_TS")) + " && " + c.edit).status, 0);
+    }
+    CommandResult r =
+        quillon("extract " + q(dir.file("disc")) + " --title 1 -d " + q(dir.file("out")));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing is extracted"), std::string::npos) << r.err;
+    EXPECT_FALSE(file_exists(dir.file("out/title01-video.m2v")));
+    EXPECT_FALSE(file_exists(dir.file("out/title01.txt")));
+    if (!*c.takes) continue;
+    const std::string chapters = std::string("--chapters ") + c.takes;
+    EXPECT_NE(r.err.find(chapters + " takes the chapters they hold"), std::string::npos) << r.err;
+    CommandResult part = quillon("extract " + q(dir.file("disc")) + " --title 1 " + chapters +
+                                 " -d " + q(dir.file("part")));
+    EXPECT_EQ(part.status, 0) << part.err;
+    EXPECT_TRUE(file_exists(dir.file("part/title01-video.m2v")));
+  }
+}
+
 // The Matroska file is an output like the others: mkvmerge never writes over
 // the disc, over an output of the same run, or in place of what is not a
 // regular file; the target is left as it was and the run fails.

@@ -376,6 +376,20 @@ const std::vector<Damage>& damages() {
        "VTS_01_1.VOB...: 346 sectors, the IFO gives 519; 2 cell(s) and 5 VOBU(s) lie beyond"},
       {"the title VOB missing", "", [](const DiscCopy& c) { fs::remove(c.file("VTS_01_1.VOB")); },
        "VTS_01_1.VOB is missing: 3 cell(s) and 15 VOBU(s) can not be checked"},
+      // A name that is there but can not be read is not said to be missing.
+      {"the title VOB a directory", "",
+       [](const DiscCopy& c) {
+         fs::remove(c.file("VTS_01_1.VOB"));
+         fs::create_directory(c.file("VTS_01_1.VOB"));
+       },
+       "VTS_01_1.VOB can not be opened: 3 cell(s) and 15 VOBU(s) can not be checked"},
+      {"the second title VOB a directory", "--split",
+       [](const DiscCopy& c) {
+         fs::remove(c.file("VTS_01_2.VOB"));
+         fs::create_directory(c.file("VTS_01_2.VOB"));
+       },
+       "VTS_01_1.VOB...: 241 sectors, the IFO gives 519; 2 cell(s) and 8 VOBU(s) lie beyond the "
+       "VOB files (VTS_01_2.VOB can not be opened)"},
       {"a cell's first sector shifted by one", "",
        [](const DiscCopy& c) {
          c.edit_ifo("VTS_01_0", [](auto& b) {
@@ -764,6 +778,7 @@ class CountingFiles final : public DiscFiles {
     if (!f || !name.ends_with(".VOB")) return f;
     return std::make_unique<Counted>(std::move(f), vob_bytes);
   }
+  bool has(const std::string& name) const override { return inner_.has(name); }
   mutable std::uint64_t vob_bytes = 0;
 
  private:
