@@ -9,6 +9,11 @@ namespace quillon {
 
 namespace {
 
+// A document and its line end; a failure is kept for the exit status and its message.
+void print_text(const std::string& text) {
+  if (write_stdout(text)) write_stdout("\n");
+}
+
 // Only the problems; exit status 1 when there are any.
 int run_check(CliRun& run, const std::string& path, bool json) {
   Session& s = run.session;
@@ -16,14 +21,10 @@ int run_check(CliRun& run, const std::string& path, bool json) {
   bool problems = true;
   bool read = check_disc(s, path, json, document, problems);
   if (json) {
-    if (!document.empty()) {
-      std::fputs(document.c_str(), stdout);
-      std::fputc('\n', stdout);
-    }
+    if (!document.empty()) print_text(document);
   } else if (read) {
     print_listing(s.app.listing);
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kExitError;
   if (!read || problems) return kExitError;
   return exit_status(run);
 }
@@ -41,11 +42,7 @@ int cli_disc(CliRun& run, const CliArgs& args) {
   if (args.has("--json")) {
     std::string json;
     bool read = disc_document(s, path, json);
-    if (!json.empty()) {
-      std::fputs(json.c_str(), stdout);
-      std::fputc('\n', stdout);
-    }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kExitError;
+    if (!json.empty()) print_text(json);
     return read ? exit_status(run) : kExitError;
   }
   bool read = show_disc(s, path);

@@ -78,6 +78,14 @@ std::string folder_problem(const std::string& dir) {
   return {};
 }
 
+// Why -d names no folder to write in: one inside a disc image; empty otherwise.
+std::string image_folder_problem(const std::string& dir) {
+  auto through = split_image_path(dir);
+  if (!through) return {};
+  return "can not write in " + dir + ": it lies inside the disc image " + through->image +
+         ", and nothing is ever written into an image; give -d a folder outside it";
+}
+
 // N, or F-L, of positive numbers.
 bool parse_range(const std::string& text, int& first, int& last) {
   char* end = nullptr;
@@ -157,6 +165,7 @@ int cli_extract(CliRun& run, const CliArgs& args) {
                          "--title takes every stream of the title; --audio, --video, --stills, "
                          "--subpictures and --stream are for whole files");
     std::string dir = args.value("-d").value_or(".");
+    if (std::string why = image_folder_problem(dir); !why.empty()) return error(run, why);
     if (std::string why = folder_problem(dir); !why.empty()) return error(run, why);
     return extract_disc_title(run, args, dir);
   }
@@ -181,11 +190,7 @@ int cli_extract(CliRun& run, const CliArgs& args) {
     std::fprintf(stderr, "quillon %s: warning: %s\n", run.command.c_str(), warning.c_str());
 
   std::string dir = args.value("-d").value_or(".");
-  if (auto through = split_image_path(dir))
-    return error(run, "can not write in " + dir + ": it lies inside the disc image " +
-                          through->image +
-                          ", and nothing is ever written into an image; give -d a folder "
-                          "outside it");
+  if (std::string why = image_folder_problem(dir); !why.empty()) return error(run, why);
   if (std::string why = folder_problem(dir); !why.empty()) return error(run, why);
 
   if (!open_input(run, inputs[0])) return kExitError;

@@ -165,6 +165,13 @@ TEST(DiscImage, NothingIsWrittenIntoAnImageAndTheMessageSaysWhereTo) {
        "it lies inside the disc image " + iso +
            ", and nothing is ever written into an image; "
            "give -d a folder outside it"},
+      {"extract " + q(iso) + " --title 1 -d " + q(iso + "/VIDEO_TS"),
+       "it lies inside the disc image " + iso +
+           ", and nothing is ever written into an image; "
+           "give -d a folder outside it"},
+      {"extract " + q(iso) + " --title 1 -d " + q(dir.file("out")) + " --mkv " +
+           q(iso + "/VIDEO_TS/t.mkv"),
+       "it lies inside the disc image " + iso},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

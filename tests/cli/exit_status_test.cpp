@@ -83,6 +83,12 @@ TEST(ExitStatus, TellsAScriptWhatHappened) {
       {"{ " + q("contents " + word(kVts)) + " >/dev/full; }", 1, "can not write standard output"},
       {"{ " + q("table " + word(kVts) + " VTSI_MAT") + " >/dev/full; }", 1,
        "can not write standard output: No space left on device"},
+      {"{ " + q("disc " + word(kVmg)) + " >/dev/full; }", 1,
+       "can not write standard output: No space left on device"},
+      {"{ " + q("disc " + word(kVmg) + " --json") + " >/dev/full; }", 1,
+       "can not write standard output: No space left on device"},
+      {"{ " + q("check " + word(kVmg) + " --json") + " >/dev/full; }", 1,
+       "can not write standard output: No space left on device"},
       // Usage.
       {"", 2, "usage: quillon"},
       {"frobnicate", 2, "unknown command 'frobnicate'"},
