@@ -78,8 +78,12 @@ void say_what_was_extracted(Session& s, const std::string& folder) {
 }
 
 std::vector<std::string> extract_choice_labels() {
-  return {"Audio to *.M2A, *.MPA, *.AC3 or *.WAV", "Video to *.M2V or *.MPV", "MPEG Stills",
-          "Sub-Pictures", "Disassemble *.IFO file to *.INI file"};
+  return {"Audio to *.M2A, *.MPA, *.AC3 or *.WAV",
+          "Video to *.M2V or *.MPV",
+          "MPEG Stills",
+          "Sub-Pictures",
+          "Disassemble *.IFO file to *.INI file",
+          "Annotate the *.INI file: comments in words beside the coded values"};
 }
 
 std::vector<std::string> planned_output_names(const ExtractChoices& c) {
@@ -147,7 +151,9 @@ void extract_command(Session& s) {
   c.video = checked[1];
   c.stills = checked[2];
   c.subpictures = checked[3];
-  c.ifo_disassembly = checked[4];
+  // Annotate asks for the disassembly it describes.
+  c.ifo_annotation = checked[5];
+  c.ifo_disassembly = checked[4] || c.ifo_annotation;
   s.demux.start_run();
   if (any_stream(c)) {
     // Every question comes before the scan: the folder, then the names it gets.
@@ -165,7 +171,9 @@ void extract_command(Session& s) {
     say_what_was_extracted(s, folder);
     if (s.demux.stopped) return;
   }
-  if (c.ifo_disassembly) disassemble_command(s);
+  if (!c.ifo_disassembly) return;
+  s.ifo.annotate_list_file = c.ifo_annotation;
+  disassemble_command(s);
 }
 
 namespace {

@@ -18,6 +18,7 @@ struct ExtractChoices {
   bool stills = false;
   bool subpictures = false;
   bool ifo_disassembly = false;
+  bool ifo_annotation = false;  // the disassembly's list file with comments in words
 };
 
 // A file read after the open one, as the continuation of the same stream (the

@@ -74,7 +74,7 @@ class RecordingShell : public ScriptedShell {
   std::vector<std::vector<bool>> seen_checked;
 };
 
-TEST(ExtractCommand, DialogOffersFiveUncheckedBoxesEveryTime) {
+TEST(ExtractCommand, DialogOffersSixUncheckedBoxesEveryTime) {
   RecordingShell shell;
   TempDir dir;
   Session s(shell, SessionConfig{dir.file("settings.ini"), dir.path()});
@@ -94,8 +94,10 @@ TEST(ExtractCommand, DialogOffersFiveUncheckedBoxesEveryTime) {
   EXPECT_EQ(shell.seen_labels,
             (std::vector<std::string>{"Audio to *.M2A, *.MPA, *.AC3 or *.WAV",
                                       "Video to *.M2V or *.MPV", "MPEG Stills", "Sub-Pictures",
-                                      "Disassemble *.IFO file to *.INI file"}));
-  for (const auto& c : shell.seen_checked) EXPECT_EQ(c, std::vector<bool>(5, false));
+                                      "Disassemble *.IFO file to *.INI file",
+                                      "Annotate the *.INI file: comments in words beside the "
+                                      "coded values"}));
+  for (const auto& c : shell.seen_checked) EXPECT_EQ(c, std::vector<bool>(6, false));
 }
 
 TEST_F(ExtractTest, CancelOrNothingCheckedRunsNothing) {

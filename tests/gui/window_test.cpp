@@ -105,6 +105,7 @@ class WindowTest : public QObject {
   void ifo_contents_and_table_details();
   void extract_selection_dialog();
   void extract_writes_chosen_streams();
+  void disassemble_with_annotation_as_the_command_line();
   void assemble_from_list_file();
   void save_as_text();
   void save_dialog_asks_before_replacing();
@@ -426,17 +427,22 @@ void WindowTest::extract_selection_dialog() {
   QCOMPARE(t.seam.seen[0].kind, QStringLiteral("choose"));
   QCOMPARE(t.seam.seen[0].boxes,
            QStringList({"Audio to *.M2A, *.MPA, *.AC3 or *.WAV", "Video to *.M2V or *.MPV",
-                        "MPEG Stills", "Sub-Pictures", "Disassemble *.IFO file to *.INI file"}));
-  QCOMPARE(t.seam.seen[0].checked, std::vector<bool>(5, false));
+                        "MPEG Stills", "Sub-Pictures", "Disassemble *.IFO file to *.INI file",
+                        "Annotate the *.INI file: comments in words beside the coded values"}));
+  QCOMPARE(t.seam.seen[0].checked, std::vector<bool>(6, false));
   t.seam.seen.clear();
   const std::vector<std::string> labels = {"Audio to *.M2A, *.MPA, *.AC3 or *.WAV",
-                                           "Video to *.M2V or *.MPV", "MPEG Stills", "Sub-Pictures",
-                                           "Disassemble *.IFO file to *.INI file"};
-  std::vector<bool> checked(5, false);
+                                           "Video to *.M2V or *.MPV",
+                                           "MPEG Stills",
+                                           "Sub-Pictures",
+                                           "Disassemble *.IFO file to *.INI file",
+                                           "Annotate the *.INI file: comments in words beside "
+                                           "the coded values"};
+  std::vector<bool> checked(6, false);
   // First opening: tick two boxes and press OK.
-  t.seam.boxes({true, false, false, true, false});
+  t.seam.boxes({true, false, false, true, false, false});
   QVERIFY(t.w->shell().choose("Select what to extract (demux)", labels, checked));
-  QCOMPARE(checked, (std::vector<bool>{true, false, false, true, false}));
+  QCOMPARE(checked, (std::vector<bool>{true, false, false, true, false, false}));
   // Next opening starts unchecked again, even when handed the last choice; Cancel says so.
   t.seam.cancel();
   QVERIFY(!t.w->shell().choose("Select what to extract (demux)", labels, checked));
@@ -444,10 +450,10 @@ void WindowTest::extract_selection_dialog() {
   for (const SeenDialog& d : t.seam.seen) {
     QCOMPARE(d.kind, QStringLiteral("choose"));
     QCOMPARE(d.title, QStringLiteral("Select what to extract (demux)"));
-    QCOMPARE(d.boxes.size(), 5);
+    QCOMPARE(d.boxes.size(), 6);
     QCOMPARE(d.boxes[0], QStringLiteral("Audio to *.M2A, *.MPA, *.AC3 or *.WAV"));
     QCOMPARE(d.boxes[4], QStringLiteral("Disassemble *.IFO file to *.INI file"));
-    QCOMPARE(d.checked, std::vector<bool>(5, false));
+    QCOMPARE(d.checked, std::vector<bool>(6, false));
   }
   // Every label fits beside the buttons.
   CheckBoxDialog dlg("Select what to extract (demux)", labels, nullptr);
@@ -483,6 +489,43 @@ void WindowTest::extract_writes_chosen_streams() {
   QVERIFY2(status.startsWith("Extract wrote 2 files (audio00.AC3, ...)") &&
                status.endsWith("into " + t.dir.path()),
            qPrintable(status));
+}
+
+// The window's list files are the command line's: annotated when Annotate is
+// ticked (alone, it asks for the disassembly too), plain when it is not, though
+// the run before annotated.
+void WindowTest::disassemble_with_annotation_as_the_command_line() {
+  Window t;
+  struct Case {
+    std::vector<bool> boxes;
+    QStringList options;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{false, false, false, false, false, true}, {"--annotate"}, "annotated"},
+      {{false, false, false, false, true, false}, {}, "plain"},
+      {{false, false, false, false, true, true}, {"--annotate"}, "both"},
+  };
+  for (const Case& c : cases) {
+    t.open("VTS_01_0.IFO");
+    // A title set's list file is VTS_nn_0.INI: one folder for each.
+    const QString name = QString::fromLatin1(c.name);
+    QVERIFY(QDir(t.dir.path()).mkpath("cli-" + name) && QDir(t.dir.path()).mkpath(name));
+    const QString cli = t.dir.filePath("cli-" + name + "/VTS_01_0.INI");
+    QProcess p;
+    p.start(QStringLiteral(QUILLON_BINARY),
+            QStringList{"disassemble", sample("VTS_01_0.IFO"), "-o", cli} + c.options);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString ini = t.dir.filePath(name + "/VTS_01_0.INI");
+    t.seam.boxes(c.boxes);
+    t.seam.file(ini);
+    t.button(MainDialog::Button::extract)->click();
+    const QByteArray ours = read_all(ini);
+    QVERIFY2(!ours.isEmpty(), c.name);
+    QVERIFY2(ours == read_all(cli), c.name);
+    QCOMPARE(ours.contains(';'), !c.options.isEmpty());
+  }
 }
 
 void WindowTest::assemble_from_list_file() {
