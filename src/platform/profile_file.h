@@ -113,6 +113,7 @@ class ProfileFile {
   std::vector<Section> sections_;
   std::vector<std::uint32_t> section_slots_;  // as Section::index, over sections_
   // The section found last: a disassembly writes key after key into one section.
+  // Lookups update it, so a file is not to be read from two threads at once.
   mutable std::size_t last_section_ = kNoSection;
   Arena arena_;
   std::size_t live_ = 0;   // arena bytes entries hold
