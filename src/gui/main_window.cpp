@@ -376,7 +376,30 @@ void MainWindow::run_command(const std::function<void(Session&)>& command) {
 }
 
 void MainWindow::scroll(ScrollCode code, std::int32_t position) {
+  // In the records view the records bar is the only vertical bar, so it also
+  // reaches the lines of a page taller than the list: a step up first brings
+  // the page's top back into sight, and a step down where the records end
+  // shows the page's lines below.
+  const bool up = code == ScrollCode::line_up || code == ScrollCode::page_up;
+  const bool down = code == ScrollCode::line_down || code == ScrollCode::page_down;
+  const bool page = code == ScrollCode::page_up || code == ScrollCode::page_down;
+  QScrollBar* lines = dialog_->list()->verticalScrollBar();
+  auto step_lines = [&] {
+    lines->triggerAction(
+        page ? (up ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd)
+             : (up ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd));
+    dialog_->scroll_bar()->setSliderPosition(session_.app.scroll.thumb);
+  };
+  const bool records = records_view() && !busy_;
+  if (records && up && lines->value() > lines->minimum()) {
+    step_lines();
+    return;
+  }
+  const std::uint64_t before = session_.app.file.current_record;
   run_command([code, position](Session& s) { on_vertical_scroll(s, code, position); });
+  if (records && down && records_view() && session_.app.file.current_record == before &&
+      lines->value() < lines->maximum())
+    step_lines();
 }
 
 void MainWindow::refresh() {
@@ -411,6 +434,10 @@ void MainWindow::refresh() {
   const ScrollBar& model = session_.app.scroll;
   QScrollBar* bar = dialog_->scroll_bar();
   dialog_->set_bar_shown(model.shown);
+  // One vertical bar beside a page of records: the records bar, which reaches
+  // the page's lines too (scroll()); the other views scroll their own lines.
+  list->setVerticalScrollBarPolicy(records_view() && model.shown ? Qt::ScrollBarAlwaysOff
+                                                                 : Qt::ScrollBarAsNeeded);
   const QSignalBlocker block(bar);
   bar->setRange(model.min, std::max(model.min, model.max));
   // Inside an action the slider position is what the bar settles on.

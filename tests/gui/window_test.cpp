@@ -119,6 +119,7 @@ class WindowTest : public QObject {
   void wait_cursor_and_progress();
   void large_listing_and_selection_sync();
   void page_keys_and_wheel_follow_the_view();
+  void a_page_that_does_not_fit_has_one_bar();
   void opening_starts_in_its_own_view();
   void whole_record_numbers_and_a_bar_over_every_page();
   void desktop_habits();
@@ -913,6 +914,62 @@ void WindowTest::large_listing_and_selection_sync() {
   t.w->refresh();
   const QSize hint = t.w->model()->data(t.w->model()->index(0), Qt::SizeHintRole).toSize();
   QVERIFY(hint.width() >= 300 * QFontMetrics(t.list()->font()).horizontalAdvance('x'));
+}
+
+// A page of records and its picture lines taller than the list (a large font,
+// a small window): the records bar is the only vertical bar, and at the file's
+// end its steps and the wheel go on through the page's last lines, then back.
+void WindowTest::a_page_that_does_not_fit_has_one_bar() {
+  Window t;
+  t.open("VTS_01_1.VOB");
+  t.w->resize(t.w->minimumSizeHint().width(), t.w->minimumSizeHint().height());
+  QApplication::processEvents();
+  QScrollBar* lines = t.list()->verticalScrollBar();
+  auto last_line_in_sight = [&] {
+    const QRect r = t.list()->visualRect(t.w->model()->index(t.rows() - 1));
+    return r.isValid() && r.bottom() <= t.list()->viewport()->height();
+  };
+  QVERIFY2(!last_line_in_sight(), "the page fits: the window is not small enough to test");
+  QVERIFY(t.bar()->isVisible());
+  QVERIFY(!lines->isVisible());
+  // To the last page by Ctrl+Page Down, then to the last record by Ctrl+Down.
+  for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Down}) {
+    QString top;
+    for (int i = 0; i < 1000 && t.row(0) != top; ++i) {
+      top = t.row(0);
+      QTest::keyClick(t.list(), key, Qt::ControlModifier);
+    }
+    QCOMPARE(t.row(0), top);
+  }
+  QCOMPARE(t.w->session().app.file.current_record, t.w->session().app.file.record_count);
+  const auto page = t.listing().lines();
+  QVERIFY(!last_line_in_sight());
+  // The records bar's down arrow shows the page's lines below, the page stays.
+  for (int i = 0; i < t.rows() && !last_line_in_sight(); ++i)
+    t.bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QVERIFY(last_line_in_sight());
+  QCOMPARE(t.listing().lines(), page);
+  QVERIFY(!lines->isVisible());
+  // The wheel turned back brings the page's top into sight before any record moves.
+  auto wheel_up = [&] {
+    QWidget* target = t.list()->viewport();
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+  };
+  for (int i = 0; i < t.rows() && lines->value() > 0; ++i) {
+    wheel_up();
+    QCOMPARE(t.listing().lines(), page);
+  }
+  QCOMPARE(lines->value(), 0);
+  wheel_up();
+  QVERIFY(t.listing().lines() != page);
+  // A hex dump's lines have the list's own bar beside the records bar, as before.
+  t.click_row(0);
+  t.button(MainDialog::Button::hex)->click();
+  QApplication::processEvents();
+  QVERIFY(lines->isVisible());
 }
 
 void WindowTest::page_keys_and_wheel_follow_the_view() {
