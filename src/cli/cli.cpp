@@ -6,6 +6,7 @@
 
 #include "app/file_commands.h"
 #include "cli/command_help.h"
+#include "platform/file.h"
 
 namespace quillon {
 
@@ -156,6 +157,14 @@ int exit_status(const CliRun& run) {
 }
 
 bool open_input(CliRun& run, const std::string& path) {
+  // Open takes a folder for a disc; a command that reads one file would fail
+  // with no word (or call a folder named like an IFO a disc without one).
+  if (is_directory(path)) {
+    run.shell.message_box("Can not open " + path + ": it is a directory; 'quillon disc " + path +
+                              "' shows the disc in it",
+                          "File selection error!", MessageType::ok);
+    return false;
+  }
   open_path(run.session, path, false);
   const FileContext& f = run.session.app.file;
   // A program stream without a byte has nothing to show (Open has said so).

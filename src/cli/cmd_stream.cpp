@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
+#include "platform/file.h"
 
 namespace quillon {
 
@@ -57,6 +58,9 @@ int cli_list(CliRun& run, const CliArgs& args) {
     return usage_error(run.command, "--first needs a record number");
   if (count && !(count_n = parse_count(*count)))
     return usage_error(run.command, "--count needs a number");
+  // What Open shows for a folder is the disc in it.
+  if (!first && !count && !all && !args.has("--json") && is_directory(args.positional[0]))
+    return cli_disc(run, args);
   if (!open_input(run, args.positional[0])) return kExitError;
   Session& s = run.session;
   bool json = args.has("--json");

@@ -43,6 +43,7 @@ TEST(ExitStatus, TellsAScriptWhatHappened) {
   const std::string empty_ifo = dir.file("EMPTY.IFO"), empty_sup = dir.file("EMPTY.SUP");
   test::write_text(empty_ifo, "");
   test::write_text(empty_sup, "");
+  ASSERT_EQ(::mkdir(dir.file("folder.IFO").c_str(), 0755), 0);
   struct Case {
     std::string args;
     int status;
@@ -75,6 +76,11 @@ TEST(ExitStatus, TellsAScriptWhatHappened) {
       {"list " + word(empty_ifo), 1, nullptr},
       {word(dir.file("none.vob")), 1, "Can not open"},
       {"list -- --help", 1, "Can not open --help"},
+      // A folder where a file is wanted says so, and names the command for a disc folder.
+      {"list " + word(dir.path()) + " --all", 1, "it is a directory; 'quillon disc"},
+      {"hex " + word(dir.path()) + " 0", 1, "it is a directory; 'quillon disc"},
+      {"contents " + word(dir.file("folder.IFO")), 1, "folder.IFO: it is a directory"},
+      {"disassemble " + word(dir.file("folder.IFO")) + " -o -", 1, "folder.IFO: it is a directory"},
       {"assemble " + word(dir.file("missing/VTS_01_0.INI")), 1, "Can not open"},
       {"-asm=" + word(dir.file("gone.ini")) + " -obj=" + word(dir.file("VIDEO_TS.IFO")), 1,
        "Can not open"},
@@ -110,6 +116,10 @@ TEST(ExitStatus, TellsAScriptWhatHappened) {
     else
       EXPECT_EQ(r.err, "") << c.args;
   }
+  // A folder alone is what opening it shows: the disc in it.
+  auto folder = run_command(q(word(path_directory(kVob))));
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_EQ(folder.out.rfind("Disc: ", 0), 0u) << folder.out;
   // A refused list file name writes nothing.
   EXPECT_FALSE(file_exists(dir.file("notes.INI")));
 }
