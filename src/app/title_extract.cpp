@@ -202,6 +202,10 @@ bool extract_title(Session& s, const TitleRequest& req) {
   out.add_linef("Title %d (title set %d), chapters %d-%d, angle %d: %zu cells, %s", plan->title,
                 set, plan->first_chapter, plan->last_chapter, plan->angle, plan->cells.size(),
                 format_milliseconds(plan->length_ms).c_str());
+  // A stop or a stream not written whole leaves partial outputs, named so by
+  // the messages: the summary and the chapter files, which name every output
+  // as finished, are not written, and no line reports a stream as extracted.
+  if (!complete || s.demux.file_error_reported || s.demux.illegal_record_reported) return false;
   std::string summary = format("title %d\ntitle_set %d\nchapters %d-%d\nangle %d\nlength %s\n",
                                plan->title, set, plan->first_chapter, plan->last_chapter,
                                plan->angle, format_milliseconds(plan->length_ms).c_str());
@@ -248,9 +252,7 @@ bool extract_title(Session& s, const TitleRequest& req) {
     idx_files.push_back(v.idx_path);
     tracks.push_back({v.idx_path, lang, 0});
   }
-  bool ok = complete && !s.demux.file_error_reported && !s.demux.illegal_record_reported &&
-            !s.demux.existing_file_kept;
-  if (!complete) return false;
+  bool ok = !s.demux.existing_file_kept;
   for (const DiscChapter& ch : plan->chapters)
     summary += format("chapter %d start %s\n", ch.number, format_milliseconds(ch.start_ms).c_str());
   const std::string xml = stem + ".chapters.xml";

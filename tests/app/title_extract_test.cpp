@@ -381,6 +381,23 @@ TEST(TitleExtract, VobFilesThatDoNotHoldTheTitle) {
   }
 }
 
+// A stream that could not be written whole (here a file size limit) leaves
+// partial outputs: the summary and the chapter files, which name every output
+// as finished, are not written, and no line reports a stream as extracted.
+TEST(TitleExtract, AFailedWriteWritesNoSummary) {
+  std::string sample = path_directory(path_directory(sample_path("VTS_01_1.VOB")));
+  TempDir dir;
+  CommandResult r = run_command("ulimit -f 300 && " + std::string(QUILLON_BINARY) + " extract " +
+                                q(sample) + " --title 1 -d " + q(dir.file("out")));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_TRUE(file_exists(dir.file("out/title01-video.m2v.partial"))) << r.err;
+  for (const char* name : {"title01.txt", "title01.chapters.xml", "title01.chapters.txt",
+                           "title01.txt.partial", "title01-video.m2v"})
+    EXPECT_FALSE(file_exists(dir.file(std::string("out/") + name))) << name;
+  EXPECT_EQ(r.err.find("Video: title01-video.m2v"), std::string::npos) << r.err;
+}
+
 // The Matroska file is an output like the others: mkvmerge never writes over
 // the disc, over an output of the same run, or in place of what is not a
 // regular file; the target is left as it was and the run fails.
