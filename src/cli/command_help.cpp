@@ -156,7 +156,7 @@ std::span<const CommandHelp> command_help() {
         {"--chapters", "F-L", "only chapters F to L (times then start at chapter F)"},
         {"--angle", "A",
          "angle A of the title's angle blocks (1 without it); a title without angle blocks "
-         "ignores it"},
+         "has angle 1 only"},
         {"--mkv", "FILE.mkv",
          "then run mkvmerge on the title's outputs, with their languages, delays and chapters"}},
        {"audioNN.AC3, audioNN.DTS, audioNN.MPA, audioNN.WAV: an audio stream (NN its number; "

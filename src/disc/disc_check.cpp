@@ -565,7 +565,20 @@ void check_domain(const DiscFiles& files, DiscDomain& d, const Expected& expecte
   }
   if (d.vob_files.empty()) return;
   VobSpace space;
-  for (const std::string& name : d.vob_files) space.add(files.open(name));
+  for (const std::string& name : d.vob_files) {
+    std::unique_ptr<DiscFile> f = files.open(name);
+    // Players count the parts' sectors one after the other: a part cut at an
+    // odd size moves every sector after it, which the lines below then show.
+    std::uint64_t bytes = f ? f->bytes().length() : 0;
+    if (bytes % 2048 != 0)
+      problems.push_back(format("%s: %llu bytes, not a whole number of 2048-byte sectors%s",
+                                name.c_str(), static_cast<ull>(bytes),
+                                name == d.vob_files.back()
+                                    ? ""
+                                    : ": the sectors of the parts after it are not where the "
+                                      "IFO places them"));
+    space.add(std::move(f));
+  }
   // A file cut short is said once, with what lies beyond its end.
   std::optional<std::uint64_t> ifo_sectors = expected.sectors ? expected.sectors : d.ifo_sectors;
   bool cut = ifo_sectors && space.sectors() < *ifo_sectors;

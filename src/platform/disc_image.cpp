@@ -231,11 +231,14 @@ std::unique_ptr<ImageFile> DiscImage::open_file(const std::string& path, std::st
       const std::uint32_t lba = udfread_file_lba(fh, static_cast<std::uint32_t>(i));
       if (lba == 0 || lba >= blocks) {
         udfread_file_close(fh);
-        error = format(
-            "%s is cut short or damaged: %s lies outside it (sector %llu of the "
-            "file, of %llu in the image)",
-            path_.c_str(), path.c_str(), static_cast<unsigned long long>(i),
-            static_cast<unsigned long long>(blocks));
+        const std::string where =
+            lba == 0 ? format("its sector %llu has no place in the image",
+                              static_cast<unsigned long long>(i))
+                     : format("its sector %llu would be sector %u of the image, which has %llu",
+                              static_cast<unsigned long long>(i), lba,
+                              static_cast<unsigned long long>(blocks));
+        error = format("%s is cut short or damaged: %s lies outside it (%s)", path_.c_str(),
+                       path.c_str(), where.c_str());
         return nullptr;
       }
       if (lba != first + i) place.contiguous = false;

@@ -383,6 +383,11 @@ const std::vector<Damage>& damages() {
          fs::create_directory(c.file("VTS_01_1.VOB"));
        },
        "VTS_01_1.VOB can not be opened: 3 cell(s) and 15 VOBU(s) can not be checked"},
+      // A part of no whole number of sectors moves every sector of the parts after it.
+      {"the first title VOB cut at an odd size", "--split",
+       [](const DiscCopy& c) { fs::resize_file(c.file("VTS_01_1.VOB"), 333); },
+       "VTS_01_1.VOB: 333 bytes, not a whole number of 2048-byte sectors: the sectors of the "
+       "parts after it are not where the IFO places them"},
       {"the second title VOB a directory", "--split",
        [](const DiscCopy& c) {
          fs::remove(c.file("VTS_01_2.VOB"));
