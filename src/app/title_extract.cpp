@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "demux/extractor.h"
@@ -185,6 +186,17 @@ bool extract_title(Session& s, const TitleRequest& req) {
     for (const PlannedRun& r : plan->audio_tail) add_piece(r);
   }
 
+  // An output that is there is kept as it was (without --force) and not read
+  // again: this run learns no delay or unit count of it.
+  std::set<std::string> kept;
+  if (s.demux.keep_existing_files) {
+    std::vector<std::string> paths = {video.path};
+    for (const AudioOut& o : audio) paths.push_back(o.path);
+    for (const VobSubStream& v : vobsub) paths.push_back(v.sub_path);
+    for (const std::string& p : paths)
+      if (file_exists(p)) kept.insert(p);
+  }
+
   s.app.listing.clear();
   std::unique_ptr<Extractor> extractors[] = {make_video_extractor(s, false, &video),
                                              make_audio_extractor(s, &named),
@@ -210,7 +222,8 @@ bool extract_title(Session& s, const TitleRequest& req) {
                                plan->title, set, plan->first_chapter, plan->last_chapter,
                                plan->angle, format_milliseconds(plan->length_ms).c_str());
   if (video.begun) {
-    out.add_linef("Video: %s", path_file_name(video.path).c_str());
+    out.add_linef("Video: %s%s", path_file_name(video.path).c_str(),
+                  kept.count(video.path) ? ", kept as it was" : "");
     summary += format("video %s %dx%d\n", path_file_name(video.path).c_str(), t.video.width(),
                       t.video.height());
   }
@@ -227,6 +240,13 @@ bool extract_title(Session& s, const TitleRequest& req) {
     if (pts != named.first_pts.end() && video.first_pts)
       delay = delay_ms(pts->second, *video.first_pts);
     const std::string& lang = o.audio->attributes.language;
+    if (kept.count(o.path)) {
+      out.add_linef("Audio %d (stream %02x, %s, %s): %s, kept as it was", o.audio->number,
+                    static_cast<unsigned>(id), audio_format_name(o.audio->attributes.format),
+                    lang.empty() ? "no language" : lang.c_str(), path_file_name(o.path).c_str());
+      tracks.push_back({o.path, lang, 0});
+      continue;
+    }
     out.add_linef("Audio %d (stream %02x, %s, %s): %s, delay %lld ms", o.audio->number,
                   static_cast<unsigned>(id), audio_format_name(o.audio->attributes.format),
                   lang.empty() ? "no language" : lang.c_str(), path_file_name(o.path).c_str(),
@@ -239,8 +259,14 @@ bool extract_title(Session& s, const TitleRequest& req) {
   std::vector<std::string> idx_files;
   for (const SubOut& so : subs) {
     const VobSubStream& v = vobsub[so.stream];
-    if (v.units == 0) continue;
     const std::string& lang = so.sub->attributes.language;
+    if (kept.count(v.sub_path)) {
+      out.add_linef("Subtitle %d (stream %02x, %s): %s, kept as it was", so.sub->number, v.id,
+                    lang.empty() ? "no language" : lang.c_str(),
+                    path_file_name(v.idx_path).c_str());
+      continue;
+    }
+    if (v.units == 0) continue;
     out.add_linef("Subtitle %d (stream %02x, %s): %s, %llu units (%llu forced)", so.sub->number,
                   v.id, lang.empty() ? "no language" : lang.c_str(),
                   path_file_name(v.idx_path).c_str(), static_cast<unsigned long long>(v.units),
@@ -258,7 +284,14 @@ bool extract_title(Session& s, const TitleRequest& req) {
   const std::string xml = stem + ".chapters.xml";
   ok = write_text(s, xml, chapters_xml(*plan)) && ok;
   ok = write_text(s, stem + ".chapters.txt", chapters_text(*plan)) && ok;
-  ok = write_text(s, stem + ".txt", summary) && ok;
+  // With outputs kept, the summary would give them values this run did not read.
+  if (kept.empty())
+    ok = write_text(s, stem + ".txt", summary) && ok;
+  else if (!file_exists(stem + ".txt"))
+    out.add_linef(
+        "%s is not written: the delays and units of the outputs kept are not read "
+        "again (--force writes everything anew)",
+        path_file_name(stem + ".txt").c_str());
   out.add_linef("Chapters: %zu, in %s and %s", plan->chapters.size(), path_file_name(xml).c_str(),
                 path_file_name(stem + ".chapters.txt").c_str());
   if (!req.mkv || !ok) return ok;

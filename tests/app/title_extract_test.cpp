@@ -398,6 +398,39 @@ TEST(TitleExtract, AFailedWriteWritesNoSummary) {
   EXPECT_EQ(r.err.find("Video: title01-video.m2v"), std::string::npos) << r.err;
 }
 
+// A second run without --force keeps what is there and writes what is not:
+// the outputs it keeps are not read again, so the report and the summary give
+// them no delay or unit count of this run (a made-up 0 ms would send a remux
+// out of sync).
+TEST(TitleExtract, ARunThatKeepsOutputsGivesThemNoMadeUpValues) {
+  std::string sample = path_directory(path_directory(sample_path("VTS_01_1.VOB")));
+  TempDir dir;
+  const std::string out = dir.file("out");
+  CommandResult first = quillon("extract " + q(sample) + " --title 1 -d " + q(out));
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string mpa = read_text(out + "/title01-audio2-de.mpa");
+  const std::string summary = read_text(out + "/title01.txt");
+  ASSERT_NE(summary.find("audio 1 title01-audio1-en.ac3 en ac3 delay_ms -5"), std::string::npos)
+      << summary;
+  std::remove((out + "/title01-audio2-de.mpa").c_str());
+  std::remove((out + "/title01.txt").c_str());
+
+  CommandResult again = quillon("extract " + q(sample) + " --title 1 -d " + q(out));
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_NE(again.err.find("existing files are kept"), std::string::npos) << again.err;
+  EXPECT_TRUE(read_text(out + "/title01-audio2-de.mpa") == mpa);
+  EXPECT_NE(again.err.find("Audio 1 (stream 80, ac3, en): title01-audio1-en.ac3, kept as it was"),
+            std::string::npos)
+      << again.err;
+  EXPECT_NE(again.err.find("Audio 2 (stream c0, mpeg1, de): title01-audio2-de.mpa, delay -10 ms"),
+            std::string::npos)
+      << again.err;
+  EXPECT_EQ(again.err.find("delay 0 ms"), std::string::npos) << again.err;
+  // Written now, the summary would give the kept streams no true delay.
+  EXPECT_FALSE(file_exists(out + "/title01.txt"));
+  EXPECT_NE(again.err.find("title01.txt is not written"), std::string::npos) << again.err;
+}
+
 // The Matroska file is an output like the others: mkvmerge never writes over
 // the disc, over an output of the same run, or in place of what is not a
 // regular file; the target is left as it was and the run fails.
