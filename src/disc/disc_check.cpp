@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "disc/vob_scan.h"
 #include "platform/format.h"
@@ -89,14 +91,24 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
   }
   if (!d.has_cell_addresses) return;
   ProblemList list(problems, d.name + " cell address table");
+  // The first and last entry of each cell, found once: thousands of cells each
+  // searching thousands of entries would take most of the check.
+  auto key = [](int vob_id, int cell_id) {
+    return std::uint64_t{static_cast<std::uint32_t>(vob_id)} << 32 |
+           static_cast<std::uint32_t>(cell_id);
+  };
+  std::unordered_map<std::uint64_t, std::pair<const DiscCellAddress*, const DiscCellAddress*>>
+      entries;
+  entries.reserve(d.cell_addresses.size());
+  for (const DiscCellAddress& a : d.cell_addresses) {
+    auto [it, added] = entries.try_emplace(key(a.vob_id, a.cell_id), &a, &a);
+    if (!added) it->second.second = &a;
+  }
   for (const DiscChain& c : d.chains) {
     for (const DiscCell& cell : c.cells) {
-      const DiscCellAddress *first = nullptr, *last = nullptr;
-      for (const DiscCellAddress& a : d.cell_addresses) {
-        if (a.vob_id != cell.vob_id || a.cell_id != cell.cell_id) continue;
-        if (!first) first = &a;
-        last = &a;
-      }
+      auto found = entries.find(key(cell.vob_id, cell.cell_id));
+      const DiscCellAddress* first = found != entries.end() ? found->second.first : nullptr;
+      const DiscCellAddress* last = found != entries.end() ? found->second.second : nullptr;
       if (!first) {
         list.add(format("%s %s cell %d: VOB %d cell %d is not in the cell address table", where,
                         c.name.c_str(), cell.number, cell.vob_id, cell.cell_id));
