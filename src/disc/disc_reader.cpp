@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "disc/disc_check.h"
 #include "disc/disc_files.h"
@@ -20,6 +22,7 @@
 #include "ifo/ifo_drivers.h"
 #include "ifo/ptl_mait.h"
 #include "ifo/registry.h"
+#include "ifo/table_reads.h"
 #include "ifo/tt_srpt.h"
 #include "ifo/txtdt_mg.h"
 #include "ifo/vmgi_mat.h"
@@ -68,6 +71,14 @@ Table table_at(const DiscFile& file, std::uint32_t start_sector,
   return start_sector != 0 ? reader(file.bytes(), start_sector) : Table{};
 }
 
+// The same table as the report step read it (the same bytes), when that step ran.
+template <class Table>
+Table table_at(const DiscFile& file, std::uint32_t start_sector,
+               Table (*reader)(const ByteSource&, std::uint32_t), std::optional<Table>& read) {
+  if (start_sector != 0 && read) return std::move(*read);
+  return table_at(file, start_sector, reader);
+}
+
 // The tables of the video manager's IFO, each read once.
 struct VmgTables {
   std::vector<std::uint8_t> start;  // the management table with its first-play chain
@@ -82,19 +93,21 @@ struct VmgTables {
   VobuAdmap vobus;
 };
 
-VmgTables read_vmg_tables(const DiscFile& file) {
+VmgTables read_vmg_tables(const DiscFile& file, TableReads& reads) {
   VmgTables t;
   t.start = file_start(file, vmgi::kBufferSize);
   t.mat = read_vmgi_mat(t.start);
   if (t.mat.first_play_sa != 0 && t.start.size() > vmgi::kFirstPlay)
     t.first_play = read_pgc(Bytes(t.start).subspan(vmgi::kFirstPlay), 0);
   t.titles = table_at<TtSrpt>(file, t.mat.tt_srpt_sa, read_tt_srpt);
-  t.menus = table_at<PgciUt>(file, t.mat.menu_pgci_ut_sa, read_pgci_ut);
+  const std::size_t menus = domain_index(Domain::vmgm);
+  t.menus = table_at<PgciUt>(file, t.mat.menu_pgci_ut_sa, read_pgci_ut, reads.pgci_ut[menus]);
   t.parental = table_at<PtlMait>(file, t.mat.ptl_mait_sa, read_ptl_mait);
   t.attributes = table_at<VtsAtrt>(file, t.mat.vts_atrt_sa, read_vts_atrt);
   t.text = table_at<TxtdtMg>(file, t.mat.txtdt_mg_sa, read_txtdt_mg);
-  t.cells = table_at<CAdt>(file, t.mat.menu_c_adt_sa, read_c_adt);
-  t.vobus = table_at<VobuAdmap>(file, t.mat.menu_vobu_admap_sa, read_vobu_admap);
+  t.cells = table_at<CAdt>(file, t.mat.menu_c_adt_sa, read_c_adt, reads.c_adt[menus]);
+  t.vobus =
+      table_at<VobuAdmap>(file, t.mat.menu_vobu_admap_sa, read_vobu_admap, reads.vobu_admap[menus]);
   return t;
 }
 
@@ -112,18 +125,21 @@ struct VtsTables {
   VobuAdmap vobus;
 };
 
-VtsTables read_vts_tables(const DiscFile& file) {
+VtsTables read_vts_tables(const DiscFile& file, TableReads& reads) {
   VtsTables t;
   t.start = file_start(file, vtsi::kSectorBytes);
   t.mat = read_vtsi_mat(t.start);
-  t.parts = table_at<VtsPttSrpt>(file, t.mat.ptt_srpt_sa, read_vts_ptt_srpt);
-  t.chains = table_at<VtsPgcit>(file, t.mat.pgcit_sa, read_vts_pgcit);
-  t.menus = table_at<PgciUt>(file, t.mat.menu_pgci_ut_sa, read_pgci_ut);
-  t.time_maps = table_at<VtsTmapt>(file, t.mat.tmapt_sa, read_vts_tmapt);
-  t.menu_cells = table_at<CAdt>(file, t.mat.menu_c_adt_sa, read_c_adt);
-  t.menu_vobus = table_at<VobuAdmap>(file, t.mat.menu_vobu_admap_sa, read_vobu_admap);
-  t.cells = table_at<CAdt>(file, t.mat.c_adt_sa, read_c_adt);
-  t.vobus = table_at<VobuAdmap>(file, t.mat.vobu_admap_sa, read_vobu_admap);
+  const std::size_t menus = domain_index(Domain::vtsm), titles = domain_index(Domain::vts);
+  t.parts = table_at<VtsPttSrpt>(file, t.mat.ptt_srpt_sa, read_vts_ptt_srpt, reads.vts_ptt_srpt);
+  t.chains = table_at<VtsPgcit>(file, t.mat.pgcit_sa, read_vts_pgcit, reads.vts_pgcit);
+  t.menus = table_at<PgciUt>(file, t.mat.menu_pgci_ut_sa, read_pgci_ut, reads.pgci_ut[menus]);
+  t.time_maps = table_at<VtsTmapt>(file, t.mat.tmapt_sa, read_vts_tmapt, reads.vts_tmapt);
+  t.menu_cells = table_at<CAdt>(file, t.mat.menu_c_adt_sa, read_c_adt, reads.c_adt[menus]);
+  t.menu_vobus =
+      table_at<VobuAdmap>(file, t.mat.menu_vobu_admap_sa, read_vobu_admap, reads.vobu_admap[menus]);
+  t.cells = table_at<CAdt>(file, t.mat.c_adt_sa, read_c_adt, reads.c_adt[titles]);
+  t.vobus =
+      table_at<VobuAdmap>(file, t.mat.vobu_admap_sa, read_vobu_admap, reads.vobu_admap[titles]);
   return t;
 }
 
@@ -189,7 +205,7 @@ struct IfoRead {
 // asked for. Its problems are what its disassembly reports, each after its name.
 template <class Tables>
 bool read_file(const DiscFiles& files, const std::string& name, IfoSide kind, IfoRead<Tables>& out,
-               Tables (*read_tables)(const DiscFile&)) {
+               Tables (*read_tables)(const DiscFile&, TableReads&)) {
   auto file = files.open(name);
   if (!file) {
     out.problems.push_back(name + " is missing or can not be opened");
@@ -198,7 +214,8 @@ bool read_file(const DiscFiles& files, const std::string& name, IfoSide kind, If
   CollectingShell shell;
   Listing listing;
   IfoState state;
-  IfoContext c{shell, listing, file->bytes(), state};
+  TableReads reads;
+  IfoContext c{shell, listing, file->bytes(), state, &reads};
   if (show_ifo_contents(c) != 1) {
     out.problems.push_back(name + " is not a DVD-Video IFO file");
     return false;
@@ -211,10 +228,11 @@ bool read_file(const DiscFiles& files, const std::string& name, IfoSide kind, If
                                        : " is the video manager's IFO, not a title set's"));
     return false;
   }
-  // What the disassembly would say about the tables: where one is cut or overlaps.
+  // What the disassembly would say about the tables: where one is cut or overlaps. The
+  // tables its steps read are the model's too, so none is read twice.
   report_tables(c);
   for (const std::string& m : shell.messages) out.problems.push_back(name + ": " + m);
-  out.tables = read_tables(*file);
+  out.tables = read_tables(*file, reads);
   out.file = std::move(file);
   return true;
 }
@@ -224,7 +242,7 @@ bool read_file(const DiscFiles& files, const std::string& name, IfoSide kind, If
 // to it when the IFO can not be read.
 template <class Tables>
 bool read_ifo(const DiscFiles& files, const std::string& stem, IfoSide kind,
-              Tables (*read_tables)(const DiscFile&), IfoRead<Tables>& out,
+              Tables (*read_tables)(const DiscFile&, TableReads&), IfoRead<Tables>& out,
               std::vector<std::string>& problems) {
   IfoRead<Tables> ifo, bup;
   bool ifo_read = read_file(files, stem + ".IFO", kind, ifo, read_tables);

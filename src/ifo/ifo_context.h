@@ -12,11 +12,15 @@
 
 namespace quillon {
 
+struct TableReads;  // ifo/table_reads.h
+
 struct IfoContext {
   Shell& shell;
   Listing& listing;
   const ByteSource& input;  // the IFO file shown; positioned reads only
   IfoState& ifo;
+  // Where the report steps keep the typed tables they read; none when null.
+  TableReads* reads = nullptr;
 };
 
 // The IFO part of a session: its shell, its listing, the open file and its IFO state.

@@ -7,6 +7,7 @@
 
 #include "ifo/list_file.h"
 #include "ifo/table_bytes.h"
+#include "ifo/table_reads.h"
 #include "ifo/table_writer.h"
 #include "platform/format.h"
 #include "platform/profile_file.h"
@@ -216,9 +217,12 @@ void disassemble_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
 
 void report_vts_ptt_srpt(IfoContext& c, const IfoTable& t) {
   const TableBytes tab = ptt_bytes(c, t);
-  const VtsPttSrpt p = read_vts_ptt_srpt(tab);
-  if (!p.header_held) return report_table_cut(c, kSection, tab, "vts_ttu_ns", 0);
-  report_cut(c, tab, p);
+  VtsPttSrpt p = read_vts_ptt_srpt(tab);
+  if (!p.header_held)
+    report_table_cut(c, kSection, tab, "vts_ttu_ns", 0);
+  else
+    report_cut(c, tab, p);
+  if (c.reads) c.reads->vts_ptt_srpt = std::move(p);
 }
 
 void assemble_vts_ptt_srpt(IfoContext& c, const IfoTable&) {

@@ -7,6 +7,7 @@
 #include "ifo/field_rows.h"
 #include "ifo/list_file.h"
 #include "ifo/table_bytes.h"
+#include "ifo/table_reads.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -199,7 +200,9 @@ void disassemble_c_adt(IfoContext& c, const IfoTable& t) {
 
 void report_c_adt(IfoContext& c, const IfoTable& t) {
   const TableBytes read = read_bytes(c, t.domain);
-  report_cuts(c, t, read, read_c_adt(read.data()));
+  CAdt table = read_c_adt(read.data());
+  report_cuts(c, t, read, table);
+  if (c.reads) c.reads->c_adt[domain_index(t.domain)] = std::move(table);
 }
 
 void assemble_c_adt(IfoContext& c, const IfoTable& t) {

@@ -7,6 +7,7 @@
 #include "ifo/chains/pgc.h"
 #include "ifo/list_file.h"
 #include "ifo/table_bytes.h"
+#include "ifo/table_reads.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -454,7 +455,9 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
 }
 
 void report_pgci_lu(IfoContext& c, const IfoTable& t) {
-  report_units(c, t, unit_table(c, t));
+  UnitTable u = unit_table(c, t);
+  report_units(c, t, u);
+  if (c.reads) c.reads->pgci_ut[domain_index(t.domain)] = std::move(u.table);
 }
 
 }  // namespace quillon

@@ -5,6 +5,7 @@
 #include "ifo/field_rows.h"
 #include "ifo/list_file.h"
 #include "ifo/table_bytes.h"
+#include "ifo/table_reads.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -173,7 +174,9 @@ void disassemble_vts_tmapt(IfoContext& c, const IfoTable& t) {
 
 void report_vts_tmapt(IfoContext& c, const IfoTable& t) {
   const TableBytes read = read_bytes(c);
-  report_stop(c, t, read, read_vts_tmapt(read.data()));
+  VtsTmapt table = read_vts_tmapt(read.data());
+  report_stop(c, t, read, table);
+  if (c.reads) c.reads->vts_tmapt = std::move(table);
 }
 
 void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {

@@ -3,6 +3,7 @@
 #include "ifo/field_rows.h"
 #include "ifo/list_file.h"
 #include "ifo/table_bytes.h"
+#include "ifo/table_reads.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -124,7 +125,9 @@ void disassemble_vobu_admap(IfoContext& c, const IfoTable& t) {
 
 void report_vobu_admap(IfoContext& c, const IfoTable& t) {
   const TableBytes table = read_map(c, t.domain);
-  report_cuts(c, t, table, read_vobu_admap(table.data()));
+  VobuAdmap map = read_vobu_admap(table.data());
+  report_cuts(c, t, table, map);
+  if (c.reads) c.reads->vobu_admap[domain_index(t.domain)] = std::move(map);
 }
 
 void assemble_vobu_admap(IfoContext& c, const IfoTable& t) {

@@ -8,6 +8,7 @@
 #include "ifo/chains/pgc.h"
 #include "ifo/list_file.h"
 #include "ifo/table_bytes.h"
+#include "ifo/table_reads.h"
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -123,7 +124,9 @@ void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t) {
 }
 
 void report_vts_pgcit(IfoContext& c, const IfoTable& t) {
-  report_vts_pgcit(c, t, read_vts_pgcit(c.ifo.vts_pgcit.table.data()));
+  VtsPgcit p = read_vts_pgcit(c.ifo.vts_pgcit.table.data());
+  report_vts_pgcit(c, t, p);
+  if (c.reads) c.reads->vts_pgcit = std::move(p);
 }
 
 void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
