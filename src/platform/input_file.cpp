@@ -1,5 +1,8 @@
 #include "platform/input_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/format.h"
 
 namespace quillon {
@@ -26,7 +29,15 @@ std::unique_ptr<ImageFile> open_in_image(const DiscImage& image, const std::stri
 InputFile InputFile::open(const std::string& path, std::string& error) {
   error.clear();
   auto through = split_image_path(path);
-  if (!through) return InputFile(File::open_read(path));
+  if (!through) {
+    errno = 0;
+    File f = File::open_read(path);
+    // A file that is not there keeps the short message; any other failure
+    // (no permission, an I/O error) says why.
+    if (!f.is_open() && errno != 0 && errno != ENOENT && errno != ENOTDIR)
+      error = format("Can not open %s: %s", path.c_str(), std::strerror(errno));
+    return InputFile(std::move(f));
+  }
   auto image = DiscImage::open(through->image, error);
   if (!image) return InputFile();
   auto file = open_in_image(*image, through->inner, error);

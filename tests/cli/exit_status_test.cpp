@@ -2,6 +2,7 @@
 // display, and the installed files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -122,6 +123,29 @@ TEST(ExitStatus, TellsAScriptWhatHappened) {
   EXPECT_EQ(folder.out.rfind("Disc: ", 0), 0u) << folder.out;
   // A refused list file name writes nothing.
   EXPECT_FALSE(file_exists(dir.file("notes.INI")));
+}
+
+// A file that is there but can not be read says why, not only that it can not be opened.
+TEST(ExitStatus, AnUnreadableFileSaysWhy) {
+  test::TempDir dir;
+  const std::string vob = dir.file("locked.VOB");
+  test::write_text(vob, test::read_text(kVob));
+  ASSERT_EQ(::chmod(vob.c_str(), 0), 0);
+  // Root reads any file; without these capabilities it is refused as anyone else.
+  std::string as_user;
+  if (::geteuid() == 0) {
+    if (run_command("command -v setpriv").status != 0) GTEST_SKIP() << "root, and no setpriv";
+    as_user =
+        "setpriv --inh-caps=-dac_override,-dac_read_search "
+        "--bounding-set=-dac_override,-dac_read_search ";
+  }
+  for (const std::string& args : {"list " + word(vob), "hex " + word(vob) + " 0"}) {
+    auto r = run_command(as_user + q(args));
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_NE(r.err.find("Can not open " + vob + ": Permission denied"), std::string::npos)
+        << args << "\n"
+        << r.err;
+  }
 }
 
 // Parts named against their numbers are read as given, with a warning.
