@@ -232,7 +232,13 @@ std::string part_order_warning(const std::vector<std::string>& inputs) {
   for (std::size_t i = 1; i < inputs.size(); ++i) {
     auto a = parse_vob_name(path_file_name(inputs[i - 1]));
     auto b = parse_vob_name(path_file_name(inputs[i]));
-    if (!a || !b || a->title_set != b->title_set || a->part < b->part) continue;
+    if (a && b && a->title_set != b->title_set)
+      return format(
+          "the parts are of different title sets (%s of title set %d, %s of title set %d); "
+          "they are read as one stream",
+          path_file_name(inputs[i - 1]).c_str(), a->title_set, path_file_name(inputs[i]).c_str(),
+          b->title_set);
+    if (!a || !b || a->part < b->part) continue;
     return "the parts are not in the order of their numbers (" + path_file_name(inputs[i - 1]) +
            " before " + path_file_name(inputs[i]) + "); they are read in the order given";
   }

@@ -151,26 +151,34 @@ TEST(ExitStatus, AnUnreadableFileSaysWhy) {
 // Parts named against their numbers are read as given, with a warning.
 TEST(ExitStatus, PartsOutOfOrderAreReadAsGivenWithAWarning) {
   test::TempDir dir;
-  const std::string one = dir.file("VTS_01_1.VOB"), two = dir.file("vts_01_2.vob");
+  const std::string one = dir.file("VTS_01_1.VOB"), two = dir.file("vts_01_2.vob"),
+                    other = dir.file("VTS_02_1.VOB");
   test::write_records(one, {test::ac3_pack(0x80, test::pattern(100, 1))});
   test::write_records(two, {test::ac3_pack(0x80, test::pattern(100, 2))});
+  test::write_records(other, {test::ac3_pack(0x80, test::pattern(100, 3))});
   struct Case {
     std::string first, second;
-    bool warned;
-  } cases[] = {{two, one, true}, {one, two, false}};
+    int first_pattern, second_pattern;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {two, one, 2, 1,
+       "quillon extract: warning: the parts are not in the order of their numbers "
+       "(vts_01_2.vob before VTS_01_1.VOB); they are read in the order given\n"},
+      {one, two, 1, 2, nullptr},
+      // Parts of two title sets are two titles, not one: read as one stream, with a warning.
+      {one, other, 1, 3,
+       "quillon extract: warning: the parts are of different title sets (VTS_01_1.VOB of title "
+       "set 1, VTS_02_1.VOB of title set 2); they are read as one stream\n"},
+  };
+  int n = 0;
   for (const Case& c : cases) {
-    const std::string out = dir.file(c.warned ? "out_of_order" : "in_order");
+    const std::string out = dir.file("out" + std::to_string(++n));
     auto r = run_command(
         q("extract " + word(c.first) + " " + word(c.second) + " --audio -d " + word(out)));
     EXPECT_EQ(r.status, 0) << r.err;
-    if (c.warned)
-      EXPECT_EQ(r.err,
-                "quillon extract: warning: the parts are not in the order of their numbers "
-                "(vts_01_2.vob before VTS_01_1.VOB); they are read in the order given\n");
-    else
-      EXPECT_EQ(r.err, "");
-    test::ByteVec expected = test::pattern(100, c.warned ? 2 : 1);
-    test::ByteVec later = test::pattern(100, c.warned ? 1 : 2);
+    EXPECT_EQ(r.err, c.warning ? c.warning : "");
+    test::ByteVec expected = test::pattern(100, c.first_pattern);
+    test::ByteVec later = test::pattern(100, c.second_pattern);
     expected.insert(expected.end(), later.begin(), later.end());
     EXPECT_TRUE(test::same_bytes(expected, test::read_bytes(out + "/audio00.AC3")));
   }
