@@ -1,5 +1,6 @@
 // extract: the Extract command with its choices and Save As answers from the options.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -75,6 +76,9 @@ std::string folder_problem(const std::string& dir) {
   if (ec || !is_directory(dir))
     return "can not create the directory " + dir + ": " +
            (ec ? ec.message() : std::string("not a directory"));
+  // Said once here, not once for each output after the input is read.
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    return "can not write in the directory " + dir + ": " + std::strerror(errno);
   return {};
 }
 

@@ -125,13 +125,16 @@ TEST(ExitStatus, TellsAScriptWhatHappened) {
   EXPECT_FALSE(file_exists(dir.file("notes.INI")));
 }
 
-// A file that is there but can not be read says why, not only that it can not be opened.
-TEST(ExitStatus, AnUnreadableFileSaysWhy) {
+// A file that can not be read, or a folder that can not be written, says why,
+// once, before anything is read.
+TEST(ExitStatus, WhatCanNotBeReadOrWrittenSaysWhy) {
   test::TempDir dir;
   const std::string vob = dir.file("locked.VOB");
   test::write_text(vob, test::read_text(kVob));
   ASSERT_EQ(::chmod(vob.c_str(), 0), 0);
-  // Root reads any file; without these capabilities it is refused as anyone else.
+  const std::string shut = dir.file("shut");
+  ASSERT_EQ(::mkdir(shut.c_str(), 0555), 0);
+  // Root reads and writes anything; without these capabilities it is refused as anyone else.
   std::string as_user;
   if (::geteuid() == 0) {
     if (run_command("command -v setpriv").status != 0) GTEST_SKIP() << "root, and no setpriv";
@@ -139,13 +142,24 @@ TEST(ExitStatus, AnUnreadableFileSaysWhy) {
         "setpriv --inh-caps=-dac_override,-dac_read_search "
         "--bounding-set=-dac_override,-dac_read_search ";
   }
-  for (const std::string& args : {"list " + word(vob), "hex " + word(vob) + " 0"}) {
-    auto r = run_command(as_user + q(args));
-    EXPECT_EQ(r.status, 1) << args;
-    EXPECT_NE(r.err.find("Can not open " + vob + ": Permission denied"), std::string::npos)
-        << args << "\n"
-        << r.err;
+  const std::string disc = path_directory(path_directory(kVob));
+  struct Case {
+    std::string args, says;
+  } cases[] = {
+      {"list " + word(vob), "Can not open " + vob + ": Permission denied"},
+      {"hex " + word(vob) + " 0", "Can not open " + vob + ": Permission denied"},
+      {"extract " + word(kVob) + " --audio -d " + word(shut),
+       "quillon extract: can not write in the directory " + shut + ": Permission denied\n"},
+      {"extract " + word(disc) + " --title 1 -d " + word(shut),
+       "quillon extract: can not write in the directory " + shut + ": Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = run_command(as_user + q(c.args));
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
   }
+  auto title = run_command(as_user + q(cases[3].args));
+  EXPECT_EQ(title.err, cases[3].says) << "said once, and nothing else";
 }
 
 // Parts named against their numbers are read as given, with a warning.
