@@ -198,6 +198,16 @@ std::unique_ptr<DiscFiles> find_disc(const std::string& path, std::string& error
   std::error_code ec;
   fs::file_status st = fs::status(path, ec);
   if (fs::is_block_file(st)) return DiscInImage::find(path, "", error);
+  // Anything else that is not a folder or a file (a FIFO, a character device)
+  // would send the search to the folder it lies in.
+  if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st)) {
+    error = "Can not open " + path + ": it is " +
+            (fs::is_fifo(st)             ? "a FIFO"
+             : fs::is_character_file(st) ? "a device"
+                                         : "no file") +
+            ", not a disc image, a VIDEO_TS folder or a file in one";
+    return nullptr;
+  }
   if (fs::is_regular_file(st) && !is_disc_file_name(path)) {
     // An image of the disc, or some other file that is no disc at all.
     return DiscInImage::find(path, "", error);

@@ -1,5 +1,6 @@
 // The disc overview on the committed sample disc and damaged copies of it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -67,6 +68,16 @@ TEST(DiscOverview, FindsTheDiscFromTheFolderItsParentOrAFileInItInAnyCase) {
   // VOBs alone are no disc: nothing says what they hold.
   fs::copy_file(kSample + "/VIDEO_TS/VTS_01_1.VOB", dir.path() + "/empty/VTS_01_1.VOB");
   EXPECT_FALSE(read_disc(dir.path() + "/empty", error));
+  // A FIFO or a character device is no image and no file of a folder: the folder it
+  // lies in is not looked through for a disc it does not name.
+  const std::string fifo = dir.path() + "/movie.iso";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    EXPECT_FALSE(read_disc(path, error)) << path;
+    EXPECT_EQ(error, "Can not open " + path + ": it is " + (path == fifo ? "a FIFO" : "a device") +
+                         ", not a disc image, a VIDEO_TS folder or a file in one")
+        << path;
+  }
 }
 
 TEST(DiscOverview, FirstPlayCommandsInTheNavigationText) {
