@@ -285,19 +285,31 @@ void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::strin
   }
 }
 
-std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& section,
-                                           std::span<const FieldRow> rows, Bytes buffer) {
+namespace {
+// Calls put(row, entry, i) for each field inside the buffer, up to the first beyond it.
+template <class Put>
+std::optional<FieldCut> walk_fields(std::span<const FieldRow> rows, Bytes buffer, Put put) {
   for (const FieldRow& row : rows) {
     const std::size_t n = field_entries(row, buffer);
     for (std::size_t i = 1; i <= n; ++i) {
       const std::size_t entry = row.repeat.max ? i : 0;
       if (!field_fits(row, buffer.size(), i)) return FieldCut{&row, entry, field_offset(row, i)};
-      // Only where the fields end is wanted when the keys are not kept.
-      if (c.ifo.keys_dropped) continue;
-      put_value(c, section.name, field_key(section, row, entry), field_value_text(buffer, row, i));
+      put(row, entry, i);
     }
   }
   return std::nullopt;
+}
+}  // namespace
+
+std::optional<FieldCut> field_cut(std::span<const FieldRow> rows, Bytes buffer) {
+  return walk_fields(rows, buffer, [](const FieldRow&, std::size_t, std::size_t) {});
+}
+
+std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& section,
+                                           std::span<const FieldRow> rows, Bytes buffer) {
+  return walk_fields(rows, buffer, [&](const FieldRow& row, std::size_t entry, std::size_t i) {
+    put_value(c, section.name, field_key(section, row, entry), field_value_text(buffer, row, i));
+  });
 }
 
 namespace {

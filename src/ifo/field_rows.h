@@ -130,6 +130,8 @@ struct FieldCut {
   std::size_t offset;
 };
 
+// The first field beyond the buffer, in row order, each repeated row entry after entry.
+std::optional<FieldCut> field_cut(std::span<const FieldRow> rows, Bytes buffer);
 // Writes every row's keys into the section, in row order, each repeated row
 // entry after entry. Stops at the first field beyond the buffer and returns it.
 std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& section,

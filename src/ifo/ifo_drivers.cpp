@@ -90,15 +90,7 @@ void report_tables(IfoContext& c) {
   const std::optional<IfoSide> side = side_read(c);
   if (!side) return;
   for (const IfoTable& t : ifo_tables()) {
-    if (t.side != *side || !table_present(c, t)) continue;
-    if (t.report) {
-      t.report(c, t);
-    } else if (t.disassemble) {
-      const bool dropped = c.ifo.keys_dropped;
-      c.ifo.keys_dropped = true;
-      t.disassemble(c, t);
-      c.ifo.keys_dropped = dropped;
-    }
+    if (t.side == *side && t.report && table_present(c, t)) t.report(c, t);
   }
 }
 

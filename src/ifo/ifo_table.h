@@ -60,8 +60,8 @@ struct IfoTable {
   TableStep view_header = nullptr;    // the contents-page line, remembering where the table lies
   TableStep view = nullptr;           // Details: clears the listing, shows the table
   TableStep disassemble = nullptr;    // writes its sections into the list file in memory
-  // What the disassembly says about the table (where it is cut), writing nothing; a row
-  // without one is disassembled with its keys dropped for that.
+  // What the disassembly says about the table (where it is cut), writing nothing: the
+  // disc overview's check. Every row that disassembles has one.
   TableStep report = nullptr;
   TableStep assemble = nullptr;  // fills its assembly store from the list file
   TableSizer size = nullptr;     // of the assembled table; {0, 0} when absent

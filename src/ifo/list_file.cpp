@@ -25,17 +25,16 @@ OutputResult save_list_file(IfoContext& c, const OutputPolicy& policy) {
 
 void put_value(IfoContext& c, std::string_view section, std::string_view key,
                std::string_view value) {
-  if (!c.ifo.keys_dropped) c.ifo.list_file.set(section, key, value);
+  c.ifo.list_file.set(section, key, value);
 }
 
 void add_value(IfoContext& c, std::string_view section, std::string_view key,
                std::string_view value) {
-  if (!c.ifo.keys_dropped) c.ifo.list_file.add(section, key, value);
+  c.ifo.list_file.add(section, key, value);
 }
 
 void put_valuef(IfoContext& c, std::string_view section, std::string_view key, const char* fmt,
                 ...) {
-  if (c.ifo.keys_dropped) return;
   std::va_list args;
   va_start(args, fmt);
   std::string value = vformat(fmt, args);

@@ -103,4 +103,22 @@ void disassemble_ptl_mait(IfoContext& c, const IfoTable& t) {
   }
 }
 
+void report_ptl_mait(IfoContext& c, const IfoTable& t) {
+  const TableBytes tab = mait_bytes(c, t);
+  const PtlMait m = read_ptl_mait(tab);
+  const FieldSection head{.name = kSection, .missing_caption = {}};
+  if (auto cut = field_cut(kHeaderRows, tab.data())) return report_field_cut(c, head, tab, *cut, 0);
+  // The pointers held whole have every field; the walk starts at the first the table cuts.
+  Bytes b = tab.data();
+  for (std::size_t n = m.entries.size() + 1; n <= m.countries; ++n) {
+    const std::size_t at = ptl_mait_pointer_offset(n);
+    Bytes p = at <= b.size() ? b.subspan(at, std::min(kPointer, b.size() - at)) : Bytes{};
+    if (auto cut = field_cut(kPointerRows, p)) {
+      const FieldSection sec{
+          .name = kSection, .missing_caption = {}, .record = static_cast<int>(n)};
+      return report_field_cut(c, sec, tab, *cut, at);
+    }
+  }
+}
+
 }  // namespace quillon

@@ -42,5 +42,7 @@ PtlMait read_ptl_mait(const ByteSource& file, std::uint32_t start_sector);
 
 void view_ptl_mait(IfoContext& c, const IfoTable& t);
 void disassemble_ptl_mait(IfoContext& c, const IfoTable& t);
+// What the disassembly says of the table, no key written.
+void report_ptl_mait(IfoContext& c, const IfoTable& t);
 
 }  // namespace quillon

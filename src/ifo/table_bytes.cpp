@@ -148,16 +148,28 @@ bool MatView::in(std::size_t off, std::size_t n) {
   return false;
 }
 
-void disassemble_mat_fields(IfoContext& c, const FieldSection& section,
-                            std::span<const FieldRow> rows, Bytes buffer) {
-  Bytes read = buffer.first(std::min(buffer.size(), c.ifo.mat_read));
-  auto cut = disassemble_fields(c, section, rows, read);
+namespace {
+void report_mat_cut(IfoContext& c, const FieldSection& section, Bytes read,
+                    const std::optional<FieldCut>& cut) {
   if (!cut) return;
   c.shell.message_box(
       format("In [%.*s]: The file ends after %zu bytes; %s at byte %zu lies beyond it",
              static_cast<int>(section.name.size()), section.name.data(), read.size(),
              field_key(section, *cut->row, cut->entry).c_str(), cut->offset),
       kCutCaption, MessageType::ok);
+}
+}  // namespace
+
+void disassemble_mat_fields(IfoContext& c, const FieldSection& section,
+                            std::span<const FieldRow> rows, Bytes buffer) {
+  Bytes read = buffer.first(std::min(buffer.size(), c.ifo.mat_read));
+  report_mat_cut(c, section, read, disassemble_fields(c, section, rows, read));
+}
+
+void report_mat_fields(IfoContext& c, const FieldSection& section, std::span<const FieldRow> rows,
+                       Bytes buffer) {
+  Bytes read = buffer.first(std::min(buffer.size(), c.ifo.mat_read));
+  report_mat_cut(c, section, read, field_cut(rows, read));
 }
 
 void note_cut_mat(IfoContext& c, const char* table, std::size_t needed) {

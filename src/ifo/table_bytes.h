@@ -106,6 +106,9 @@ class MatView {
 // stops it with a message saying where the file ends.
 void disassemble_mat_fields(IfoContext& c, const FieldSection& section,
                             std::span<const FieldRow> rows, Bytes buffer);
+// The same message alone, no key written.
+void report_mat_fields(IfoContext& c, const FieldSection& section, std::span<const FieldRow> rows,
+                       Bytes buffer);
 
 // The contents page's line when the file ends inside the management table
 // (before needed bytes): "** ..." so that no command takes it for a table.

@@ -117,6 +117,20 @@ void disassemble_tt_srpt(IfoContext& c, const IfoTable& t) {
   }
 }
 
+void report_tt_srpt(IfoContext& c, const IfoTable& t) {
+  const TableBytes tab = tt_srpt_bytes(c, t);
+  const TtSrpt tt = read_tt_srpt(tab);
+  if (!tt.header_held) return report_table_cut(c, kSection, tab, "vts_ttu_ns", 0);
+  if (!tt.cut()) return;
+  // Only the entry the table cuts can hold a field beyond it.
+  const std::size_t n = tt.entries.size() + 1;
+  const std::size_t at = tt_srpt_entry_offset(n);
+  const Bytes b = tab.data();
+  const Bytes e = at <= b.size() ? b.subspan(at, std::min(kEntry, b.size() - at)) : Bytes{};
+  if (auto cut = field_cut(kEntryRows, e))
+    report_field_cut(c, entry_section(static_cast<int>(n)), tab, *cut, at);
+}
+
 void assemble_tt_srpt(IfoContext& c, const IfoTable&) {
   std::vector<std::uint8_t>& table = c.ifo.tt_srpt.assembled;
   table.clear();

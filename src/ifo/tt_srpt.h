@@ -46,6 +46,8 @@ TtSrpt read_tt_srpt(const ByteSource& file, std::uint32_t start_sector);
 
 void view_tt_srpt(IfoContext& c, const IfoTable& t);
 void disassemble_tt_srpt(IfoContext& c, const IfoTable& t);
+// What the disassembly says of the table, no key written.
+void report_tt_srpt(IfoContext& c, const IfoTable& t);
 void assemble_tt_srpt(IfoContext& c, const IfoTable& t);
 TableSize size_tt_srpt(IfoContext& c, const IfoTable& t);
 void write_tt_srpt(IfoContext& c, const IfoTable& t, ByteWriter& out);

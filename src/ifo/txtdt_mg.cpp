@@ -54,4 +54,10 @@ void disassemble_txtdt_mg(IfoContext& c, const IfoTable& t) {
     report_field_cut(c, sec, tab, *cut, 0);
 }
 
+void report_txtdt_mg(IfoContext& c, const IfoTable& t) {
+  const TableBytes tab = txtdt_bytes(c, t);
+  if (auto cut = field_cut(kHeaderRows, tab.data()))
+    report_field_cut(c, FieldSection{.name = kSection, .missing_caption = {}}, tab, *cut, 0);
+}
+
 }  // namespace quillon

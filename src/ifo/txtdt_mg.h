@@ -27,5 +27,7 @@ TxtdtMg read_txtdt_mg(const ByteSource& file, std::uint32_t start_sector);
 
 void view_txtdt_mg(IfoContext& c, const IfoTable& t);
 void disassemble_txtdt_mg(IfoContext& c, const IfoTable& t);
+// What the disassembly says of the table, no key written.
+void report_txtdt_mg(IfoContext& c, const IfoTable& t);
 
 }  // namespace quillon

@@ -232,6 +232,14 @@ void disassemble_vmgi_mat(IfoContext& c, const IfoTable&) {
   }
 }
 
+void report_vmgi_mat(IfoContext& c, const IfoTable&) {
+  report_mat_fields(c, kFieldSection, kFields, buf(c));
+  if (mat_of(c).first_play_sa != 0 && c.ifo.mat_read > kFirstPlay) {
+    Bytes fp = buf(c).subspan(kFirstPlay, std::min(c.ifo.mat_read, buf(c).size()) - kFirstPlay);
+    report_pgc(c, read_pgc(fp, 0), kFirstPlaySection);
+  }
+}
+
 bool assemble_vmg_ifo(IfoContext& c, ByteWriter& out, const std::string& object_path) {
   auto& mat = c.ifo.vmgi_mat;
   c.ifo.mat_read = mat.size();  // the views that follow show what was assembled

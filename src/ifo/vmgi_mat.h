@@ -106,6 +106,8 @@ void view_vmgm_vob_line(IfoContext& c);
 void view_vmgi_mat(IfoContext& c, const IfoTable& t);
 // Starts the list file afresh with "vmgi_mat" and, when there is a first-play chain, "fp_pgci".
 void disassemble_vmgi_mat(IfoContext& c, const IfoTable& t);
+// What the disassembly says of the table and its first-play chain, no key written.
+void report_vmgi_mat(IfoContext& c, const IfoTable& t);
 
 // The whole VIDEO_TS.IFO from the list file in memory, whose table readers
 // have run, appended to out front to back; the menu VOB is looked for beside

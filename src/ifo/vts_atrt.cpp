@@ -231,6 +231,25 @@ void disassemble_vts_atrt(IfoContext& c, const IfoTable& t) {
   if (a.cut == TitleSetCut::too_many) report_cut_table(c, too_many_text(t, a));
 }
 
+void report_vts_atrt(IfoContext& c, const IfoTable& t) {
+  const TableBytes tab = atrt_bytes(c, t);
+  const VtsAtrt a = read_vts_atrt(tab);
+  if (!a.header_held) return report_table_cut(c, kSection, tab, "vts_ns", 0);
+  // Each record lies where its pointer says, so each is looked at; names are built
+  // only for what is said.
+  for (std::size_t n = 1; n <= a.followed; ++n) {
+    const std::size_t sp = vts_atrt_start_offset(n);
+    if (!tab.fits(sp, 4))
+      return report_table_cut(c, kSection, tab, format("vts_atrt_srp%03zu_vts_atr_sa", n), sp);
+    const std::uint32_t at = ByteReader(tab.data()).u32_at(sp);
+    Bytes r = record_bytes(tab, at);
+    auto cut = field_cut(kHeadRows, r);
+    if (!cut) cut = field_cut(kAttrRows, r);
+    if (cut) return report_field_cut(c, record_section(static_cast<int>(n)), tab, *cut, at);
+  }
+  if (a.cut == TitleSetCut::too_many) report_cut_table(c, too_many_text(t, a));
+}
+
 void assemble_vts_atrt(IfoContext& c, const IfoTable&) {
   std::vector<std::uint8_t>& table = c.ifo.vts_atrt.assembled;
   table.clear();

@@ -58,6 +58,8 @@ VtsAtrt read_vts_atrt(const ByteSource& file, std::uint32_t start_sector);
 
 void view_vts_atrt(IfoContext& c, const IfoTable& t);
 void disassemble_vts_atrt(IfoContext& c, const IfoTable& t);
+// What the disassembly says of the table, no key written.
+void report_vts_atrt(IfoContext& c, const IfoTable& t);
 void assemble_vts_atrt(IfoContext& c, const IfoTable& t);
 TableSize size_vts_atrt(IfoContext& c, const IfoTable& t);
 void write_vts_atrt(IfoContext& c, const IfoTable& t, ByteWriter& out);

@@ -273,6 +273,10 @@ void disassemble_vtsi_mat(IfoContext& c, const IfoTable&) {
                              buf(c).first(std::min(c.ifo.mat_read, buf(c).size())));
 }
 
+void report_vtsi_mat(IfoContext& c, const IfoTable&) {
+  report_mat_fields(c, kFieldSection, kFields, buf(c));
+}
+
 int title_set_number(const std::string& object_path) {
   std::string name = path_file_name(object_path);
   if (name.size() <= 4) return 0;

@@ -106,6 +106,8 @@ void view_vts_vob_line(IfoContext& c);
 void view_vtsi_mat(IfoContext& c, const IfoTable& t);
 // Starts the list file afresh with the section "vtsi_mat".
 void disassemble_vtsi_mat(IfoContext& c, const IfoTable& t);
+// What the disassembly says of the table, no key written.
+void report_vtsi_mat(IfoContext& c, const IfoTable& t);
 
 // The title set number an object file's name carries: its 5th and 6th
 // characters read as a decimal (VTS_01_0.IFO gives 1, out.IFO 0).

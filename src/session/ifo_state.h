@@ -132,8 +132,6 @@ struct IfoState {
   AssemblyOptions assembly;
   // The list file of the command in hand, in memory (ifo/list_file.h).
   ProfileFile list_file;
-  // A disassembly run for what it reports alone writes no keys (the disc overview's check).
-  bool keys_dropped = false;
   // A disassembly writes comments in words beside the coded values (ifo/annotate.h).
   bool annotate_list_file = false;
   // The program chain under assembly (ifo/chains/pgc.h).

@@ -9,6 +9,7 @@
 #include "ifo/ifo_context.h"
 #include "ifo/ifo_drivers.h"
 #include "ifo/list_file.h"
+#include "ifo/vmgi_mat.h"
 #include "platform/file.h"
 #include "session/session.h"
 #include "support/built_disc.h"
@@ -52,6 +53,27 @@ TEST(ReportTables, SaysWhatTheDisassemblySays) {
                            std::vector<std::uint8_t>(whole.begin(), whole.begin() + cut));
       files.emplace_back(name, whole);
     }
+  if (disc.error.empty()) {
+    // The management tables: the video manager with the two tables the generator does not
+    // write, cut inside its management table and in every few bytes of those two.
+    const std::vector<std::uint8_t> vmg =
+        vmg_with_tables(read_file_bytes(disc.video_ts() + "/VIDEO_TS.IFO"),
+                        {{vmgi::kPtlMaitSa, ptl_mait_bytes({"de", "us"}, 2)},
+                         {vmgi::kTxtdtMgSa, txtdt_mg_bytes("DVD")}});
+    const std::size_t ptl = std::size_t{get_be32(vmg, vmgi::kPtlMaitSa)} * 2048;
+    const std::size_t txt = std::size_t{get_be32(vmg, vmgi::kTxtdtMgSa)} * 2048;
+    std::vector<std::size_t> cuts;
+    for (std::size_t cut = 200; cut < 1100; cut += 53) cuts.push_back(cut);
+    for (std::size_t cut = ptl + 1; cut < ptl + 120; cut += 5) cuts.push_back(cut);
+    for (std::size_t cut = txt + 1; cut < txt + 60; cut += 3) cuts.push_back(cut);
+    for (std::size_t cut : cuts)
+      files.emplace_back("VIDEO_TS.IFO with PTL_MAIT and TXTDT_MG cut at " + std::to_string(cut),
+                         std::vector<std::uint8_t>(vmg.begin(), vmg.begin() + cut));
+    const std::vector<std::uint8_t> vts = read_file_bytes(disc.video_ts() + "/VTS_01_0.IFO");
+    for (std::size_t cut = 200; cut < 1100; cut += 53)
+      files.emplace_back("VTS_01_0.IFO cut at " + std::to_string(cut),
+                         std::vector<std::uint8_t>(vts.begin(), vts.begin() + cut));
+  }
   std::size_t with_messages = 0;
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
