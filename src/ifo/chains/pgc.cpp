@@ -328,7 +328,8 @@ class PgcWalk {
     if (cmdt == 0) {
       sink_.absent(Part::commands, 0);
     } else {
-      if (!need(cmdt, kCommandHeaderSize, "the command table header")) return;
+      if (!need(cmdt, kCommandHeaderSize, [] { return std::string("the command table header"); }))
+        return;
       std::array<std::uint16_t, 3> counts{};
       for (std::size_t g = 0; g < 3; ++g) counts[g] = r.u16_at(cmdt + 2 * g);
       sink_.command_counts(counts);
@@ -337,7 +338,8 @@ class PgcWalk {
         const int count = counts[static_cast<std::size_t>(g)];
         sink_.command_group(g, count);
         for (int n = 1; n <= count; ++n, at += kCommandSize) {
-          if (!need(at, kCommandSize, format("%s command %d", kGroupKeys[g], n))) return;
+          if (!need(at, kCommandSize, [&] { return format("%s command %d", kGroupKeys[g], n); }))
+            return;
           sink_.command(g, n, r.bytes_at(at, kCommandSize));
         }
       }
@@ -358,10 +360,12 @@ class PgcWalk {
   }
 
  private:
-  // True when n bytes at off lie inside; otherwise the sink hears where the record is cut.
-  bool need(std::size_t off, std::size_t n, const std::string& what) {
+  // True when n bytes at off lie inside; otherwise the sink hears where the record is cut,
+  // before what() names. The name is built only then: most entries of most records fit.
+  template <class What>
+  bool need(std::size_t off, std::size_t n, What what) {
     if (off <= size_ && n <= size_ - off) return true;
-    sink_.cut(size_, what, off);
+    sink_.cut(size_, what(), off);
     return false;
   }
 
@@ -375,7 +379,8 @@ class PgcWalk {
       const std::size_t n = entries_of(f, bytes, count);
       for (std::size_t i = 1; i <= n; ++i) {
         const std::size_t number = entry_number(f, i, record);
-        if (f.what && !need(base + field_offset(f.row, i), f.row.width, numbered(f.what, number)))
+        if (f.what && !need(base + field_offset(f.row, i), f.row.width,
+                            [&] { return numbered(f.what, number); }))
           return false;
         sink_.field(f, bytes, i, number, record);
       }
@@ -401,7 +406,8 @@ class PgcWalk {
     }
     for (std::size_t n = 1; n <= cells; ++n) {
       const std::size_t off = at + entry_size * (n - 1);
-      if (!need(off, entry_size, format("the %s entry of cell %zu", what, n))) return false;
+      if (!need(off, entry_size, [&] { return format("the %s entry of cell %zu", what, n); }))
+        return false;
       fields(entry, off, 0, n);
     }
     return true;
