@@ -36,8 +36,11 @@ std::optional<DiscModel> read(Session& s, const std::string& path, std::string* 
 }  // namespace
 
 bool show_disc(Session& s, const std::string& path) {
-  auto disc = read(s, path);
+  std::string damage;
+  auto disc = read(s, path, nullptr, &damage);
   if (!disc) return false;
+  // A damaged image is a problem of the disc as much as any table is.
+  if (!damage.empty()) disc->problems.push_back(damage);
   s.app.listing.clear();
   DiscOverview& o = s.app.disc;
   o = DiscOverview{};
@@ -127,8 +130,10 @@ bool back_to_disc_overview(Session& s) {
 }
 
 bool disc_document(Session& s, const std::string& path, std::string& json) {
-  auto disc = read(s, path, &json);
+  std::string damage;
+  auto disc = read(s, path, &json, &damage);
   if (!disc) return false;
+  if (!damage.empty()) disc->problems.push_back(damage);
   json = disc_json(*disc);
   return disc->anything_read();
 }

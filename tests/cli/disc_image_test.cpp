@@ -245,9 +245,14 @@ TEST(DiscImage, DamagedImagesEndTheCommandWithTheReason) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
-  // What lies inside the cut image is still shown.
+  // What lies inside the cut image is still shown, and the damage is one of its
+  // problems there too, as the check lists it (a script reading the JSON sees it).
   CommandResult overview = quillon("disc " + q(dir.file("end-cut.iso")));
   EXPECT_NE(overview.out.find("Title 1"), std::string::npos) << overview.out;
+  const std::string damage = "end-cut.iso is cut short or damaged: VIDEO_TS/VIDEO_TS.BUP";
+  EXPECT_NE(overview.out.find(damage), std::string::npos) << overview.out;
+  CommandResult json = quillon("disc " + q(dir.file("end-cut.iso")) + " --json");
+  EXPECT_NE(json.out.find(damage), std::string::npos) << json.out;
 }
 
 // A disc copied without decrypting it: its packs keep clear headers but say
