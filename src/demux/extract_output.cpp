@@ -204,6 +204,15 @@ ExtractOutput::Ending ExtractOutput::close(bool complete) {
   return Ending::partial;
 }
 
+void ExtractOutput::abandon() {
+  if (!open_) return;
+  pending_.clear();
+  copies_ = {};
+  memory_bytes_ = {};
+  open_ = false;
+  if (!memory_) out_.abandon();
+}
+
 std::string ExtractOutput::message() const {
   if (memory_) return format("Can not write %s: %s", path_.c_str(), reason_.c_str());
   std::string m = out_.message();
@@ -597,10 +606,17 @@ void report_write_failure(Session& s, ExtractOutput& out) {
 }
 
 void finish_outputs(Session& s, const std::vector<ExtractOutput*>& outputs, bool complete) {
+  std::vector<FinishingOutput> each;
+  for (ExtractOutput* out : outputs) each.push_back({out, complete});
+  finish_outputs(s, each, complete);
+}
+
+void finish_outputs(Session& s, const std::vector<FinishingOutput>& outputs, bool scan_complete) {
   std::string partial, kept;
-  for (ExtractOutput* out : outputs) {
+  for (const FinishingOutput& f : outputs) {
+    ExtractOutput* out = f.out;
     if (!out->is_open()) continue;
-    ExtractOutput::Ending e = out->close(complete);
+    ExtractOutput::Ending e = out->close(f.complete);
     if (e == ExtractOutput::Ending::failed) {
       const bool kept_part = out->kept_as() != out->path();
       if (kept_part) s.demux.run_partials.push_back(out->kept_as());
@@ -617,7 +633,9 @@ void finish_outputs(Session& s, const std::vector<ExtractOutput*>& outputs, bool
     }
   }
   if (partial.empty() && kept.empty()) return;
-  std::string text = "The extraction stopped before the end of the input.";
+  std::string text =
+      scan_complete ? "Some outputs are not finished: a file they belong with could not be written."
+                    : "The extraction stopped before the end of the input.";
   if (!partial.empty()) text += " Partial: " + partial + ".";
   if (!kept.empty()) text += " Not replaced (the old file is kept): " + kept + ".";
   s.shell.message_box(text, "Extract", MessageType::ok);

@@ -64,6 +64,9 @@ class ExtractOutput {
   // complete: the whole content replaces the target. Otherwise (a stop, a cancel,
   // a failed write) a new file keeps what was written and an existing one stays.
   Ending close(bool complete);
+  // Gives up an output that is not to be kept at all: nothing stays under its
+  // name or as a part, an existing target is left as it was.
+  void abandon();
   // "Can not create/write T: reason".
   std::string message() const;
 
@@ -231,6 +234,13 @@ Created create_output_file(Session& s, const std::string& path, ExtractOutput& o
 // Names in one message the files left partial and the existing files kept, and
 // gives the reason of every one that could not be written.
 void finish_outputs(Session& s, const std::vector<ExtractOutput*>& outputs, bool complete);
+// The same, with each output's own completeness: outputs that belong together
+// (a .sub and the .idx that points into it) are finished only together.
+struct FinishingOutput {
+  ExtractOutput* out;
+  bool complete;
+};
+void finish_outputs(Session& s, const std::vector<FinishingOutput>& outputs, bool scan_complete);
 // After a write failure: the message with its reason, the run marked.
 void report_write_failure(Session& s, ExtractOutput& out);
 

@@ -113,11 +113,14 @@ class VobSubExtractor final : public Extractor {
   }
 
   void finish(RecordScan&, bool complete) override {
-    std::vector<ExtractOutput*> outs;
+    std::vector<FinishingOutput> outs;
     for (std::size_t i = 0; i < streams_.size(); ++i) {
-      end_unit(streams_[i], state_[i]);
-      outs.push_back(&state_[i].sub);
-      outs.push_back(&state_[i].idx);
+      State& st = state_[i];
+      end_unit(streams_[i], st);
+      // The .idx points into the .sub: one is finished only with the other.
+      bool whole = complete && !st.sub.failed() && !st.idx.failed();
+      outs.push_back({&st.sub, whole});
+      outs.push_back({&st.idx, whole});
     }
     finish_outputs(s_, outs, complete);
   }
@@ -135,8 +138,13 @@ class VobSubExtractor final : public Extractor {
 
   bool open(VobSubStream& vs, State& st) {
     Cursor c = s_.shell.cursor();
-    if (create_output_file(s_, vs.sub_path, st.sub, c) != Created::ok ||
-        create_output_file(s_, vs.idx_path, st.idx, c) != Created::ok) {
+    if (create_output_file(s_, vs.sub_path, st.sub, c) != Created::ok) {
+      st.dead = true;
+      return false;
+    }
+    if (create_output_file(s_, vs.idx_path, st.idx, c) != Created::ok) {
+      // A .sub without its .idx is of no use: nothing is kept of it.
+      st.sub.abandon();
       st.dead = true;
       return false;
     }

@@ -398,6 +398,34 @@ TEST(TitleExtract, AFailedWriteWritesNoSummary) {
   EXPECT_EQ(r.err.find("Video: title01-video.m2v"), std::string::npos) << r.err;
 }
 
+// A subtitle's .sub and .idx are one output: the .idx points into the .sub, so
+// neither is finished without the other, whichever of the two failed.
+TEST(TitleExtract, SubtitleSubAndIdxAreFinishedTogether) {
+  std::string sample = path_directory(path_directory(sample_path("VTS_01_1.VOB")));
+  const std::string sub = "out/title01-subtitle1-en.sub", idx = "out/title01-subtitle1-en.idx";
+  {
+    // The .sub outgrows the file size limit, the short .idx does not.
+    TempDir dir;
+    CommandResult r = run_command("ulimit -f 5 && " + std::string(QUILLON_BINARY) + " extract " +
+                                  q(sample) + " --title 1 -d " + q(dir.file("out")));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(file_exists(dir.file(sub + ".partial"))) << r.err;
+    EXPECT_FALSE(file_exists(dir.file(sub))) << r.err;
+    EXPECT_FALSE(file_exists(dir.file(idx))) << r.err;
+    EXPECT_TRUE(file_exists(dir.file(idx + ".partial"))) << r.err;
+  }
+  {
+    // The .idx can not be created: no .sub is left under its name.
+    TempDir dir;
+    std::filesystem::create_directories(dir.file(idx));
+    CommandResult r = quillon("extract " + q(sample) + " --title 1 -d " + q(dir.file("out")));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Can not create " + dir.file(idx)), std::string::npos) << r.err;
+    EXPECT_FALSE(file_exists(dir.file(sub))) << r.err;
+    EXPECT_FALSE(file_exists(dir.file(sub + ".partial"))) << r.err;
+  }
+}
+
 // A second run without --force keeps what is there and writes what is not:
 // the outputs it keeps are not read again, so the report and the summary give
 // them no delay or unit count of this run (a made-up 0 ms would send a remux
