@@ -54,6 +54,14 @@ StreamFormFinding find_stream_form(const ByteSource& file) {
 
 std::string stream_form_problem(const ByteSource& file, const std::string& name) {
   if (file.length() == 0) return {};
+  // Not one whole pack: nothing in it could be listed or extracted.
+  if (file.length() < kRecordSize) {
+    const auto n = static_cast<unsigned long long>(file.length());
+    return format(
+        "%s is not an MPEG-2 program stream: it is %llu byte%s long, shorter than one record "
+        "(%u bytes)",
+        name.c_str(), n, n == 1 ? "" : "s", static_cast<unsigned>(kRecordSize));
+  }
   StreamFormFinding f = find_stream_form(file);
   switch (f.form) {
     case StreamForm::mpeg2:

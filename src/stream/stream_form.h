@@ -31,7 +31,8 @@ inline constexpr std::uint64_t kFormMostRecords = 4096;
 StreamFormFinding find_stream_form(const ByteSource& file);
 
 // Empty for an MPEG-2 program stream (or a read error, which the reader of the
-// records reports); otherwise the one line that says what name is not.
+// records reports); otherwise the one line that says what name is not. A file
+// shorter than one record is not one.
 std::string stream_form_problem(const ByteSource& file, const std::string& name);
 
 }  // namespace quillon

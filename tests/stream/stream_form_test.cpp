@@ -100,10 +100,14 @@ TEST(StreamForm, TheLineSaysWhatTheFileIsNot) {
   EXPECT_EQ(stream_form_problem(src, "x.VOB"),
             "x.VOB is not an MPEG-2 program stream: no pack header in the first 19 records, 3 "
             "of them all zero bytes");
-  const std::vector<std::uint8_t> small = noise(100, 7);
-  MemorySource one(small);
+  // Shorter than one record, whatever it begins with (here a pack header cut short).
+  std::vector<std::uint8_t> cut;
+  append(cut, test::PackBuilder().pes(0xBE).build());
+  cut.resize(15);
+  MemorySource one(cut);
   EXPECT_EQ(stream_form_problem(one, "y.VOB"),
-            "y.VOB is not an MPEG-2 program stream: no pack header in the first 1 record");
+            "y.VOB is not an MPEG-2 program stream: it is 15 bytes long, shorter than one "
+            "record (2048 bytes)");
   std::vector<std::uint8_t> m1;
   append(m1, mpeg1_pack());
   MemorySource mpeg1(m1);
@@ -136,12 +140,23 @@ TEST(StreamForm, EveryCommandRefusesWithOneLine) {
     const std::vector<std::uint8_t> r = noise(300000, 8);
     test::write_text(random, std::string(r.begin(), r.end()));
   }
+  // A pack header cut short, and one zero byte (which a file of zero records is not).
+  const std::string cut = dir.file("cut.VOB");
+  {
+    const std::string whole =
+        test::read_text(std::string(QUILLON_TEST_DATA) + "/sample/VIDEO_TS/VTS_01_1.VOB");
+    test::write_text(cut, whole.substr(0, 15));
+  }
+  const std::string zero = dir.file("zero.VOB");
+  test::write_text(zero, std::string(1, '\0'));
   struct Input {
     std::string path;
     std::string says;
   };
   const Input inputs[] = {
       {vob, "is not an MPEG-2 program stream: it is an MPEG-1 system stream"},
+      {cut, "is not an MPEG-2 program stream: it is 15 bytes long, shorter than one record"},
+      {zero, "is not an MPEG-2 program stream: it is 1 byte long, shorter than one record"},
       {exe, "is not an MPEG-2 program stream: no pack header in the first 16 records"},
       {random, "is not an MPEG-2 program stream: no pack header in the first 16 records"},
   };
