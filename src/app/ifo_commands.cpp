@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 
 #include "app/file_commands.h"
 #include "app/written.h"
@@ -69,11 +70,35 @@ OutputPolicy assembly_inputs(const std::string& list_path, const std::string& vo
 // A list file that is not there would read as one without keys, and each key
 // would be reported missing; the file itself is what is missing.
 // A FIFO, a device or a directory is no list file: reading one would block or fail.
+// A binary file (the menu VOB beside the IFO, an IFO itself) is no list file
+// either: read as one, it would end in a made-up complaint about a missing table.
+// No text file holds a NUL byte; the kinds met most are named.
+std::string not_list_file(const std::string& path) {
+  File file = File::open_read(path);
+  std::array<std::uint8_t, 4096> head{};
+  long long got = file.is_open() ? file.read_at(0, head) : -1;
+  if (got <= 0) return {};  // reading the list file reports it
+  std::string_view text(reinterpret_cast<const char*>(head.data()), static_cast<std::size_t>(got));
+  if (text.find('\0') == std::string_view::npos) return {};
+  std::string what = "it holds NUL bytes, which no text file does";
+  if (text.starts_with(std::string_view("\0\0\x01\xBA", 4)))
+    what = "it is an MPEG program stream";
+  else if (text.starts_with("DVDVIDEO-"))
+    what = "it is an IFO file (disassemble writes the list file of one)";
+  return path + " is not an IFO list file: " + what;
+}
+
 bool list_file_readable(Session& s, const std::string& path) {
-  if (is_regular_file(path)) return true;
-  file_error(
-      s, "Can not open " + path + (file_exists(path) ? ": not a regular file" : ": no such file"));
-  return false;
+  if (!is_regular_file(path)) {
+    file_error(s, "Can not open " + path +
+                      (file_exists(path) ? ": not a regular file" : ": no such file"));
+    return false;
+  }
+  if (std::string why = not_list_file(path); !why.empty()) {
+    s.shell.message_box(why, "File format error!", MessageType::ok);
+    return false;
+  }
+  return true;
 }
 
 std::string plural(int n, const char* word) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "ifo/vtsi_mat.h"
@@ -141,6 +143,43 @@ TEST(IfoCli, AListFileThatIsAFifoIsRefusedRatherThanWaitedFor) {
         << r.err;
   }
   EXPECT_FALSE(file_exists(dir.file("VTS_01_0.IFO")));
+}
+
+// A binary file named like a list file (the menu VOB beside the IFO, an IFO
+// itself) is not read as one: its bytes would turn into a made-up complaint
+// about a missing table.
+TEST(IfoCli, AListFileThatIsNotTextIsRefused) {
+  const std::string sample = std::string(QUILLON_TEST_DATA) + "/sample/VIDEO_TS/";
+  struct Case {
+    std::string from, name, says;
+  };
+  const Case cases[] = {
+      {"VTS_01_1.VOB", "VIDEO_TS.VOB", "it is an MPEG program stream"},
+      {"VTS_01_0.IFO", "VTS_01_0.INI", "it is an IFO file"},
+      {"", "VIDEO_TS.INI", "it holds NUL bytes"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string list = dir.file(c.name);
+    if (c.from.empty()) {
+      write_text(list, "vmg_id=DVDVIDEO-VMG\n" + std::string(3, '\0') + "\n");
+    } else {
+      std::filesystem::copy_file(sample + c.from, list);
+    }
+    auto r =
+        run_command(q("assemble " + shell_word(list) + " -o " + shell_word(dir.file("OUT.IFO"))));
+    EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_NE(r.err.find(list + " is not an IFO list file: " + c.says), std::string::npos)
+        << c.name << "\n"
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(file_exists(dir.file("OUT.IFO"))) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << c.name;
+  }
 }
 
 TEST(IfoCli, QuestionsAreAnsweredNoUnlessYesIsGiven) {
