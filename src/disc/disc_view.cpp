@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "ifo/values.h"
 #include "platform/format.h"
 
 namespace quillon {
@@ -103,7 +104,7 @@ void list_disc(const DiscModel& d, Listing& out, std::vector<DiscLinePlace>* pla
 
   out.add_linef("Disc: %s", d.folder.c_str());
   if (d.vmg_read) {
-    out.add_linef("Provider: %s", d.provider.c_str());
+    out.add_linef("Provider: %s", shown_text(d.provider).c_str());
     std::string regions;
     for (int r : d.regions) regions += format(" %d", r);
     out.add_linef("VMG category: %08x, playable in regions:%s", d.vmg_category,

@@ -53,7 +53,7 @@ int show_ifo_contents(IfoContext& c) {
     side = IfoSide::vmg;
   } else {
     c.listing.add_linef("Illegal IFO file starte code %s",
-                        field_string_text(Bytes(c.ifo.vmgi_mat).first(12)).c_str());
+                        shown_text(field_string_text(Bytes(c.ifo.vmgi_mat).first(12))).c_str());
     return 0;
   }
   for (const IfoTable& t : ifo_tables())

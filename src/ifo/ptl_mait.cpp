@@ -6,6 +6,7 @@
 #include "ifo/field_rows.h"
 #include "ifo/list_file.h"
 #include "ifo/table_bytes.h"
+#include "ifo/values.h"
 #include "platform/format.h"
 
 namespace quillon {
@@ -28,11 +29,6 @@ constexpr FieldRow kPointerRows[] = {
     {.offset = 0, .width = 2, .key = "ptl_mai_srp%02d_cty_cd", .form = FieldForm::text},
     {.offset = 4, .width = 2, .key = "ptl_mai_srp%02d_ptl_mai_sa", .form = dec},
 };
-
-// A country code character as it can stand in a line of text.
-char code_char(std::uint8_t b) {
-  return b >= 0x20 && b < 0x7f ? static_cast<char>(b) : '?';
-}
 
 TableBytes mait_bytes(const IfoContext& c, const IfoTable& t) {
   return read_table(c, table_start_sector(c, t), kHeader, 4);
@@ -78,7 +74,7 @@ void view_ptl_mait(IfoContext& c, const IfoTable& t) {
   std::size_t n = 0;
   for (const ParentalCountry& e : m.entries) {
     ++n;
-    l.add_linef("  Country Code of %zu: %c%c", n, code_char(e.code[0]), code_char(e.code[1]));
+    l.add_linef("  Country Code of %zu: %s", n, code_value(e.code).c_str());
     l.add_linef("  Start byte address of PTL_MAI of %zu: %d", n, e.mai_sa);
   }
   if (m.cut())

@@ -1,6 +1,7 @@
 #include "ifo/values.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/format.h"
 #include "platform/numbers.h"
@@ -101,6 +102,44 @@ void read_field_string(std::string_view text, std::span<std::uint8_t> field) {
   std::fill(field.begin(), field.end(), std::uint8_t{0});
   std::size_t n = std::min(text.size(), field.size());
   std::copy_n(text.begin(), n, field.begin());
+}
+
+std::string shown_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7f && b != '\\')
+      out += ch;
+    else
+      out += format("\\x%02x", b);
+  }
+  return out;
+}
+
+std::string code_value(Bytes code) {
+  auto graphic = [](std::uint8_t b) { return b > 0x20 && b < 0x7f; };
+  const std::uint8_t first = code.size() > 0 ? code[0] : 0;
+  const std::uint8_t second = code.size() > 1 ? code[1] : 0;
+  // "$" first would read as a missing key.
+  const bool as_text = (first == 0 && second == 0) ||
+                       (graphic(first) && first != '$' && (second == 0 || graphic(second)));
+  if (as_text) return field_string_text(code.first(std::min<std::size_t>(code.size(), 2)));
+  return format("x%02x%02x", first, second);
+}
+
+void read_code(std::string_view value, std::span<std::uint8_t, 2> code) {
+  std::string_view body = value.substr(0, value.find(';'));
+  while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.remove_suffix(1);
+  if (body.size() == 5 && body[0] == 'x' && std::all_of(body.begin() + 1, body.end(), [](char ch) {
+        return std::isxdigit(static_cast<unsigned char>(ch));
+      })) {
+    code[0] = static_cast<std::uint8_t>(parse_hex_pair(body, 1));
+    code[1] = static_cast<std::uint8_t>(parse_hex_pair(body, 3));
+    return;
+  }
+  for (std::size_t k = 0; k < 2; ++k)
+    code[k] = k < value.size() ? static_cast<std::uint8_t>(value[k]) : 0;
 }
 
 }  // namespace quillon

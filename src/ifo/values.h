@@ -97,5 +97,22 @@ std::uint8_t read_version(std::string_view text);
 std::string field_string_text(Bytes field);
 // Zeroes the field, then copies at most its length of the text.
 void read_field_string(std::string_view text, std::span<std::uint8_t> field);
+// A text of the IFO as a view prints it: printable ASCII as it is, any other
+// byte (a control byte, a stray byte that is not UTF-8) and the backslash as
+// "\xhh", so a hostile file puts nothing but plain text into a listing.
+std::string shown_text(std::string_view text);
+
+// ---- Two-character codes (languages, countries) -------------------------------
+
+// The code as the list file keeps it and the views show it: its characters
+// when they read back as the same bytes (two printable characters, or a first
+// one and a zero byte, or nothing for two zero bytes), else "x" and four hex
+// digits ("xffff", the code of a language left unspecified), which a list file
+// saved by any editor keeps and read_code takes back.
+std::string code_value(Bytes code);
+// The two bytes of a code value: "x" and four hex digits (before a ";"
+// comment) as written by code_value; otherwise the value's first two
+// characters, a missing one giving 0.
+void read_code(std::string_view value, std::span<std::uint8_t, 2> code);
 
 }  // namespace quillon

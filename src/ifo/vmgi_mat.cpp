@@ -157,7 +157,7 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
   l.clear();
   MatView v(c, "VMGI_MAT");
   if (!v.in(kId, 12)) return;
-  l.add_linef("VMG Identifier: %s", m.id.c_str());
+  l.add_linef("VMG Identifier: %s", shown_text(m.id).c_str());
   if (!v.in(kVmgEa, 4)) return;
   l.add_linef("End address of VMG: %d", signed32(m.vmg_ea));
   if (!v.in(kVmgiEa, 4)) return;
@@ -175,7 +175,7 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
   if (m.provider.empty())
     l.add_line("VMG No Provider ID available:");
   else
-    l.add_linef("VMG Provider ID: %s", m.provider.c_str());
+    l.add_linef("VMG Provider ID: %s", shown_text(m.provider).c_str());
   if (!v.in(kPosCode, 8)) return;
   std::string pos = "VMG POS Code: ";
   for (std::uint8_t x : m.pos_code) append_format(pos, "%x", x);

@@ -209,7 +209,7 @@ void view_vtsi_mat(IfoContext& c, const IfoTable&) {
   l.clear();
   MatView v(c, "VTSI_MAT");
   if (!v.in(kId, 12)) return;
-  l.add_linef("VTS Identifier: %s", m.id.c_str());
+  l.add_linef("VTS Identifier: %s", shown_text(m.id).c_str());
   if (!v.in(kVtsEa, 4)) return;
   l.add_linef("End address of VTS: %d", signed32(m.vts_ea));
   if (!v.in(kVtsiEa, 4)) return;

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
 #include "ifo_fixture.h"
 #include "platform/format.h"
+#include "tables_fixture.h"
 
 namespace quillon::test {
 namespace {
@@ -65,6 +67,53 @@ TEST(IfoCli, TablePrintsTheDetailsOfThePrefixLine) {
   EXPECT_NE(absent.err.find("no Details for the line: ** VMG_MAIT"), std::string::npos);
   auto usage = run_command(q("table " + shell_word(sample_path("VIDEO_TS.IFO"))));
   EXPECT_EQ(usage.status, 2);
+}
+
+// Texts and codes of a hostile IFO (control bytes, bytes that are not UTF-8) reach stdout only
+// as plain ASCII: a provider or an identifier with "\\xhh" for each such byte, a two-character
+// code as the list file writes it.
+TEST(IfoCli, TextsAndCodesOfAnyBytesPrintAsPlainText) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("VIDEO_TS"));
+  for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_1.VOB"})
+    std::filesystem::copy_file(sample_path(name), dir.file(std::string("VIDEO_TS/") + name));
+  auto ifo = vmg_with_tables(read_file_bytes(sample_path("VIDEO_TS.IFO")),
+                             {{vmgi::kPtlMaitSa, ptl_mait_bytes({"\xff\xff", "U\n", "de"}, 1)}});
+  const std::string provider = "Bad\x1b[2J\\\xe9\n";
+  std::fill_n(ifo.begin() + vmgi::kProvider, vmgi::kProviderLength, 0);
+  std::copy(provider.begin(), provider.end(), ifo.begin() + vmgi::kProvider);
+  const std::string vmg = dir.file("VIDEO_TS/VIDEO_TS.IFO");
+  write_bytes(vmg, ifo);
+  std::vector<std::uint8_t> bad(2048, 0);
+  const std::string start = "\x01\xffNOT AN IFO";
+  std::copy(start.begin(), start.end(), bad.begin());
+  write_bytes(dir.file("BAD.IFO"), bad);
+
+  auto plain = [](const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char ch) { return ch == '\n' || (ch >= 0x20 && ch < 0x7f); });
+  };
+  struct Case {
+    std::string args;
+    std::string line;  // a line of what is printed
+  };
+  const Case cases[] = {
+      {"table " + shell_word(vmg) + " VMGI_MAT", "VMG Provider ID: Bad\\x1b[2J\\x5c\\xe9\\x0a"},
+      {"table " + shell_word(vmg) + " VMG_MAIT", "  Country Code of 1: xffff"},
+      {"table " + shell_word(vmg) + " VMG_MAIT", "  Country Code of 2: x550a"},
+      {"table " + shell_word(vmg) + " VMG_MAIT", "  Country Code of 3: de"},
+      {"disc " + shell_word(dir.path()), "Provider: Bad\\x1b[2J\\x5c\\xe9\\x0a"},
+      {"contents " + shell_word(dir.file("BAD.IFO")),
+       "Illegal IFO file starte code \\x01\\xffNOT AN IFO"},
+  };
+  for (const Case& c : cases) {
+    auto r = run_command(q(c.args));
+    EXPECT_TRUE(plain(r.out)) << c.args << ":\n" << r.out;
+    auto lines = split_lines(r.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end())
+        << c.args << ": no line " << c.line << " in\n"
+        << r.out;
+  }
 }
 
 TEST(IfoCli, DisassembleAndAssembleThroughTheCommandLine) {

@@ -68,35 +68,6 @@ std::size_t entries_inside(Bytes data, std::size_t first, std::size_t count, std
   return std::min(count, (data.size() - first) / size);
 }
 
-std::string code_text(Bytes code) {
-  return field_string_text(code);
-}
-
-std::string code_value(Bytes code) {
-  auto graphic = [](std::uint8_t b) { return b > 0x20 && b < 0x7f; };
-  const std::uint8_t first = code.size() > 0 ? code[0] : 0;
-  const std::uint8_t second = code.size() > 1 ? code[1] : 0;
-  // "$" first would read as a missing key.
-  const bool as_text = (first == 0 && second == 0) ||
-                       (graphic(first) && first != '$' && (second == 0 || graphic(second)));
-  if (as_text) return field_string_text(code.first(std::min<std::size_t>(code.size(), 2)));
-  return format("x%02x%02x", first, second);
-}
-
-void read_code(std::string_view value, std::span<std::uint8_t, 2> code) {
-  std::string_view body = value.substr(0, value.find(';'));
-  while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.remove_suffix(1);
-  if (body.size() == 5 && body[0] == 'x' && std::all_of(body.begin() + 1, body.end(), [](char ch) {
-        return std::isxdigit(static_cast<unsigned char>(ch));
-      })) {
-    code[0] = static_cast<std::uint8_t>(parse_hex_pair(body, 1));
-    code[1] = static_cast<std::uint8_t>(parse_hex_pair(body, 3));
-    return;
-  }
-  for (std::size_t k = 0; k < 2; ++k)
-    code[k] = k < value.size() ? static_cast<std::uint8_t>(value[k]) : 0;
-}
-
 std::uint16_t read_count16(IfoContext& c, std::string_view section, std::string_view key,
                            const std::string& value) {
   constexpr std::int64_t kMax = std::numeric_limits<std::uint16_t>::max();

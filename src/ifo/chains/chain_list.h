@@ -88,19 +88,6 @@ struct ChainList {
 // records walked count against walk.
 ChainList read_chain_list(Bytes data, std::size_t base, ChainWalk& walk);
 
-// A two-character code as it stands, up to its first zero byte.
-std::string code_text(Bytes code);
-// The code as the list file keeps it: its characters when they read back as
-// the same bytes (two printable characters, or a first one and a zero byte,
-// or nothing for two zero bytes), else "x" and four hex digits ("xffff", the
-// code of a language left unspecified), which a list file saved by any
-// editor keeps and read_code takes back.
-std::string code_value(Bytes code);
-// The two bytes of a code value: "x" and four hex digits (before a ";"
-// comment) as written by code_value; otherwise the value's first two
-// characters, a missing one giving 0.
-void read_code(std::string_view value, std::span<std::uint8_t, 2> code);
-
 // A count read from the list file for a 16-bit field: a value beyond what the
 // field holds is cut to it after one message naming section, key and value.
 std::uint16_t read_count16(IfoContext& c, std::string_view section, std::string_view key,

@@ -197,7 +197,7 @@ void view_pgci_ut(IfoContext& c, const IfoTable& t) {
   l.add_linef("End byte address of %s_PGCI_LUs table: %d", n.upper, signed32(ut.end_address));
   for (std::size_t i = 1; i <= ut.pointers.size(); ++i) {
     const LanguageUnitPointer& p = ut.pointers[i - 1];
-    l.add_linef("  %s Language Code %zu: %s", n.menus, i, code_text(p.code).c_str());
+    l.add_linef("  %s Language Code %zu: %s", n.menus, i, code_value(p.code).c_str());
     l.add_linef("  %s Existence %zu: %x", n.menus, i, p.existence);
     l.add_linef("  %s Language Start Address %zu: %d", n.menus, i, signed32(p.start));
   }

@@ -411,9 +411,10 @@ TEST_F(ChainTables, MenuUnitsNamedByTwoPointersAreSharedAndRoundTrip) {
   }
 }
 
-// Language codes in the list file: a code that is not two printable
-// characters (0xffff, "unspecified", is common on real discs) is written as
-// hex, so the file stays plain ASCII, and every code comes back as its bytes.
+// Language codes in the list file and the Details view: a code that is not two
+// printable characters (0xffff, "unspecified", is common on real discs) is
+// written as hex, so both stay plain ASCII and agree, and every code comes back
+// from the list file as its bytes.
 TEST_F(ChainTables, MenuLanguageCodesOfAnyBytesRoundTripAsPlainText) {
   struct Case {
     char code[2];
@@ -440,12 +441,21 @@ TEST_F(ChainTables, MenuLanguageCodesOfAnyBytesRoundTripAsPlainText) {
         {side.sa_offset, ut}};
     if (side.sa_offset == vtsi::kMenuPgciUtSa) tables.push_back({vtsi::kPgcitSa, make_pgcit({})});
     open(make_ifo(side.id, tables), "in.IFO");
+    const Lines view = details(std::string(side.upper) + "_PGCI_UT");
     std::string list = t.dir.file(std::string(side.list) + ".INI");
     ProfileFile p = disassemble(list);
-    for (std::size_t i = 0; i < std::size(cases); ++i)
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
       EXPECT_EQ(p.get(lo + "_pgci_ut", format("%s_lu_srp%02zu_lcd", lo.c_str(), i + 1), "$"),
                 cases[i].value)
           << i;
+      const std::string line =
+          format("  %s Language Code %zu: %s", side.menus, i + 1, cases[i].value);
+      EXPECT_NE(std::find(view.begin(), view.end(), line), view.end()) << line;
+    }
+    for (const std::string& line : view)
+      EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char ch) {
+        return ch >= 0x20 && ch < 0x7f;
+      })) << line;
     const std::string text = read_text(list);
     EXPECT_TRUE(std::all_of(text.begin(), text.end(),
                             [](char ch) { return ch == '\n' || (ch >= 0x20 && ch < 0x7f); }));
