@@ -17,24 +17,14 @@ namespace {
 constexpr int kGridWidth = 291;
 constexpr int kGridHeight = 188;
 
-struct ButtonRow {
-  const char* text;
-  int x, y, w, h;
-};
-// On the 291 x 188 grid: Assemble, Extract, Details, HEX, Clear and Cancel in a row, Go To
-// under Cancel.
-constexpr ButtonRow kButtons[] = {
-    {"Assemble", 23, 161, 40, 10}, {"Extract", 68, 161, 40, 10}, {"Details", 112, 161, 36, 10},
-    {"HEX", 152, 161, 36, 10},     {"Clear", 192, 161, 36, 10},  {"Cancel", 231, 161, 36, 10},
-    {"Go To", 231, 173, 36, 10},
-};
+// In reading order along the row under the list.
+constexpr const char* kButtonTexts[] = {"Assemble", "Extract", "Details", "HEX",
+                                        "Clear",    "Cancel",  "Go To"};
+constexpr int kButtonCount = 7;
 
-// The list reaches down to two grid rows above the buttons.
+// The list reaches down to a little above the buttons.
 constexpr int kListX = 4, kListY = 4, kListW = 272;
-// The buttons that stand in one row, left to right, and their right margin.
-constexpr int kRowButtons = 6;
-constexpr int kRightMargin = kGridWidth - (231 + 36);
-// Wrapped, the first row holds at least this many of the six.
+// Wrapped, the first row holds at least this many of the seven.
 constexpr int kWrappedFirstRow = 4;
 
 }  // namespace
@@ -62,9 +52,9 @@ MainDialog::MainDialog(QWidget* parent) : QWidget(parent) {
   if (font().pointSizeF() > 0) fixed.setPointSizeF(font().pointSizeF());
   list_->setFont(fixed);
 
-  for (int i = 0; i < 7; ++i) {
-    buttons_[i] = new QPushButton(QString::fromLatin1(kButtons[i].text), this);
-    buttons_[i]->setObjectName(QString::fromLatin1(kButtons[i].text));
+  for (int i = 0; i < kButtonCount; ++i) {
+    buttons_[i] = new QPushButton(QString::fromLatin1(kButtonTexts[i]), this);
+    buttons_[i]->setObjectName(QString::fromLatin1(kButtonTexts[i]));
     // Return on a focused button presses it, as Space does.
     buttons_[i]->setAutoDefault(true);
   }
@@ -126,19 +116,9 @@ QRect MainDialog::circle() const {
 }
 
 int MainDialog::one_row_width() const {
-  // The grid must be wide enough that each button of the row ends before the
-  // next begins, and the last one (and Go To) before the right edge.
-  double per_unit = 0;
-  const int g = gap();
-  for (int i = 0; i < kRowButtons; ++i) {
-    const int next = i + 1 < kRowButtons ? kButtons[i + 1].x : kGridWidth - kRightMargin / 2;
-    const int room = next - kButtons[i].x;
-    per_unit = std::max(per_unit, static_cast<double>(buttons_[i]->sizeHint().width() + g) / room);
-  }
-  const QPushButton* go = buttons_[static_cast<int>(Button::go_to)];
-  per_unit = std::max(per_unit, static_cast<double>(go->sizeHint().width() + g) /
-                                    (kGridWidth - kRightMargin / 2 - kButtons[6].x));
-  return static_cast<int>(std::ceil(per_unit * kGridWidth)) + bar_width();
+  // Counted with the records bar, which shows as soon as a file is open.
+  const int bar = bar_->sizeHint().width();
+  return row_width(kButtonCount) - bar_width() + bar;
 }
 
 int MainDialog::widest_button() const {
@@ -147,18 +127,18 @@ int MainDialog::widest_button() const {
   return w;
 }
 
-int MainDialog::wrapped_width(int first_row) const {
+int MainDialog::row_width(int across) const {
   // Buttons of one width side by side under the list, as wide as it is.
   const int g = gap();
-  const int row = first_row * widest_button() + (first_row - 1) * g;
+  const int row = across * widest_button() + (across - 1) * g;
   return static_cast<int>(std::ceil(static_cast<double>(row) * kGridWidth / kListW)) + 1 +
          bar_width();
 }
 
 QSize MainDialog::minimumSizeHint() const {
-  // Where the row of six does not fit, the buttons go on two rows of at
+  // Where the row of seven does not fit, the buttons go on two rows of at
   // least four and three: a large font still fits a small screen.
-  const int width = std::min(one_row_width(), wrapped_width(kWrappedFirstRow));
+  const int width = row_width(kWrappedFirstRow);
   const int g = gap();
   // Six lines of the list above the two rows of buttons.
   const int list_lines = 6 * (list_->fontMetrics().height() + 2) + 2 * list_->frameWidth() +
@@ -168,37 +148,25 @@ QSize MainDialog::minimumSizeHint() const {
 }
 
 bool MainDialog::buttons_wrapped() const {
-  return width() < one_row_width();
+  return width() < row_width(kButtonCount);
 }
 
 void MainDialog::lay_out() {
-  const double sx = static_cast<double>(client_width()) / kGridWidth;
   const int bh = button_height(), g = gap();
-  // Go To sits under Cancel at the bottom; the row of buttons above it; the list above both.
-  const int second_row = height() - g - bh;
-  const int first_row = second_row - g / 2 - bh;
-  if (!buttons_wrapped()) {
-    for (int i = 0; i < 7; ++i) {
-      const ButtonRow& b = kButtons[i];
-      const int left = qRound(b.x * sx);
-      const int w = std::max(qRound((b.x + b.w) * sx) - left, buttons_[i]->sizeHint().width());
-      buttons_[i]->setGeometry(left, i == 6 ? second_row : first_row, w, bh);
-    }
-  } else {
-    // As many of the six as fit on the first row, spread over its width; the
-    // rest and Go To on the second, at the right, under the last of them.
-    const QRect under = to_pixels(kListX, kListY, kListW, 0);
-    const int left = under.left(), right = under.left() + under.width();
-    int across = kRowButtons - 1;
-    while (across > kWrappedFirstRow && wrapped_width(across) > width()) --across;
-    const int w = std::max(widest_button(), (right - left - (across - 1) * g) / across);
-    for (int i = 0; i < across; ++i) buttons_[i]->setGeometry(left + i * (w + g), first_row, w, bh);
-    for (int i = 6, slot = 0; i >= across; --i, ++slot)
-      buttons_[i]->setGeometry(right - (slot + 1) * w - slot * g, second_row, w, bh);
-  }
-  const QRect list = to_pixels(kListX, kListY, kListW, 0);
-  list_->setGeometry(list.left(), list.top(), list.width(),
-                     std::max(0, first_row - g - list.top()));
+  // As many of the seven as fit in a row under the list, spread over its
+  // width; the rest on a second row at the right, under the last of them.
+  int across = kButtonCount;
+  while (across > kWrappedFirstRow && row_width(across) > width()) --across;
+  const int last_row = height() - g - bh;
+  const int first_row = across < kButtonCount ? last_row - g / 2 - bh : last_row;
+  const QRect under = to_pixels(kListX, kListY, kListW, 0);
+  const int left = under.left(), right = under.left() + under.width();
+  const int w = std::max(widest_button(), (right - left - (across - 1) * g) / across);
+  for (int i = 0; i < across; ++i) buttons_[i]->setGeometry(left + i * (w + g), first_row, w, bh);
+  for (int i = kButtonCount - 1, slot = 0; i >= across; --i, ++slot)
+    buttons_[i]->setGeometry(right - (slot + 1) * w - slot * g, last_row, w, bh);
+  list_->setGeometry(under.left(), under.top(), under.width(),
+                     std::max(0, first_row - g - under.top()));
   const int bw = bar_->sizeHint().width();
   bar_->setGeometry(width() - bw, 0, bw, height());
 }

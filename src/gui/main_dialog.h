@@ -1,10 +1,10 @@
 #pragma once
 // The main dialog: the list box, the seven buttons, the records scroll bar and
-// the filled circle behind the list. The controls keep their places as
-// proportions of a 291 x 188 grid stretched over the dialog, while the buttons
-// never get smaller than their text in the present font needs; where the row
-// does not fit (a large font on a small screen) it wraps onto two rows. It
-// knows nothing of DVD files.
+// the filled circle behind the list. The list keeps its place as a proportion
+// of a 291 x 188 grid stretched over the dialog; the buttons stand in one row
+// under it and never get smaller than their text in the present font needs;
+// where the row does not fit (a large font on a small screen) it wraps onto
+// two rows. It knows nothing of DVD files.
 #include <QRect>
 #include <QWidget>
 
@@ -40,6 +40,9 @@ class MainDialog : public QWidget {
   QSize minimumSizeHint() const override;
   // Whether the buttons are on two rows at the present width.
   bool buttons_wrapped() const;
+  // The least width at which the seven buttons stand in one row, with the
+  // records bar beside them.
+  int one_row_width() const;
 
   // A rectangle of the 291 x 188 grid in pixels at the present size.
   QRect to_pixels(int x, int y, int w, int h) const;
@@ -56,9 +59,8 @@ class MainDialog : public QWidget {
   int client_width() const;
   int bar_width() const;
   int button_height() const;
-  int one_row_width() const;
   int widest_button() const;
-  int wrapped_width(int first_row) const;
+  int row_width(int across) const;
   int gap() const;
 
   QListView* list_;

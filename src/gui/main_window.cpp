@@ -340,9 +340,15 @@ void MainWindow::place_on_screen() {
   const int rounding = ratio == std::floor(ratio) ? 0 : 1;
   const QSize room = area.size() - border - QSize(rounding, rounding);
   QSize size = saved ? saved->size() : QSize(640, 480) - border;
+  // The first time wide enough for the buttons to stand in one row, where the
+  // screen has room for it (a large font); they wrap only on a small screen.
+  if (!saved)
+    size.setWidth(std::max(size.width(), dialog_->one_row_width() + width() - dialog_->width()));
   size = size.expandedTo(minimumSizeHint()).boundedTo(room);
-  const QPoint want = saved ? saved->topLeft() : frame_origin(area);
   const QSize frame = size + border;
+  // A first frame wider than 640 stays centred across.
+  const QPoint want = saved ? saved->topLeft()
+                            : frame_origin(area) - QPoint(std::max(0, frame.width() - 640) / 2, 0);
   const int x =
       std::clamp(want.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
   const int y =

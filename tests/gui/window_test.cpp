@@ -136,24 +136,30 @@ void WindowTest::frame_and_controls() {
   QCOMPARE(t.w->windowTitle(), QStringLiteral("DVD Quillon Tool"));
   QCOMPARE(t.w->size(), QSize(640, 480));
 
-  // Buttons in template order along one row, Go To under Cancel, all below the list.
+  // The seven buttons in template order along one row below the list, Go To
+  // last: at the default size they do not wrap, with or without the records bar.
   using B = MainDialog::Button;
-  const B row[] = {B::assemble, B::extract, B::details, B::hex, B::clear, B::cancel};
-  const char* texts[] = {"Assemble", "Extract", "Details", "HEX", "Clear", "Cancel"};
+  const char* texts[] = {"Assemble", "Extract", "Details", "HEX", "Clear", "Cancel", "Go To"};
+  auto one_row = [&](const char* when) {
+    const QRect list = t.list()->geometry();
+    QVERIFY2(!t.w->dialog()->buttons_wrapped(), when);
+    for (int i = 0; i < 7; ++i) {
+      QPushButton* b = t.button(static_cast<B>(i));
+      const QString what = QStringLiteral("%1: %2").arg(QLatin1String(when), texts[i]);
+      QCOMPARE(b->text(), QString::fromLatin1(texts[i]));
+      QVERIFY2(b->isVisible(), qPrintable(what));
+      QVERIFY2(b->geometry().top() > list.bottom(), qPrintable(what));
+      QVERIFY2(b->geometry().bottom() < t.w->dialog()->height(), qPrintable(what));
+      QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(what));
+      QCOMPARE(b->geometry().top(), t.button(B::assemble)->geometry().top());
+      if (i > 0)
+        QVERIFY2(b->geometry().left() > t.button(static_cast<B>(i - 1))->geometry().right(),
+                 qPrintable(what));
+    }
+    QVERIFY2(t.button(B::go_to)->geometry().right() <= list.right(), when);
+  };
+  one_row("no file");
   const QRect list = t.list()->geometry();
-  for (int i = 0; i < 6; ++i) {
-    QPushButton* b = t.button(row[i]);
-    QCOMPARE(b->text(), QString::fromLatin1(texts[i]));
-    QVERIFY(b->isVisible());
-    QVERIFY(b->geometry().top() > list.bottom());
-    QCOMPARE(b->geometry().top(), t.button(B::assemble)->geometry().top());
-    if (i > 0) QVERIFY(b->geometry().left() > t.button(row[i - 1])->geometry().right());
-  }
-  QPushButton* go = t.button(B::go_to);
-  QCOMPARE(go->text(), QStringLiteral("Go To"));
-  QCOMPARE(go->geometry().left(), t.button(B::cancel)->geometry().left());
-  QVERIFY(go->geometry().top() > t.button(B::cancel)->geometry().bottom());
-  QVERIFY(go->geometry().bottom() < t.w->dialog()->height());
 
   // The list box takes most of the dialog, in a fixed-width font.
   QVERIFY(list.width() > t.w->dialog()->width() * 8 / 10);
@@ -170,6 +176,7 @@ void WindowTest::frame_and_controls() {
   QVERIFY(t.bar()->isVisible());
   QCOMPARE(t.bar()->geometry().right(), t.w->dialog()->width() - 1);
   QVERIFY(t.bar()->geometry().left() > t.list()->geometry().right());
+  one_row("a file open");
 
   QStringList menus;
   for (QAction* a : t.w->menuBar()->actions()) {
@@ -1176,25 +1183,42 @@ void WindowTest::desktop_habits() {
 }
 
 void WindowTest::buttons_grow_with_the_font() {
-  // 24 points is what 9 points come to at 192 dpi: the row of six no longer
+  // 24 points is what 9 points come to at 192 dpi: the row of seven no longer
   // fits a 1024 pixel screen, and the buttons wrap onto two rows instead.
-  for (int points : {9, 16, 24}) {
+  for (int points : {9, 13, 16, 24}) {
     Window t;
     QFont font = t.w->font();
     font.setPointSize(points);
     t.w->setFont(font);
+    // Placed the first time as at start-up, before the file opens: the
+    // buttons stand in one row unless the screen is too narrow for it.
+    t.w->place_on_screen();
     t.open("VTS_01_1.VOB");
     QApplication::processEvents();
+    MainDialog* d = t.w->dialog();
+    const QString first = QStringLiteral("%1 pt: first %2 px wide, one row needs %3")
+                              .arg(points)
+                              .arg(t.w->width())
+                              .arg(d->one_row_width());
+    const int frame = t.w->frameGeometry().width();
+    const int row_frame = d->one_row_width() + frame - d->width();
+    const int room = t.w->screen()->availableGeometry().width();
+    if (row_frame <= room) {
+      QVERIFY2(!d->buttons_wrapped(), qPrintable(first));
+      QVERIFY2(frame == std::max(640, row_frame), qPrintable(first));
+    } else {
+      QVERIFY2(d->buttons_wrapped(), qPrintable(first));
+      QVERIFY2(frame >= room - 1, qPrintable(first));
+    }
     t.w->resize(t.w->minimumSizeHint());
     QApplication::processEvents();
     QCOMPARE(t.w->size(), t.w->minimumSizeHint());
-    MainDialog* d = t.w->dialog();
     QCOMPARE(t.list()->font().pointSize(), points);
     QVERIFY2(t.w->minimumSizeHint().width() <= 1000,
              qPrintable(QStringLiteral("%1 pt: minimum width %2")
                             .arg(points)
                             .arg(t.w->minimumSizeHint().width())));
-    // The row of six is wider than the screen at 24 points.
+    // The row of seven is wider than the screen at 24 points.
     if (points == 24) QVERIFY(d->buttons_wrapped());
     for (int i = 0; i < 7; ++i) {
       QPushButton* b = t.button(static_cast<MainDialog::Button>(i));
@@ -1223,7 +1247,7 @@ void WindowTest::buttons_grow_with_the_font() {
       QApplication::processEvents();
       QVERIFY(!d->buttons_wrapped());
       QCOMPARE(t.button(MainDialog::Button::assemble)->y(),
-               t.button(MainDialog::Button::cancel)->y());
+               t.button(MainDialog::Button::go_to)->y());
     }
     // The list keeps room for a few lines.
     QVERIFY(t.list()->height() > 4 * QFontMetrics(t.list()->font()).height());
