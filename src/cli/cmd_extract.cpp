@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "app/extract_command.h"
 #include "app/title_extract.h"
@@ -66,11 +67,44 @@ int error(const CliRun& run, const std::string& text) {
   return kExitError;
 }
 
+// The folders a run made for -d, the deepest last. A run that leaves nothing
+// in them (a refused title, nothing found to extract) takes them away again,
+// so a mistyped command leaves no trace; a folder that was there before, or
+// holds anything, stays.
+class FoldersMade {
+ public:
+  FoldersMade() = default;
+  FoldersMade(const FoldersMade&) = delete;
+  FoldersMade& operator=(const FoldersMade&) = delete;
+  ~FoldersMade() {
+    // rmdir removes only an empty folder; the first one that is not ends it.
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+      if (::rmdir(it->c_str()) != 0) break;
+  }
+  // Notes the folders of dir that are not there yet, before they are made.
+  void note_missing(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(dir, ec).lexically_normal();
+    if (ec) return;
+    if (p.filename().empty()) p = p.parent_path();
+    std::vector<std::filesystem::path> missing;
+    for (; !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+      if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) break;
+      missing.push_back(p);
+    }
+    made_.assign(missing.rbegin(), missing.rend());
+  }
+
+ private:
+  std::vector<std::filesystem::path> made_;
+};
+
 // The folder -d names, made when it is not there; why it can not hold the outputs, or empty.
-std::string folder_problem(const std::string& dir) {
+std::string folder_problem(const std::string& dir, FoldersMade& made) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
     return dir + " is a file, not a directory; -d names the directory for the outputs";
+  made.note_missing(dir);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec || !is_directory(dir))
@@ -170,7 +204,8 @@ int cli_extract(CliRun& run, const CliArgs& args) {
                          "--subpictures and --stream are for whole files");
     std::string dir = args.value("-d").value_or(".");
     if (std::string why = image_folder_problem(dir); !why.empty()) return error(run, why);
-    if (std::string why = folder_problem(dir); !why.empty()) return error(run, why);
+    FoldersMade made;
+    if (std::string why = folder_problem(dir, made); !why.empty()) return error(run, why);
     return extract_disc_title(run, args, dir);
   }
   bool audio = args.has("--audio"), video = args.has("--video"), stills = args.has("--stills"),
@@ -195,7 +230,8 @@ int cli_extract(CliRun& run, const CliArgs& args) {
 
   std::string dir = args.value("-d").value_or(".");
   if (std::string why = image_folder_problem(dir); !why.empty()) return error(run, why);
-  if (std::string why = folder_problem(dir); !why.empty()) return error(run, why);
+  FoldersMade made;
+  if (std::string why = folder_problem(dir, made); !why.empty()) return error(run, why);
 
   if (!open_input(run, inputs[0])) return kExitError;
   s.demux.joined_inputs.clear();

@@ -143,8 +143,9 @@ std::span<const CommandHelp> command_help() {
          "MPEG audio (ffprobe's 0x1c0 and ffmpeg's i:0x80 name them too); may be given more "
          "than once"},
         {"-d", "DIR",
-         "the directory for the outputs, made (with its parents) when it does not exist; the "
-         "current directory without it"},
+         "the directory for the outputs, made (with its parents) when it does not exist, and "
+         "taken away again when the run writes nothing into it; the current directory without "
+         "it"},
         {"--force", "", "replace outputs that exist (without it they are kept)"},
         {"--keep-going", "",
          "pass over illegal records instead of stopping, and report how many there were"},

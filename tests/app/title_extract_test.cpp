@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -324,12 +325,24 @@ TEST(TitleExtract, WhatTheDiscDoesNotHave) {
       {"--chapters 1-2", 2, "--angle, --chapters and --mkv go with --title N"},
       {"--title 1 --audio", 2, "--title takes every stream of the title"},
   };
+  // The folders -d made for a refused run are taken away again; one that was there stays.
+  std::filesystem::create_directories(dir.file("there"));
   for (const Case& c : cases) {
-    CommandResult r = quillon("extract " + q(sample) + " " + c.args + " -d " + q(dir.file("o")));
-    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    for (const char* out : {"o/p/", "there"}) {
+      CommandResult r = quillon("extract " + q(sample) + " " + c.args + " -d " + q(dir.file(out)));
+      EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("o"))) << c.args;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("there"))) << c.args;
   }
-  EXPECT_FALSE(file_exists(dir.file("o/title01-video.m2v")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("there")));
+  // Only the folders the run made go: the ones above, there before, stay with what they hold.
+  std::filesystem::create_directories(dir.file("o/p"));
+  write_text(dir.file("o/p/mine.txt"), "kept");
+  EXPECT_EQ(quillon("extract " + q(sample) + " --title 2 -d " + q(dir.file("o/p/q/r"))).status, 1);
+  EXPECT_TRUE(file_exists(dir.file("o/p/mine.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("o/p/q")));
 }
 
 // A copy whose VOB files do not hold the title where its IFO places it (a

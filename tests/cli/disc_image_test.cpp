@@ -312,9 +312,8 @@ TEST(EncryptedVobs, EveryCommandSaysSoOnceAndDecodesNothing) {
       quillon("extract " + q(vob) + " --audio --video --subpictures -d " + q(dir.file("out")));
   EXPECT_EQ(extract.status, 1);
   EXPECT_EQ(count(extract.err, said), 1u) << extract.err;
-  std::uintmax_t written = 0;
-  for (const auto& e : fs::directory_iterator(dir.file("out"))) written += e.file_size();
-  EXPECT_EQ(written, 0u) << "no noise is written";
+  // No noise is written: not a file, so the folder the run made is gone again.
+  EXPECT_FALSE(fs::exists(dir.file("out")));
 
   CommandResult overview = quillon("disc " + q(disc));
   EXPECT_EQ(count(overview.out, kEncryptedVobs), 1u) << overview.out;

@@ -244,6 +244,11 @@ TEST_F(EndToEnd, CommandLineExitStatusAndListing) {
             "End of file, no sub-picture sectors found!\nquillon extract: nothing was "
             "extracted: " +
                 dir.file("plain.VOB") + " holds none of the streams asked for\n");
+  // The -d folder such a run made is taken away again; the one that was there stays.
+  r = extract(q(dir.file("plain.VOB")) + " --subpictures -d " + q(dir.file("none/sub")));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("none"))) << r.err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("out")));
   // Some of what was asked for is there: it is written, the rest is a remark.
   r = extract(q(dir.file("plain.VOB")) + " --video --subpictures -d " + q(dir.file("out2")));
   EXPECT_EQ(r.status, 0) << r.err;

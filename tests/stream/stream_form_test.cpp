@@ -178,7 +178,7 @@ TEST(StreamForm, EveryCommandRefusesWithOneLine) {
           << c << ": " << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c << ": " << r.err;
     }
-    EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::is_empty(out)) << in.path;
+    EXPECT_FALSE(std::filesystem::exists(out)) << in.path;
   }
   // The MPEG-1 stream says how to make an MPEG-2 one of it, and that works.
   const std::string remuxed = dir.file("remuxed.VOB");
@@ -204,7 +204,8 @@ TEST(StreamForm, EveryCommandRefusesWithOneLine) {
                             " is not an MPEG-2 program stream: no pack header"),
             std::string::npos)
       << joined.err;
-  EXPECT_TRUE(std::filesystem::is_empty(out2));
+  // Nothing was written, so the folder the run made is gone again.
+  EXPECT_FALSE(std::filesystem::exists(out2));
 
   // A title of a disc whose VOB file is noise: the same line, no dump, nothing written.
   const std::string disc = dir.file("disc");
@@ -223,7 +224,7 @@ TEST(StreamForm, EveryCommandRefusesWithOneLine) {
             std::string::npos)
       << title.err;
   EXPECT_EQ(title.err.find("Hex display"), std::string::npos) << title.err;
-  EXPECT_TRUE(!std::filesystem::exists(out3) || std::filesystem::is_empty(out3));
+  EXPECT_FALSE(std::filesystem::exists(out3));
 }
 
 }  // namespace
