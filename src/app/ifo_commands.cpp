@@ -299,6 +299,19 @@ AssemblyResult assemble_object_file(Session& s) {
   const std::string list_path = s.ifo.list_file_path;
   const std::string object_path = s.ifo.object_file_path;
 
+  // A folder named for the VOBs that is none would measure no VOB: a video
+  // manager would be written as if it had no menu VOB.
+  if (const std::string& dir = s.ifo.assembly.vob_dir; !dir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+      file_error(s, "Can not measure the VOB files in " + dir + ": " +
+                        (std::filesystem::exists(dir, ec) ? "it is not a folder"
+                                                          : "there is no such folder") +
+                        "; name the folder that holds them");
+      return AssemblyResult::stopped;
+    }
+  }
+
   // Everything goes into a file beside the target, renamed over it only when
   // complete; a stop before that leaves an existing object file as it was.
   const OutputPolicy inputs = assembly_inputs(list_path, s.ifo.assembly.vob_dir, object_path);

@@ -123,8 +123,8 @@ std::span<const CommandHelp> command_help() {
          "status is 1"},
         {"--vobs", "DIR",
          "measure the VOB files in DIR instead of beside OBJECT.IFO (the same bytes as "
-         "assembling in DIR); when the list file has cells and no title VOB is found, the "
-         "assembly stops"},
+         "assembling in DIR); when the list file has cells and no title VOB is found, or DIR "
+         "is no folder, the assembly stops"},
         {"--no-bup", "",
          "leave the backup OBJECT.BUP as it is (by default it gets the same bytes)"}},
        {"OBJECT.IFO, replaced only when the assembly is complete and reported no problem; a "

@@ -1,5 +1,6 @@
 #include "ifo/vob_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +19,14 @@ std::string object_directory(const std::string& object_path) {
 
 std::string vob_directory(const std::string& vob_dir, const std::string& object_path) {
   return vob_dir.empty() ? object_directory(object_path) : vob_dir;
+}
+
+std::string vob_name_as_disc(const std::string& object_path, const std::string& name) {
+  const std::string own = path_file_name(object_path);
+  const bool lower =
+      std::any_of(own.begin(), own.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) &&
+      std::none_of(own.begin(), own.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+  return lower ? to_lower(name) : name;
 }
 
 namespace {

@@ -20,6 +20,10 @@ std::optional<std::string> find_file_nocase(const std::string& dir, const std::s
 // The same for an entry of any kind (a directory, a FIFO, a dangling link...):
 // a video object file of that name is there, whether or not it can be read.
 std::optional<std::string> find_entry_nocase(const std::string& dir, const std::string& name);
+// A video object file's name ("VTS_01_1.VOB") as the disc of the object file
+// spells its names: in lower case when the object's name has lower-case
+// letters and no upper-case ones (vts_01_0.ifo), else as given.
+std::string vob_name_as_disc(const std::string& object_path, const std::string& name);
 // True for a regular file, or a link to one.
 bool is_regular_file(const std::string& path);
 

@@ -333,10 +333,11 @@ bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
   // beside it the title set would end right after the menus, and every cell
   // would point past its end.
   if (title_total == 0 && !c.ifo.c_adt[domain_index(Domain::vts)].entries.empty()) {
-    c.shell.message_box(format("The list file's cells lie in title VOBs, but no vts_%02d_1.vob is "
-                               "in %s; assemble where the VOBs are, or name their folder",
-                               n, dir.c_str()),
-                        "File system error!", MessageType::ok);
+    c.shell.message_box(
+        format("The list file's cells lie in title VOBs, but no %s is in %s; assemble where the "
+               "VOBs are, or name their folder",
+               vob_name_as_disc(object_path, format("VTS_%02d_1.VOB", n)).c_str(), dir.c_str()),
+        "File system error!", MessageType::ok);
     return false;
   }
   if (title_total > kMaxTitleSet) {

@@ -574,7 +574,7 @@ void WindowTest::assemble_from_list_file() {
   t.seam.file(lone);
   t.button(MainDialog::Button::assemble)->click();
   QCOMPARE(t.seam.messages().size(), std::size_t{1});
-  QVERIFY2(t.seam.messages()[0].text.contains("no vts_01_1.vob"),
+  QVERIFY2(t.seam.messages()[0].text.contains("no VTS_01_1.VOB"),
            qPrintable(t.seam.messages()[0].text));
   QVERIFY(!QFile::exists(lone));
 

@@ -528,8 +528,35 @@ TEST(SafeEdit, TheVobsAreMeasuredWhereTheyAreOrTheAssemblyStops) {
   ASSERT_EQ(d.status, 0) << d.err;
   auto there = run_command("cd " + word(work) + " && " + q("assemble VTS_01_0.INI --yes"));
   EXPECT_EQ(there.status, 1);
-  EXPECT_NE(there.err.find("no vts_01_1.vob is in ."), std::string::npos) << there.err;
+  EXPECT_NE(there.err.find("no VTS_01_1.VOB is in ."), std::string::npos) << there.err;
   EXPECT_FALSE(file_exists(work + "/VTS_01_0.IFO"));
+  // A lower-case disc hears of its own spelling.
+  auto lower = run_command("cd " + word(work) + " && cp VTS_01_0.INI vts_01_0.ini && " +
+                           q("assemble vts_01_0.ini --yes"));
+  EXPECT_EQ(lower.status, 1);
+  EXPECT_NE(lower.err.find("no vts_01_1.vob is in ."), std::string::npos) << lower.err;
+  // --vobs naming a VOB file, or nothing: no folder to measure, for either kind of IFO.
+  const std::string vmg = disc.dir.file("VIDEO_TS.INI");
+  ASSERT_EQ(
+      run_command(q("disassemble " + word(disc.video_ts + "/VIDEO_TS.IFO") + " -o " + word(vmg)))
+          .status,
+      0);
+  const std::pair<std::string, std::string> lists[] = {
+      {work + "/VTS_01_0.INI", work + "/VTS_01_0.IFO"}, {vmg, work + "/VIDEO_TS.IFO"}};
+  const std::pair<std::string, std::string> folders[] = {
+      {disc.video_ts + "/VTS_01_1.VOB", "it is not a folder"},
+      {disc.dir.file("nowhere"), "there is no such folder"}};
+  for (const auto& [list, object] : lists)
+    for (const auto& [vobs, says] : folders) {
+      auto refused = run_command(
+          q("assemble " + word(list) + " -o " + word(object) + " --yes --vobs " + word(vobs)));
+      EXPECT_EQ(refused.status, 1) << list << " " << vobs;
+      EXPECT_NE(refused.err.find("Can not measure the VOB files in " + vobs + ": " + says),
+                std::string::npos)
+          << refused.err;
+    }
+  EXPECT_FALSE(file_exists(work + "/VTS_01_0.IFO"));
+  EXPECT_FALSE(file_exists(work + "/VIDEO_TS.IFO"));
   // --vobs measures the disc's VOBs: the same bytes as in place.
   auto measured = run_command("cd " + word(work) + " && " +
                               q("assemble VTS_01_0.INI --yes --vobs " + word(disc.video_ts)));
