@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
 
 #include "ifo/values.h"
 #include "platform/format.h"
@@ -183,113 +185,248 @@ std::string disc_problems_json(const DiscModel& d) {
   return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string disc_json(const DiscModel& d) {
-  // Ordered, so the document reads in the order of the overview.
-  using json = nlohmann::ordered_json;
-  json titles = json::array();
-  const DiscTitle* longest = nullptr;
-  for (const DiscTitle& t : d.titles)
-    if (!longest || t.length_ms > longest->length_ms) longest = &t;
-  for (const DiscTitle& t : d.titles) {
-    json chapters = json::array(), cells = json::array(), audio = json::array(),
-         subs = json::array(), palette = json::array();
-    for (const DiscChapter& c : t.chapters)
-      chapters.push_back({{"number", c.number},
-                          {"pgc", c.pgc},
-                          {"program", c.program},
-                          {"start_cell", c.start_cell},
-                          {"length_ms", c.length_ms},
-                          {"start_ms", c.start_ms}});
-    for (const DiscCell& c : t.cells)
-      cells.push_back({{"number", c.number},
-                       {"pgc", c.pgc},
-                       {"length_ms", c.length_ms},
-                       {"first_sector", c.first_sector},
-                       {"last_sector", c.last_sector},
-                       {"vob_id", c.vob_id},
-                       {"cell_id", c.cell_id},
-                       {"seamless", c.seamless},
-                       {"interleaved", c.interleaved},
-                       {"angle", c.angle ? json(c.angle) : json(nullptr)}});
-    for (const DiscAudio& a : t.audio)
-      audio.push_back({{"number", a.number},
-                       {"stream_id", a.stream_id ? json(*a.stream_id) : json(nullptr)},
-                       {"stream_id_hex", a.stream_id ? json(hex_id(*a.stream_id)) : json(nullptr)},
-                       {"format", audio_format_name(a.attributes.format)},
-                       {"channels", a.attributes.channels},
-                       {"sample_rate", a.attributes.sample_rate},
-                       {"bits", a.attributes.bits},
-                       {"language", a.attributes.language},
-                       {"extension", audio_extension_name(a.attributes.extension)},
-                       {"available", a.available}});
-    for (const DiscSubpicture& sp : t.subpictures) {
-      json ids = sp.available ? json::object() : json(nullptr), hex = ids;
-      for (const auto& [mode, id] : sp.stream_ids) {
-        ids[mode] = id;
-        hex[mode] = hex_id(id);
+namespace {
+
+// The overview's JSON written straight into its text, as nlohmann's dump(2) lays it out:
+// two spaces a level, "key": value, "[]" and "{}" when empty. Building the document as
+// a tree first cost more than reading the disc.
+class JsonText {
+ public:
+  void open_object() { open('{'); }
+  void close_object() { close('}'); }
+  void open_array() { open('['); }
+  void close_array() { close(']'); }
+  JsonText& key(std::string_view k) {
+    item();
+    string(k);
+    out_ += ": ";
+    keyed_ = true;
+    return *this;
+  }
+  void null() { scalar("null"); }
+  void boolean(bool b) { scalar(b ? "true" : "false"); }
+  void number(long long v) { scalar(std::to_string(v)); }
+  void number(unsigned long long v) { scalar(std::to_string(v)); }
+  void number(int v) { number(static_cast<long long>(v)); }
+  void number(std::uint32_t v) { number(static_cast<unsigned long long>(v)); }
+  void number(std::uint64_t v) { number(static_cast<unsigned long long>(v)); }
+  // Doubles and strings that need escaping (or are not plain ASCII) are left to the
+  // library, so its rounding and its replacement of stray bytes stay as they were.
+  void real(double v) { scalar(nlohmann::ordered_json(v).dump()); }
+  void text(std::string_view s) {
+    item();
+    string(s);
+  }
+  void optional(const std::optional<int>& v) { v ? number(*v) : null(); }
+  void texts(const std::vector<std::string>& list) {
+    open_array();
+    for (const std::string& s : list) text(s);
+    close_array();
+  }
+  void numbers(const std::vector<int>& list) {
+    open_array();
+    for (int v : list) number(v);
+    close_array();
+  }
+  std::string take() { return std::move(out_); }
+
+ private:
+  // Before a value: the comma and the line of the one before, unless a key leads it.
+  void item() {
+    if (keyed_) {
+      keyed_ = false;
+      return;
+    }
+    if (counts_.empty()) return;
+    out_ += counts_.back()++ ? ",\n" : "\n";
+    out_.append(2 * counts_.size(), ' ');
+  }
+  void scalar(std::string_view v) {
+    item();
+    out_ += v;
+  }
+  void open(char c) {
+    item();
+    out_ += c;
+    counts_.push_back(0);
+  }
+  void close(char c) {
+    const std::size_t n = counts_.back();
+    counts_.pop_back();
+    if (n) {
+      out_ += '\n';
+      out_.append(2 * counts_.size(), ' ');
+    }
+    out_ += c;
+  }
+  void string(std::string_view s) {
+    bool plain = true;
+    for (char c : s) plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    if (!plain) {
+      out_ += nlohmann::ordered_json(std::string(s))
+                  .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      return;
+    }
+    out_ += '"';
+    out_ += s;
+    out_ += '"';
+  }
+
+  std::string out_;
+  std::vector<std::size_t> counts_;  // values so far in each open array or object
+  bool keyed_ = false;               // a key was written; its value follows on its line
+};
+
+void title_json(const DiscTitle& t, bool longest, JsonText& j) {
+  j.open_object();
+  j.key("number").number(t.number);
+  j.key("title_set").number(t.title_set);
+  j.key("title_in_set").number(t.title_in_set);
+  j.key("pgc");
+  t.pgc ? j.number(t.pgc) : j.null();
+  j.key("pgcs").numbers(t.pgcs);
+  j.key("angles").number(t.angles);
+  j.key("playback_type").number(t.playback_type);
+  j.key("length_ms").number(t.length_ms);
+  j.key("longest").boolean(longest);
+  j.key("size_bytes").number(title_bytes(t));
+  j.key("fps").real(t.fps);
+  j.key("chapters").open_array();
+  for (const DiscChapter& c : t.chapters) {
+    j.open_object();
+    j.key("number").number(c.number);
+    j.key("pgc").number(c.pgc);
+    j.key("program").number(c.program);
+    j.key("start_cell").number(c.start_cell);
+    j.key("length_ms").number(c.length_ms);
+    j.key("start_ms").number(c.start_ms);
+    j.close_object();
+  }
+  j.close_array();
+  j.key("cells").open_array();
+  for (const DiscCell& c : t.cells) {
+    j.open_object();
+    j.key("number").number(c.number);
+    j.key("pgc").number(c.pgc);
+    j.key("length_ms").number(c.length_ms);
+    j.key("first_sector").number(c.first_sector);
+    j.key("last_sector").number(c.last_sector);
+    j.key("vob_id").number(c.vob_id);
+    j.key("cell_id").number(c.cell_id);
+    j.key("seamless").boolean(c.seamless);
+    j.key("interleaved").boolean(c.interleaved);
+    j.key("angle");
+    c.angle ? j.number(c.angle) : j.null();
+    j.close_object();
+  }
+  j.close_array();
+  j.key("audio").open_array();
+  for (const DiscAudio& a : t.audio) {
+    j.open_object();
+    j.key("number").number(a.number);
+    j.key("stream_id").optional(a.stream_id);
+    j.key("stream_id_hex");
+    a.stream_id ? j.text(hex_id(*a.stream_id)) : j.null();
+    j.key("format").text(audio_format_name(a.attributes.format));
+    j.key("channels").number(a.attributes.channels);
+    j.key("sample_rate").number(a.attributes.sample_rate);
+    j.key("bits").number(a.attributes.bits);
+    j.key("language").text(a.attributes.language);
+    j.key("extension").text(audio_extension_name(a.attributes.extension));
+    j.key("available").boolean(a.available);
+    j.close_object();
+  }
+  j.close_array();
+  j.key("subpictures").open_array();
+  for (const DiscSubpicture& sp : t.subpictures) {
+    j.open_object();
+    j.key("number").number(sp.number);
+    // An available stream has an object of ids, however few; one that is not has none.
+    const bool ids = sp.available || !sp.stream_ids.empty();
+    for (bool as_hex : {false, true}) {
+      j.key(as_hex ? "stream_ids_hex" : "stream_ids");
+      if (!ids) {
+        j.null();
+        continue;
       }
-      subs.push_back({{"number", sp.number},
-                      {"stream_ids", ids},
-                      {"stream_ids_hex", hex},
-                      {"language", sp.attributes.language},
-                      {"extension", subpicture_extension_name(sp.attributes.extension)},
-                      {"available", sp.available}});
+      j.open_object();
+      for (const auto& [mode, id] : sp.stream_ids) {
+        j.key(mode);
+        as_hex ? j.text(hex_id(id)) : j.number(id);
+      }
+      j.close_object();
     }
-    for (std::uint32_t p : t.palette) palette.push_back(palette_entry(p));
-    titles.push_back({{"number", t.number},
-                      {"title_set", t.title_set},
-                      {"title_in_set", t.title_in_set},
-                      {"pgc", t.pgc ? json(t.pgc) : json(nullptr)},
-                      {"pgcs", t.pgcs},
-                      {"angles", t.angles},
-                      {"playback_type", t.playback_type},
-                      {"length_ms", t.length_ms},
-                      {"longest", &t == longest},
-                      {"size_bytes", title_bytes(t)},
-                      {"fps", t.fps},
-                      {"chapters", chapters},
-                      {"cells", cells},
-                      {"audio", audio},
-                      {"subpictures", subs},
-                      {"palette", palette}});
+    j.key("language").text(sp.attributes.language);
+    j.key("extension").text(subpicture_extension_name(sp.attributes.extension));
+    j.key("available").boolean(sp.available);
+    j.close_object();
   }
-  json menus = json::array();
-  for (const DiscMenus& m : d.menus) {
-    json list = json::array();
-    for (const DiscMenu& menu : m.menus) {
-      json j = {{"language_unit", menu.language_unit},
-                {"language", menu.language},
-                {"pgc", menu.pgc},
-                {"entry", menu.entry},
-                {"entry_type", menu.entry_type},
-                {"length_ms", menu.length_ms}};
-      if (menu.buttons) j["buttons"] = *menu.buttons;
-      list.push_back(j);
-    }
-    menus.push_back({{"domain", m.domain}, {"menus", list}});
-  }
-  json video = json::array();
+  j.close_array();
+  j.key("palette").open_array();
+  for (std::uint32_t p : t.palette) j.text(palette_entry(p));
+  j.close_array();
+  j.close_object();
+}
+
+}  // namespace
+
+std::string disc_json(const DiscModel& d) {
+  // In the order of the overview.
+  JsonText j;
+  j.open_object();
+  j.key("folder").text(d.folder);
+  j.key("video_manager").boolean(d.vmg_read);
+  j.key("provider").text(d.provider);
+  j.key("vmg_category").number(d.vmg_category);
+  j.key("regions").numbers(d.regions);
+  j.key("title_sets").number(d.title_sets);
+  j.key("first_play").texts(d.first_play);
+  j.key("video").open_array();
   for (const DiscDomain& dom : d.domains) {
     if (!dom.titles) continue;
     const VideoAttributes& v = dom.video;
-    video.push_back({{"title_set", std::atoi(dom.name.c_str() + 4)},
-                     {"coding", v.mpeg2 ? "mpeg2" : "mpeg1"},
-                     {"standard", v.pal ? "pal" : "ntsc"},
-                     {"aspect", v.wide ? "16:9" : "4:3"},
-                     {"width", v.width()},
-                     {"height", v.height()},
-                     {"display_modes", display_modes(v)},
-                     {"film", v.film},
-                     {"letterboxed", v.letterboxed}});
+    j.open_object();
+    j.key("title_set").number(std::atoi(dom.name.c_str() + 4));
+    j.key("coding").text(v.mpeg2 ? "mpeg2" : "mpeg1");
+    j.key("standard").text(v.pal ? "pal" : "ntsc");
+    j.key("aspect").text(v.wide ? "16:9" : "4:3");
+    j.key("width").number(v.width());
+    j.key("height").number(v.height());
+    j.key("display_modes").texts(display_modes(v));
+    j.key("film").boolean(v.film);
+    j.key("letterboxed").boolean(v.letterboxed);
+    j.close_object();
   }
-  json doc = {{"folder", d.folder},         {"video_manager", d.vmg_read},
-              {"provider", d.provider},     {"vmg_category", d.vmg_category},
-              {"regions", d.regions},       {"title_sets", d.title_sets},
-              {"first_play", d.first_play}, {"video", video},
-              {"titles", titles},           {"menus", menus},
-              {"problems", d.problems}};
-  // Replacement keeps a provider name with stray bytes from ending the document.
-  return doc.dump(2, ' ', false, json::error_handler_t::replace);
+  j.close_array();
+  const DiscTitle* longest = nullptr;
+  for (const DiscTitle& t : d.titles)
+    if (!longest || t.length_ms > longest->length_ms) longest = &t;
+  j.key("titles").open_array();
+  for (const DiscTitle& t : d.titles) title_json(t, &t == longest, j);
+  j.close_array();
+  j.key("menus").open_array();
+  for (const DiscMenus& m : d.menus) {
+    j.open_object();
+    j.key("domain").text(m.domain);
+    j.key("menus").open_array();
+    for (const DiscMenu& menu : m.menus) {
+      j.open_object();
+      j.key("language_unit").number(menu.language_unit);
+      j.key("language").text(menu.language);
+      j.key("pgc").number(menu.pgc);
+      j.key("entry").boolean(menu.entry);
+      j.key("entry_type").text(menu.entry_type);
+      j.key("length_ms").number(menu.length_ms);
+      if (menu.buttons) j.key("buttons").number(*menu.buttons);
+      j.close_object();
+    }
+    j.close_array();
+    j.close_object();
+  }
+  j.close_array();
+  j.key("problems").texts(d.problems);
+  j.close_object();
+  return j.take();
 }
 
 }  // namespace quillon
