@@ -31,4 +31,33 @@ DomainAttributes read_domain_attributes(ByteReader bytes, std::size_t start, std
   return a;
 }
 
+MenuEntries read_menu_entries(ByteReader bytes, std::size_t start) {
+  using namespace domain_attr;
+  MenuEntries m;
+  if (Bytes e = bytes.bytes_at(start + kAudio, kAudioEntry); !e.empty())
+    std::copy(e.begin(), e.end(), m.audio.begin());
+  if (Bytes e = bytes.bytes_at(start + kSubp, kSubpEntry); !e.empty())
+    std::copy(e.begin(), e.end(), m.subpicture.begin());
+  return m;
+}
+
+std::optional<FieldValue> menu_field_value(std::size_t off, const DomainAttributes& a,
+                                           const MenuEntries& e) {
+  using namespace domain_attr;
+  switch (off) {
+    case kVideo:
+      return FieldValue::of(a.video);
+    case kAudioCount:
+      return FieldValue::of(a.audio_count);
+    case kAudio:
+      return FieldValue::of(Bytes(e.audio));
+    case kSubpCount:
+      return FieldValue::of(a.subpicture_count);
+    case kSubp:
+      return FieldValue::of(Bytes(e.subpicture));
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace quillon

@@ -8,8 +8,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "ifo/field_rows.h"
 #include "platform/bytes.h"
 
 namespace quillon {
@@ -40,9 +42,25 @@ struct DomainAttributes {
   bool operator==(const DomainAttributes&) const = default;
 };
 
+// The one entry of each kind a menu domain has room for, whatever its count
+// says: the management tables' sections of the list file carry them whole.
+struct MenuEntries {
+  std::array<std::uint8_t, domain_attr::kAudioEntry> audio{};
+  std::array<std::uint8_t, domain_attr::kSubpEntry> subpicture{};
+
+  bool operator==(const MenuEntries&) const = default;
+};
+
 // The attributes laid out from start in the bytes; what lies beyond them reads
 // as 0 and holds no entry.
 DomainAttributes read_domain_attributes(ByteReader bytes, std::size_t start, std::size_t audio_room,
                                         std::size_t subpicture_room);
+
+// A menu domain's entries laid out from start; an entry the bytes cut stays 0.
+MenuEntries read_menu_entries(ByteReader bytes, std::size_t start);
+// The value of a menu domain's field at off from its start (its video
+// attributes, a count or an entry), for the field rows; nullopt at any other offset.
+std::optional<FieldValue> menu_field_value(std::size_t off, const DomainAttributes& a,
+                                           const MenuEntries& e);
 
 }  // namespace quillon

@@ -1,6 +1,7 @@
 #include "ifo/field_rows.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -119,29 +120,68 @@ std::string field_key(const FieldSection& section, const FieldRow& row, std::siz
 std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entry) {
   Bytes field = field_bytes(buffer, row, entry);
   if (field.size() != row.width) return {};
+  return field_value_text(row, FieldValue::of(field));
+}
+
+std::string field_value_text(const FieldRow& row, const FieldValue& value) {
+  if (row.form == FieldForm::text)
+    return field_string_text(
+        value.bytes.first(std::min<std::size_t>(value.bytes.size(), row.width)));
+  const bool numeric = row.form == FieldForm::decimal || row.form == FieldForm::hex_number ||
+                       row.form == FieldForm::hex_number_x;
+  std::uint32_t number = value.number;
+  Bytes bytes = value.bytes;
+  std::array<std::uint8_t, 4> number_bytes{};
+  if (value.is_bytes) {
+    // A field the buffer cuts has no value.
+    if (bytes.size() != row.width) return {};
+    number = ByteReader(bytes).number_at(0, row.width);
+  } else if (!numeric) {
+    // The number as the field's bytes, big-endian; no number fills a wider field.
+    if (row.width > number_bytes.size()) return {};
+    SpanWriter(number_bytes).put_number(0, row.width, number);
+    bytes = Bytes(number_bytes).first(row.width);
+  }
   switch (row.form) {
-    case FieldForm::decimal: {
-      std::uint32_t v = field_number(buffer, row, entry);
-      if (row.width >= 4) return format("%d", static_cast<std::int32_t>(v));
-      return format("%u", static_cast<unsigned>(v));
-    }
+    case FieldForm::decimal:
+      if (row.width >= 4) return format("%d", static_cast<std::int32_t>(number));
+      return format("%u", static_cast<unsigned>(number));
     case FieldForm::hex_number:
     case FieldForm::hex_number_x:
       return format("%s%0*x", row.form == FieldForm::hex_number_x ? "x" : "",
                     static_cast<int>(2 * std::min<std::uint16_t>(row.width, 4)),
-                    static_cast<unsigned>(field_number(buffer, row, entry)));
+                    static_cast<unsigned>(number));
     case FieldForm::hex_bytes:
     case FieldForm::hex_bytes_x:
-      return hex_bytes_text(field, row.form == FieldForm::hex_bytes_x);
+      return hex_bytes_text(bytes, row.form == FieldForm::hex_bytes_x);
     case FieldForm::hex_groups:
     case FieldForm::hex_groups_x:
-      return hex_groups_text(field, row.form == FieldForm::hex_groups_x);
+      return hex_groups_text(bytes, row.form == FieldForm::hex_groups_x);
     case FieldForm::version:
-      return version_text(field.empty() ? 0 : field[0]);
+      return version_text(bytes.empty() ? 0 : bytes[0]);
     case FieldForm::text:
-      return field_string_text(field);
+      break;
   }
   return {};
+}
+
+std::size_t FieldSource::entries(const FieldRow& row) const {
+  if (!row.repeat.max) return 1;
+  if (!row.repeat.count_width) return row.repeat.max;
+  const FieldRow count{.offset = row.repeat.count_at,
+                       .width = row.repeat.count_width,
+                       .key = nullptr,
+                       .form = FieldForm::decimal};
+  if (!field_fits(count, held())) return 0;
+  return std::min<std::size_t>(value(count, 1).number, row.repeat.max);
+}
+
+std::size_t BufferFields::entries(const FieldRow& row) const {
+  return field_entries(row, buffer_);
+}
+
+FieldValue BufferFields::value(const FieldRow& row, std::size_t entry) const {
+  return FieldValue::of(field_bytes(buffer_, row, entry));
 }
 
 namespace {
@@ -286,14 +326,16 @@ void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::strin
 }
 
 namespace {
-// Calls put(row, entry, i) for each field inside the buffer, up to the first beyond it.
+// Calls put(row, entry, i) for each field inside what was held, up to the first beyond it.
 template <class Put>
-std::optional<FieldCut> walk_fields(std::span<const FieldRow> rows, Bytes buffer, Put put) {
+std::optional<FieldCut> walk_fields(std::span<const FieldRow> rows, const FieldSource& fields,
+                                    Put put) {
+  const std::size_t held = fields.held();
   for (const FieldRow& row : rows) {
-    const std::size_t n = field_entries(row, buffer);
+    const std::size_t n = fields.entries(row);
     for (std::size_t i = 1; i <= n; ++i) {
       const std::size_t entry = row.repeat.max ? i : 0;
-      if (!field_fits(row, buffer.size(), i)) return FieldCut{&row, entry, field_offset(row, i)};
+      if (!field_fits(row, held, i)) return FieldCut{&row, entry, field_offset(row, i)};
       put(row, entry, i);
     }
   }
@@ -301,15 +343,26 @@ std::optional<FieldCut> walk_fields(std::span<const FieldRow> rows, Bytes buffer
 }
 }  // namespace
 
+std::optional<FieldCut> field_cut(std::span<const FieldRow> rows, const FieldSource& fields) {
+  return walk_fields(rows, fields, [](const FieldRow&, std::size_t, std::size_t) {});
+}
+
 std::optional<FieldCut> field_cut(std::span<const FieldRow> rows, Bytes buffer) {
-  return walk_fields(rows, buffer, [](const FieldRow&, std::size_t, std::size_t) {});
+  return field_cut(rows, BufferFields(buffer));
+}
+
+std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& section,
+                                           std::span<const FieldRow> rows,
+                                           const FieldSource& fields) {
+  return walk_fields(rows, fields, [&](const FieldRow& row, std::size_t entry, std::size_t i) {
+    put_value(c, section.name, field_key(section, row, entry),
+              field_value_text(row, fields.value(row, i)));
+  });
 }
 
 std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& section,
                                            std::span<const FieldRow> rows, Bytes buffer) {
-  return walk_fields(rows, buffer, [&](const FieldRow& row, std::size_t entry, std::size_t i) {
-    put_value(c, section.name, field_key(section, row, entry), field_value_text(buffer, row, i));
-  });
+  return disassemble_fields(c, section, rows, BufferFields(buffer));
 }
 
 namespace {
@@ -340,8 +393,7 @@ std::string holder_of(const FieldSection& section, std::span<const FieldRow> row
 }
 }  // namespace
 
-void disassemble_reserved_bytes(IfoContext& c, const FieldSection& section,
-                                std::span<const FieldRow> rows, Bytes buffer) {
+std::vector<ReservedByte> reserved_bytes(std::span<const FieldRow> rows, Bytes buffer) {
   // The bytes some field holds, marked once: asking each byte's holder would
   // walk every row for every byte of the table.
   std::vector<bool> held(buffer.size(), false);
@@ -352,12 +404,25 @@ void disassemble_reserved_bytes(IfoContext& c, const FieldSection& section,
     for (std::size_t off = std::min<std::size_t>(row.offset, end); off < end; ++off)
       held[off] = true;
   }
+  std::vector<ReservedByte> out;
   for (std::size_t off = 0; off < buffer.size(); ++off)
-    if (buffer[off] && !held[off])
-      put_valuef(
-          c, section.name,
-          format("%.*s%03zu", static_cast<int>(kReservedKey.size()), kReservedKey.data(), off),
-          "%02x", buffer[off]);
+    if (buffer[off] && !held[off]) out.push_back({off, buffer[off]});
+  return out;
+}
+
+std::uint8_t reserved_byte_at(std::span<const ReservedByte> bytes, std::size_t off) {
+  auto it = std::lower_bound(bytes.begin(), bytes.end(), off,
+                             [](const ReservedByte& b, std::size_t o) { return b.offset < o; });
+  return it != bytes.end() && it->offset == off ? it->value : 0;
+}
+
+void disassemble_reserved_bytes(IfoContext& c, const FieldSection& section,
+                                std::span<const ReservedByte> bytes) {
+  for (const ReservedByte& b : bytes)
+    put_valuef(
+        c, section.name,
+        format("%.*s%03zu", static_cast<int>(kReservedKey.size()), kReservedKey.data(), b.offset),
+        "%02x", b.value);
 }
 
 void assemble_reserved_bytes(IfoContext& c, const FieldSection& section,

@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ifo/ifo_context.h"
 #include "platform/bytes.h"
@@ -95,6 +96,48 @@ Bytes field_bytes(Bytes buffer, const FieldRow& row, std::size_t entry = 1);
 std::string field_key(const FieldSection& section, const FieldRow& row, std::size_t entry);
 // The value text the disassembler writes for the field.
 std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entry = 1);
+
+// A field's value as a table's reader decoded it: a number (of a field of at
+// most 4 bytes, big-endian in the file) or the field's bytes; a text field's
+// bytes may stop at its zero padding.
+struct FieldValue {
+  std::uint32_t number = 0;
+  Bytes bytes;
+  bool is_bytes = false;
+
+  static FieldValue of(std::uint32_t n) { return {.number = n, .bytes = {}, .is_bytes = false}; }
+  static FieldValue of(Bytes b) { return {.number = 0, .bytes = b, .is_bytes = true}; }
+  static FieldValue text(std::string_view s) {
+    return of(Bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+  }
+};
+// The value text the disassembler writes for a field of the row holding the value.
+std::string field_value_text(const FieldRow& row, const FieldValue& value);
+
+// A table as the walkers below read it: the struct its reader filled (each
+// table's own source says which member a row's offset names) or its bytes.
+class FieldSource {
+ public:
+  virtual ~FieldSource() = default;
+  // How many bytes of the table the file held: a field beyond them is cut.
+  virtual std::size_t held() const = 0;
+  // The entries of a row, as its count says, at most its max; 1 for a plain row.
+  virtual std::size_t entries(const FieldRow& row) const;
+  // An entry's value (entry from 1; 1 for a plain row), asked only inside what was held.
+  virtual FieldValue value(const FieldRow& row, std::size_t entry) const = 0;
+};
+
+// The fields of a buffer, read where each row says.
+class BufferFields final : public FieldSource {
+ public:
+  explicit BufferFields(Bytes buffer) : buffer_(buffer) {}
+  std::size_t held() const override { return buffer_.size(); }
+  std::size_t entries(const FieldRow& row) const override;
+  FieldValue value(const FieldRow& row, std::size_t entry) const override;
+
+ private:
+  Bytes buffer_;
+};
 // False for a value that is not of the form, a typo the lenient readers would
 // turn into another number: a decimal without digits, a letter beyond "f"
 // among hex digits, a version that does not begin with a digit. What ends a
@@ -132,10 +175,14 @@ struct FieldCut {
 
 // The first field beyond the buffer, in row order, each repeated row entry after entry.
 std::optional<FieldCut> field_cut(std::span<const FieldRow> rows, Bytes buffer);
+std::optional<FieldCut> field_cut(std::span<const FieldRow> rows, const FieldSource& fields);
 // Writes every row's keys into the section, in row order, each repeated row
 // entry after entry. Stops at the first field beyond the buffer and returns it.
 std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& section,
                                            std::span<const FieldRow> rows, Bytes buffer);
+std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& section,
+                                           std::span<const FieldRow> rows,
+                                           const FieldSource& fields);
 // Reads every assembled row, in row order, into the buffer; a count read
 // before its list decides how many entries are looked up. A missing key is
 // reported with the section's caption, a value that is not of its form with
@@ -151,8 +198,18 @@ int assemble_fields(IfoContext& c, const FieldSection& section, std::span<const 
 // after the rows' keys; the assembly, after assemble_fields, stores them
 // back. A key naming a byte a field holds (with the counts just read), or a
 // byte beyond the buffer, or a value not of two hex digits, is reported.
+struct ReservedByte {
+  std::size_t offset;
+  std::uint8_t value;
+  bool operator==(const ReservedByte&) const = default;
+};
+// The bytes of the buffer that no row holds (with the buffer's counts) and
+// are not 0, in file order: what a table's reader keeps of its reserved bytes.
+std::vector<ReservedByte> reserved_bytes(std::span<const FieldRow> rows, Bytes buffer);
+// The byte at off among them; 0 when it is not one of them.
+std::uint8_t reserved_byte_at(std::span<const ReservedByte> bytes, std::size_t off);
 void disassemble_reserved_bytes(IfoContext& c, const FieldSection& section,
-                                std::span<const FieldRow> rows, Bytes buffer);
+                                std::span<const ReservedByte> bytes);
 void assemble_reserved_bytes(IfoContext& c, const FieldSection& section,
                              std::span<const FieldRow> rows, std::span<std::uint8_t> buffer);
 

@@ -149,27 +149,25 @@ bool MatView::in(std::size_t off, std::size_t n) {
 }
 
 namespace {
-void report_mat_cut(IfoContext& c, const FieldSection& section, Bytes read,
+void report_mat_cut(IfoContext& c, const FieldSection& section, const FieldSource& fields,
                     const std::optional<FieldCut>& cut) {
   if (!cut) return;
   c.shell.message_box(
       format("In [%.*s]: The file ends after %zu bytes; %s at byte %zu lies beyond it",
-             static_cast<int>(section.name.size()), section.name.data(), read.size(),
+             static_cast<int>(section.name.size()), section.name.data(), fields.held(),
              field_key(section, *cut->row, cut->entry).c_str(), cut->offset),
       kCutCaption, MessageType::ok);
 }
 }  // namespace
 
 void disassemble_mat_fields(IfoContext& c, const FieldSection& section,
-                            std::span<const FieldRow> rows, Bytes buffer) {
-  Bytes read = buffer.first(std::min(buffer.size(), c.ifo.mat_read));
-  report_mat_cut(c, section, read, disassemble_fields(c, section, rows, read));
+                            std::span<const FieldRow> rows, const FieldSource& fields) {
+  report_mat_cut(c, section, fields, disassemble_fields(c, section, rows, fields));
 }
 
 void report_mat_fields(IfoContext& c, const FieldSection& section, std::span<const FieldRow> rows,
-                       Bytes buffer) {
-  Bytes read = buffer.first(std::min(buffer.size(), c.ifo.mat_read));
-  report_mat_cut(c, section, read, field_cut(rows, read));
+                       const FieldSource& fields) {
+  report_mat_cut(c, section, fields, field_cut(rows, fields));
 }
 
 void note_cut_mat(IfoContext& c, const char* table, std::size_t needed) {

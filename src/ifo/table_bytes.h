@@ -102,13 +102,13 @@ class MatView {
   const char* table_;
 };
 
-// The management table's disassembly of the bytes read: a field beyond them
-// stops it with a message saying where the file ends.
+// The management table's disassembly of the table its reader read: a field
+// beyond what the file held stops it with a message saying where the file ends.
 void disassemble_mat_fields(IfoContext& c, const FieldSection& section,
-                            std::span<const FieldRow> rows, Bytes buffer);
+                            std::span<const FieldRow> rows, const FieldSource& fields);
 // The same message alone, no key written.
 void report_mat_fields(IfoContext& c, const FieldSection& section, std::span<const FieldRow> rows,
-                       Bytes buffer);
+                       const FieldSource& fields);
 
 // The contents page's line when the file ends inside the management table
 // (before needed bytes): "** ..." so that no command takes it for a table.

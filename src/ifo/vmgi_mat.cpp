@@ -64,6 +64,81 @@ const FieldSection kFieldSection{.name = kSection, .missing_caption = kCaption};
 Bytes buf(const IfoContext& c) {
   return c.ifo.vmgi_mat;
 }
+
+// The rows' values from the struct: each row's offset names its member.
+class MatFields final : public FieldSource {
+ public:
+  explicit MatFields(const VmgiMat& m) : m_(m) {
+    SpanWriter w(volume_set_);
+    w.put_u16(0, m.volumes);
+    w.put_u16(2, m.this_volume);
+    w.put_u8(4, m.disc_side);
+    std::copy(m.volume_set_rest.begin(), m.volume_set_rest.end(), volume_set_.begin() + 5);
+  }
+  std::size_t held() const override { return m_.held; }
+  FieldValue value(const FieldRow& row, std::size_t) const override {
+    switch (row.offset) {
+      case kId:
+        return FieldValue::text(m_.id);
+      case kVmgEa:
+        return FieldValue::of(m_.vmg_ea);
+      case kVmgiEa:
+        return FieldValue::of(m_.vmgi_ea);
+      case kVersion:
+        return FieldValue::of(m_.version);
+      case kCategory:
+        return FieldValue::of(m_.category);
+      case kVolumeSet:
+        return FieldValue::of(Bytes(volume_set_));
+      case kTitleSets:
+        return FieldValue::of(m_.title_sets);
+      case kProvider:
+        return FieldValue::text(m_.provider);
+      case kPosCode:
+        return FieldValue::of(Bytes(m_.pos_code));
+      case kMatEa:
+        return FieldValue::of(m_.mat_ea);
+      case kFirstPlaySa:
+        return FieldValue::of(m_.first_play_sa);
+      case kMenuVobsSa:
+        return FieldValue::of(m_.menu_vobs_sa);
+      case kTtSrptSa:
+        return FieldValue::of(m_.tt_srpt_sa);
+      case kMenuPgciUtSa:
+        return FieldValue::of(m_.menu_pgci_ut_sa);
+      case kPtlMaitSa:
+        return FieldValue::of(m_.ptl_mait_sa);
+      case kVtsAtrtSa:
+        return FieldValue::of(m_.vts_atrt_sa);
+      case kTxtdtMgSa:
+        return FieldValue::of(m_.txtdt_mg_sa);
+      case kMenuCAdtSa:
+        return FieldValue::of(m_.menu_c_adt_sa);
+      case kMenuVobuAdmapSa:
+        return FieldValue::of(m_.menu_vobu_admap_sa);
+      default:
+        break;
+    }
+    if (row.offset >= kMenuVideo)
+      if (auto v = menu_field_value(row.offset - kMenuVideo, m_.menu, m_.menu_entries)) return *v;
+    return {};
+  }
+
+ private:
+  const VmgiMat& m_;
+  std::array<std::uint8_t, 8> volume_set_{};
+};
+
+// A byte of the menus' attributes as the view's one-byte stream lines show it:
+// the view walks on from an entry into the bytes after it.
+std::uint8_t menu_attribute_byte(const VmgiMat& m, std::size_t off) {
+  const MenuEntries& e = m.menu_entries;
+  if (off >= kMenuAudio && off - kMenuAudio < e.audio.size()) return e.audio[off - kMenuAudio];
+  if (off == kMenuSubpCount) return m.menu.subpicture_count;
+  if (off >= kMenuSubp && off - kMenuSubp < e.subpicture.size())
+    return e.subpicture[off - kMenuSubp];
+  return reserved_byte_at(m.reserved, off);
+}
 // The table of the file shown, as far as the file held it.
 VmgiMat mat_of(const IfoContext& c) {
   return read_vmgi_mat(buf(c).first(std::min(c.ifo.mat_read, buf(c).size())));
@@ -108,6 +183,8 @@ VmgiMat read_vmgi_mat(Bytes bytes) {
   m.volumes = r.u16_at(kVolumes);
   m.this_volume = r.u16_at(kThisVolume);
   m.disc_side = r.u8_at(kDiscSide);
+  if (Bytes rest = r.bytes_at(kDiscSide + 1, m.volume_set_rest.size()); !rest.empty())
+    std::copy(rest.begin(), rest.end(), m.volume_set_rest.begin());
   m.title_sets = r.u16_at(kTitleSets);
   m.provider = field_string_text(r.bytes_at(kProvider, kProviderLength));
   if (Bytes pos = r.bytes_at(kPosCode, m.pos_code.size()); !pos.empty())
@@ -124,6 +201,9 @@ VmgiMat read_vmgi_mat(Bytes bytes) {
   m.menu_vobu_admap_sa = r.u32_at(kMenuVobuAdmapSa);
   m.menu =
       read_domain_attributes(r, kMenuVideo, domain_attr::kMenuStreams, domain_attr::kMenuStreams);
+  m.menu_entries = read_menu_entries(r, kMenuVideo);
+  m.reserved =
+      reserved_bytes(kFields, bytes.first(std::min<std::size_t>(bytes.size(), kFirstPlay)));
   return m;
 }
 
@@ -152,8 +232,7 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
   Listing& l = c.listing;
   const VmgiMat m = mat_of(c);
   // The stream lists show one byte per stream counted, as this view has
-  // always shown them: a count of 255 still stays inside the table's bytes.
-  const ByteReader raw(buf(c));
+  // always shown them: a count of 255 still stays inside the management part.
   l.clear();
   MatView v(c, "VMGI_MAT");
   if (!v.in(kId, 12)) return;
@@ -198,13 +277,14 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
   l.add_linef("Number of audio streams in VMGM_VOBS: %d", m.menu.audio_count);
   for (std::size_t n = 1; n <= m.menu.audio_count; ++n) {
     if (!v.in(kMenuAudio + n - 1, 1)) return;
-    l.add_linef("  Audio %zu attributes: %x", n, raw.u8_at(kMenuAudio + n - 1));
+    l.add_linef("  Audio %zu attributes: %x", n, menu_attribute_byte(m, kMenuAudio + n - 1));
   }
   if (!v.in(kMenuSubpCount, 1)) return;
   l.add_linef("VMGM Number of subpicture streams: %d", m.menu.subpicture_count);
   for (std::size_t n = 1; n <= m.menu.subpicture_count; ++n) {
     if (!v.in(kMenuSubp + n - 1, 1)) return;
-    l.add_linef("  Subpicture stream %zu attributes: %x", n, raw.u8_at(kMenuSubp + n - 1));
+    l.add_linef("  Subpicture stream %zu attributes: %x", n,
+                menu_attribute_byte(m, kMenuSubp + n - 1));
   }
   if (m.first_play_sa != 0) {
     l.add_line("VMG First Play PGC:");
@@ -220,12 +300,12 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
 }
 
 void disassemble_vmgi_mat(IfoContext& c, const IfoTable&) {
+  const VmgiMat m = mat_of(c);
   start_list_file(c, c.ifo.list_file_path);
-  disassemble_mat_fields(c, kFieldSection, kFields, buf(c));
+  disassemble_mat_fields(c, kFieldSection, kFields, MatFields(m));
   // The management part only: the first-play chain behind it has its own section.
-  disassemble_reserved_bytes(c, kFieldSection, kFields,
-                             buf(c).first(std::min<std::size_t>(c.ifo.mat_read, kFirstPlay)));
-  if (mat_of(c).first_play_sa != 0 && c.ifo.mat_read > kFirstPlay) {
+  disassemble_reserved_bytes(c, kFieldSection, m.reserved);
+  if (m.first_play_sa != 0 && c.ifo.mat_read > kFirstPlay) {
     // The chain as far as the file holds it; its disassembler says where it is cut.
     Bytes fp = buf(c).subspan(kFirstPlay, std::min(c.ifo.mat_read, buf(c).size()) - kFirstPlay);
     disassemble_pgc(c, fp, 0, kFirstPlayPrefix, kFirstPlaySection);
@@ -233,8 +313,9 @@ void disassemble_vmgi_mat(IfoContext& c, const IfoTable&) {
 }
 
 void report_vmgi_mat(IfoContext& c, const IfoTable&) {
-  report_mat_fields(c, kFieldSection, kFields, buf(c));
-  if (mat_of(c).first_play_sa != 0 && c.ifo.mat_read > kFirstPlay) {
+  const VmgiMat m = mat_of(c);
+  report_mat_fields(c, kFieldSection, kFields, MatFields(m));
+  if (m.first_play_sa != 0 && c.ifo.mat_read > kFirstPlay) {
     Bytes fp = buf(c).subspan(kFirstPlay, std::min(c.ifo.mat_read, buf(c).size()) - kFirstPlay);
     report_pgc(c, read_pgc(fp, 0), kFirstPlaySection);
   }

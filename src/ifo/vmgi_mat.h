@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "ifo/domain_attributes.h"
 #include "ifo/field_rows.h"
@@ -76,6 +77,8 @@ struct VmgiMat {
   std::uint16_t volumes = 0;
   std::uint16_t this_volume = 0;
   std::uint8_t disc_side = 0;
+  // The three bytes after the side, reserved, which the list file's volume set carries.
+  std::array<std::uint8_t, 3> volume_set_rest{};
   std::uint16_t title_sets = 0;
   std::string provider;
   std::array<std::uint8_t, 8> pos_code{};
@@ -90,6 +93,9 @@ struct VmgiMat {
   std::uint32_t menu_c_adt_sa = 0;
   std::uint32_t menu_vobu_admap_sa = 0;
   DomainAttributes menu;
+  MenuEntries menu_entries;
+  // The bytes of the management part (0-1023) no field holds that are not 0.
+  std::vector<ReservedByte> reserved;
 
   bool holds(std::size_t off, std::size_t n) const { return off <= held && n <= held - off; }
 };

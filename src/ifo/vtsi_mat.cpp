@@ -89,6 +89,78 @@ const FieldSection kFieldSection{.name = kSection, .missing_caption = kCaption};
 Bytes buf(const IfoContext& c) {
   return c.ifo.vtsi_mat;
 }
+
+// An entry of a list the walker asks for only inside what was held.
+template <class T>
+FieldValue entry_value(const std::vector<T>& list, std::size_t entry) {
+  if (entry < 1 || entry > list.size()) return FieldValue::of(Bytes{});
+  return FieldValue::of(Bytes(list[entry - 1]));
+}
+
+// The rows' values from the struct: each row's offset names its member.
+class MatFields final : public FieldSource {
+ public:
+  explicit MatFields(const VtsiMat& m) : m_(m) {}
+  std::size_t held() const override { return m_.held; }
+  FieldValue value(const FieldRow& row, std::size_t entry) const override {
+    switch (row.offset) {
+      case kId:
+        return FieldValue::text(m_.id);
+      case kVtsEa:
+        return FieldValue::of(m_.vts_ea);
+      case kVtsiEa:
+        return FieldValue::of(m_.vtsi_ea);
+      case kVersion:
+        return FieldValue::of(m_.version);
+      case kCategory:
+        return FieldValue::of(m_.category);
+      case kMatEa:
+        return FieldValue::of(m_.mat_ea);
+      case kMenuVobsSa:
+        return FieldValue::of(m_.menu_vobs_sa);
+      case kTitleVobsSa:
+        return FieldValue::of(m_.title_vobs_sa);
+      case kPttSrptSa:
+        return FieldValue::of(m_.ptt_srpt_sa);
+      case kPgcitSa:
+        return FieldValue::of(m_.pgcit_sa);
+      case kMenuPgciUtSa:
+        return FieldValue::of(m_.menu_pgci_ut_sa);
+      case kTmaptSa:
+        return FieldValue::of(m_.tmapt_sa);
+      case kMenuCAdtSa:
+        return FieldValue::of(m_.menu_c_adt_sa);
+      case kMenuVobuAdmapSa:
+        return FieldValue::of(m_.menu_vobu_admap_sa);
+      case kCAdtSa:
+        return FieldValue::of(m_.c_adt_sa);
+      case kVobuAdmapSa:
+        return FieldValue::of(m_.vobu_admap_sa);
+      case kVideo:
+        return FieldValue::of(m_.titles.video);
+      case kAudioCount:
+        return FieldValue::of(m_.titles.audio_count);
+      case kAudio:
+        return entry_value(m_.titles.audio, entry);
+      case kSubpCount:
+        return FieldValue::of(m_.titles.subpicture_count);
+      case kSubp:
+        return entry_value(m_.titles.subpictures, entry);
+      case kMultichannel:
+        if (entry < 1 || entry > m_.multichannel.size()) return FieldValue::of(Bytes{});
+        return FieldValue::of(Bytes(m_.multichannel[entry - 1].bytes));
+      default:
+        break;
+    }
+    if (row.offset >= kMenuVideo)
+      if (auto v = menu_field_value(row.offset - kMenuVideo, m_.menu, m_.menu_entries)) return *v;
+    return {};
+  }
+
+ private:
+  const VtsiMat& m_;
+};
+
 // The table of the file shown, as far as the file held it.
 VtsiMat mat_of(const IfoContext& c) {
   return read_vtsi_mat(buf(c).first(std::min(c.ifo.mat_read, buf(c).size())));
@@ -167,8 +239,37 @@ VtsiMat read_vtsi_mat(Bytes bytes) {
   m.vobu_admap_sa = r.u32_at(kVobuAdmapSa);
   m.menu =
       read_domain_attributes(r, kMenuVideo, domain_attr::kMenuStreams, domain_attr::kMenuStreams);
+  m.menu_entries = read_menu_entries(r, kMenuVideo);
   m.titles = read_domain_attributes(r, kVideo, kAudioEntries, kSubpEntries);
+  for (std::size_t n = 0; n < kMultichannelEntries; ++n) {
+    Bytes e = r.bytes_at(kMultichannel + n * kMultichannelEntry, kMultichannelEntry);
+    if (e.empty()) break;
+    m.multichannel.push_back(read_multichannel_audio(e));
+  }
+  m.reserved = reserved_bytes(kFields, bytes);
   return m;
+}
+
+MultichannelAudio read_multichannel_audio(Bytes entry) {
+  MultichannelAudio a;
+  const ByteReader r(entry);
+  std::copy_n(entry.begin(), std::min(entry.size(), a.bytes.size()), a.bytes.begin());
+  auto bit = [&](std::size_t byte, unsigned n) { return (r.u8_at(byte) >> n & 1) != 0; };
+  a.ch0_guide_melody = bit(0, 0);
+  a.ch1_guide_melody = bit(1, 0);
+  a.ch2_guide_vocal_1 = bit(2, 3);
+  a.ch2_guide_vocal_2 = bit(2, 2);
+  a.ch2_guide_melody_1 = bit(2, 1);
+  a.ch2_guide_melody_2 = bit(2, 0);
+  a.ch3_guide_vocal_1 = bit(3, 3);
+  a.ch3_guide_vocal_2 = bit(3, 2);
+  a.ch3_guide_melody_a = bit(3, 1);
+  a.ch3_sound_effect_a = bit(3, 0);
+  a.ch4_guide_vocal_1 = bit(4, 3);
+  a.ch4_guide_vocal_2 = bit(4, 2);
+  a.ch4_guide_melody_b = bit(4, 1);
+  a.ch4_sound_effect_b = bit(4, 0);
+  return a;
 }
 
 bool load_vtsi_mat(IfoContext& c) {
@@ -205,7 +306,7 @@ void view_vtsi_mat(IfoContext& c, const IfoTable&) {
   Listing& l = c.listing;
   const VtsiMat m = mat_of(c);
   // The menus' stream entries are shown whole even for a count of 0.
-  const ByteReader raw(buf(c));
+  const MenuEntries& menu = m.menu_entries;
   l.clear();
   MatView v(c, "VTSI_MAT");
   if (!v.in(kId, 12)) return;
@@ -234,12 +335,10 @@ void view_vtsi_mat(IfoContext& c, const IfoTable&) {
     return;
   if (!v.in(kMenuAudioCount, 1)) return;
   l.add_linef("Number of audio streams in VTSM_VOBS: %d", m.menu.audio_count);
-  if (!add_hex_line(v, c, "VTSM Audio attributes: ", kMenuAudio, raw.bytes_at(kMenuAudio, 8)))
-    return;
+  if (!add_hex_line(v, c, "VTSM Audio attributes: ", kMenuAudio, menu.audio)) return;
   if (!v.in(kMenuSubpCount, 1)) return;
   l.add_linef("Number of VTSM subpicture streams: %d", m.menu.subpicture_count);
-  if (!add_hex_line(v, c, "VTSM subpicture attributes: ", kMenuSubp, raw.bytes_at(kMenuSubp, 6)))
-    return;
+  if (!add_hex_line(v, c, "VTSM subpicture attributes: ", kMenuSubp, menu.subpicture)) return;
   if (!add_hex_line(v, c, "Video attributes of VTSTT_VOBS: ", kVideo, be16_bytes(m.titles.video)))
     return;
 
@@ -267,14 +366,14 @@ void view_vtsi_mat(IfoContext& c, const IfoTable&) {
 }
 
 void disassemble_vtsi_mat(IfoContext& c, const IfoTable&) {
+  const VtsiMat m = mat_of(c);
   start_list_file(c, c.ifo.list_file_path);
-  disassemble_mat_fields(c, kFieldSection, kFields, buf(c));
-  disassemble_reserved_bytes(c, kFieldSection, kFields,
-                             buf(c).first(std::min(c.ifo.mat_read, buf(c).size())));
+  disassemble_mat_fields(c, kFieldSection, kFields, MatFields(m));
+  disassemble_reserved_bytes(c, kFieldSection, m.reserved);
 }
 
 void report_vtsi_mat(IfoContext& c, const IfoTable&) {
-  report_mat_fields(c, kFieldSection, kFields, buf(c));
+  report_mat_fields(c, kFieldSection, kFields, MatFields(mat_of(c)));
 }
 
 int title_set_number(const std::string& object_path) {

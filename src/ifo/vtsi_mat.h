@@ -3,10 +3,12 @@
 // the contents-page lines, the Details view, the section "vtsi_mat" of the
 // list file, the start sectors the other title set tables are found by, and
 // the assembly of a whole title set IFO.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "ifo/domain_attributes.h"
 #include "ifo/field_rows.h"
@@ -67,6 +69,31 @@ inline constexpr std::uint64_t kMaxTitleSet = 8000000000ULL;
 // The fields in the order of the section "vtsi_mat".
 std::span<const FieldRow> vtsi_mat_fields();
 
+// One of the 8 multichannel audio entries, one per title audio stream: for a
+// karaoke stream, what its channels 0 to 4 carry besides the accompaniment.
+// The list file carries the entry's 24 bytes as they are; the flags are read
+// from its first five (bit 0 of bytes 0 and 1; bits 3 to 0 of bytes 2 to 4).
+struct MultichannelAudio {
+  std::array<std::uint8_t, vtsi::kMultichannelEntry> bytes{};
+  bool ch0_guide_melody = false;
+  bool ch1_guide_melody = false;
+  bool ch2_guide_vocal_1 = false;
+  bool ch2_guide_vocal_2 = false;
+  bool ch2_guide_melody_1 = false;
+  bool ch2_guide_melody_2 = false;
+  bool ch3_guide_vocal_1 = false;
+  bool ch3_guide_vocal_2 = false;
+  bool ch3_guide_melody_a = false;
+  bool ch3_sound_effect_a = false;
+  bool ch4_guide_vocal_1 = false;
+  bool ch4_guide_vocal_2 = false;
+  bool ch4_guide_melody_b = false;
+  bool ch4_sound_effect_b = false;
+
+  bool operator==(const MultichannelAudio&) const = default;
+};
+MultichannelAudio read_multichannel_audio(Bytes entry);
+
 // The management table as the file holds it; sectors as for VmgiMat.
 struct VtsiMat {
   // How many of its bytes the file held; a field beyond them reads as 0.
@@ -88,7 +115,12 @@ struct VtsiMat {
   std::uint32_t c_adt_sa = 0;
   std::uint32_t vobu_admap_sa = 0;
   DomainAttributes menu;
+  MenuEntries menu_entries;
   DomainAttributes titles;
+  // The entries the bytes hold, at most 8: a cut table holds fewer.
+  std::vector<MultichannelAudio> multichannel;
+  // The bytes no field holds that are not 0 (with the counts of the table).
+  std::vector<ReservedByte> reserved;
 
   bool holds(std::size_t off, std::size_t n) const { return off <= held && n <= held - off; }
 };
