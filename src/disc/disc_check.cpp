@@ -462,7 +462,9 @@ const DiscDomain* domain_named(const DiscModel& disc, const std::string& name) {
 void check_layout(const DiscFiles& files, const DiscModel& disc, const DiscLayout& l,
                   std::map<std::string, Expected>& expected, std::vector<std::string>& problems) {
   const bool vmg = l.title_domain.empty();
-  const std::string ifo = l.stem + ".IFO";
+  // Where the backup stands in, the addresses are its own and are judged by its size: the
+  // damaged IFO has been said, once, by the lines that the backup is used.
+  const std::string ifo = l.stem + (l.from_backup ? ".BUP" : ".IFO");
   const char* where = ifo.c_str();
   const char* info_field = vmg ? "vmgi_ea" : "vtsi_ea";
   const char* end_field = vmg ? "vmg_ea" : "vts_ea";
@@ -484,7 +486,7 @@ void check_layout(const DiscFiles& files, const DiscModel& disc, const DiscLayou
   if (!(next != 0 && next == info)) info = ifo_sectors.value_or(bup_sectors.value_or(info));
   // The end address counts the backup as a copy of the IFO, whatever its size.
   const std::uint64_t bup = info;
-  if (ifo_sectors && bup_sectors && *bup_sectors != info)
+  if (!l.from_backup && ifo_sectors && bup_sectors && *bup_sectors != info)
     problems.push_back(format("%s.BUP: %llu sectors, %s has %llu (a backup is a copy of its IFO)",
                               l.stem.c_str(), static_cast<ull>(*bup_sectors), where,
                               static_cast<ull>(info)));

@@ -134,6 +134,7 @@ struct DiscLayout {
   std::uint32_t end = 0;       // vmg_ea / vts_ea: the BUP's last sector
   std::uint32_t menu_sa = 0;   // vmgm_vobs_sa / vtsm_vobs_sa: 0 without menus
   std::uint32_t title_sa = 0;  // vtstt_vobs_sa
+  bool from_backup = false;    // read from the BUP, which stands in for a damaged IFO
 };
 
 struct DiscModel {

@@ -199,6 +199,7 @@ struct IfoRead {
   std::unique_ptr<DiscFile> file;
   std::vector<std::string> problems;
   Tables tables;
+  bool from_backup = false;
 };
 
 // True when the tables could be read: the file opens, is a DVD-Video IFO, and of the kind
@@ -263,6 +264,7 @@ bool read_ifo(const DiscFiles& files, const std::string& stem, IfoSide kind,
     for (auto& p : ifo.problems) problems.push_back(std::move(p));
     problems.push_back(stem + ".BUP used instead of " + stem + ".IFO");
     out = std::move(bup);
+    out.from_backup = true;
     return true;
   }
   // Neither is whole: the IFO as far as it goes, if it could be read at all.
@@ -276,6 +278,7 @@ bool read_ifo(const DiscFiles& files, const std::string& stem, IfoSide kind,
   }
   if (bup_read) {
     out = std::move(bup);
+    out.from_backup = true;
     return true;
   }
   return false;
@@ -470,7 +473,7 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   const VtsiMat& mat = tables.mat;
   std::string where = format("VTS %d", vtsn);
   m.layouts.push_back({stem, where + " menu", where + " title", mat.vtsi_ea, mat.vts_ea,
-                       mat.menu_vobs_sa, mat.title_vobs_sa});
+                       mat.menu_vobs_sa, mat.title_vobs_sa, ifo.from_backup});
 
   // The sizes and sectors as the file's 32-bit values read signed.
   long long vts_ea = signed_field(mat.vts_ea), vtsi_ea = signed_field(mat.vtsi_ea);
@@ -710,7 +713,8 @@ DiscModel read_disc_ifos(const DiscFiles& files) {
 
   const VmgTables& tables = vmg.tables;
   const VmgiMat& mat = tables.mat;
-  m.layouts.push_back({"VIDEO_TS", "VMG menu", "", mat.vmgi_ea, mat.vmg_ea, mat.menu_vobs_sa, 0});
+  m.layouts.push_back(
+      {"VIDEO_TS", "VMG menu", "", mat.vmgi_ea, mat.vmg_ea, mat.menu_vobs_sa, 0, vmg.from_backup});
   m.provider = mat.provider;
   m.vmg_category = mat.category;
   for (int r = 0; r < 8; ++r)

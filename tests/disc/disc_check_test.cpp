@@ -678,6 +678,35 @@ TEST(DiscCheck, EachFaultGivesItsProblem) {
   }
 }
 
+// An IFO of zero bytes beside a whole backup is one fault: the backup stands in, and the
+// layout is judged by what is used, so no address is reported against the empty IFO. The
+// backup's own addresses are still judged, against its size.
+TEST(DiscCheck, ABackupStandingInIsJudgedByItself) {
+  test::BuiltDisc disc = test::built_disc("");
+  if (!disc.error.empty()) GTEST_SKIP() << disc.error;
+  for (const std::string stem : {"VIDEO_TS", "VTS_01_0"}) {
+    SCOPED_TRACE(stem);
+    DiscCopy copy(disc);
+    copy.write(stem + ".IFO", {});
+    DiscModel d = read(copy.video_ts());
+    EXPECT_EQ(d.problems,
+              (std::vector<std::string>{stem + ".IFO is not a DVD-Video IFO file",
+                                        stem + ".BUP used instead of " + stem + ".IFO"}))
+        << all_problems(d);
+    // A backup one sector longer than its end address says.
+    auto bup = copy.bytes(stem + ".BUP");
+    const std::size_t sectors = bup.size() / 2048;
+    bup.resize(bup.size() + 2048);
+    copy.write(stem + ".BUP", bup);
+    d = read(copy.video_ts());
+    EXPECT_TRUE(has_problem(
+        d, format("%s.BUP: %s %zu gives it %zu sectors, the file has %zu", stem.c_str(),
+                  stem == "VIDEO_TS" ? "vmgi_ea" : "vtsi_ea", sectors - 1, sectors, sectors + 1)))
+        << all_problems(d);
+    EXPECT_FALSE(has_problem(d, stem + ".IFO:")) << all_problems(d);
+  }
+}
+
 // The frame headers the check reads, as ffprobe reads the same streams: AC-3, MPEG
 // audio, LPCM and DTS (ffmpeg's own encoder), stereo and 5.1.
 TEST(DiscCheck, StreamHeadersAsFfprobeReadsThem) {
