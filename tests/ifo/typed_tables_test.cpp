@@ -4,6 +4,10 @@
 // bytes hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
 #include "ifo/ptl_mait.h"
 #include "ifo/tt_srpt.h"
 #include "ifo/txtdt_mg.h"
@@ -12,6 +16,8 @@
 #include "ifo/vts_ptt_srpt.h"
 #include "ifo/vtsi_mat.h"
 #include "platform/input_file.h"
+#include "support/dvdread_multichannel.h"
+#include "support/temp_dir.h"
 #include "tables_fixture.h"
 
 namespace quillon::test {
@@ -178,6 +184,58 @@ TEST(TypedTables, HostileAndCutTablesSayWhatWasCut) {
     auto cut = txtdt_mg_bytes("DVDVIDEO-TXT");
     cut.resize(16);
     EXPECT_FALSE(read_txtdt_mg(table_of(cut, 48)).header_held);
+  }
+}
+
+// Our flags in the order the libdvdread reader gives them.
+DvdreadMultichannel flags_of(const MultichannelAudio& a) {
+  return {a.ch0_guide_melody,   a.ch1_guide_melody,   a.ch2_guide_vocal_1, a.ch2_guide_vocal_2,
+          a.ch2_guide_melody_1, a.ch2_guide_melody_2, a.ch3_guide_vocal_1, a.ch3_guide_vocal_2,
+          a.ch3_guide_melody_a, a.ch3_sound_effect_a, a.ch4_guide_vocal_1, a.ch4_guide_vocal_2,
+          a.ch4_guide_melody_b, a.ch4_sound_effect_b};
+}
+
+// dvdauthor writes the 8 multichannel entries as zeros; with every flag set
+// one by one in a copy of the disc (and the bits around them set too, which
+// no flag takes), the struct reads each flag where libdvdread does.
+TEST(TypedTables, MultichannelEntriesReadAsLibdvdreadReadsThem) {
+  TempDir dir;
+  std::filesystem::copy(std::string(QUILLON_TEST_DATA) + "/sample", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  const std::string ifo = dir.path() + "/VIDEO_TS/VTS_01_0.IFO";
+  for (int round = 0; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto bytes = read_file_bytes(ifo);
+    if (round > 0)
+      for (std::size_t e = 0; e < vtsi::kMultichannelEntries; ++e) {
+        std::uint8_t* entry = &bytes[vtsi::kMultichannel + e * vtsi::kMultichannelEntry];
+        // Round 1: entry e holds flags e and e + 8 (bit by bit over bytes 0-4);
+        // round 2: every bit of bytes 0-4 but those two, and the 19 bytes after them.
+        constexpr std::pair<int, int> kBits[14] = {{0, 0}, {1, 0}, {2, 3}, {2, 2}, {2, 1},
+                                                   {2, 0}, {3, 3}, {3, 2}, {3, 1}, {3, 0},
+                                                   {4, 3}, {4, 2}, {4, 1}, {4, 0}};
+        std::fill(entry, entry + vtsi::kMultichannelEntry, round == 2 ? 0xff : 0);
+        for (std::size_t f : {e, e + 8}) {
+          if (f >= 14) continue;
+          const auto [byte, bit] = kBits[f];
+          entry[byte] = static_cast<std::uint8_t>(entry[byte] ^ (1u << bit));
+        }
+      }
+    write_bytes(ifo, bytes);
+    const auto peer = read_dvdread_multichannel(dir.path(), 1);
+    if (!peer.error.empty()) GTEST_SKIP() << peer.error;
+    const VtsiMat m = read_vtsi_mat(Bytes(bytes).first(vtsi::kSectorBytes));
+    ASSERT_EQ(m.multichannel.size(), peer.entries.size());
+    for (std::size_t e = 0; e < peer.entries.size(); ++e) {
+      EXPECT_EQ(flags_of(m.multichannel[e]), peer.entries[e]) << "entry " << e + 1;
+      EXPECT_TRUE(std::equal(
+          m.multichannel[e].bytes.begin(), m.multichannel[e].bytes.end(),
+          bytes.begin() +
+              static_cast<std::ptrdiff_t>(vtsi::kMultichannel + e * vtsi::kMultichannelEntry)));
+    }
+    if (round == 0) {
+      for (const MultichannelAudio& a : m.multichannel) EXPECT_EQ(a, MultichannelAudio{});
+    }
   }
 }
 
