@@ -4,11 +4,14 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "dvd/attributes.h"
 #include "dvd/nav_command.h"
+#include "ifo/vtsi_mat.h"
 #include "platform/format.h"
 
 namespace quillon {
@@ -58,6 +61,34 @@ std::string size_words(std::uint64_t sectors) {
 
 bool all_zero(const std::vector<std::uint8_t>& b) {
   return std::all_of(b.begin(), b.end(), [](std::uint8_t x) { return x == 0; });
+}
+
+// What a multichannel entry says a karaoke stream's channels carry besides
+// the accompaniment; empty when it names nothing.
+std::string multichannel_words(const MultichannelAudio& a) {
+  std::string out;
+  auto channel = [&](int n, std::initializer_list<std::pair<bool, const char*>> uses) {
+    std::string list;
+    for (const auto& [on, name] : uses)
+      if (on) list += (list.empty() ? "" : ", ") + std::string(name);
+    if (!list.empty())
+      out += format("%schannel %d %s", out.empty() ? "karaoke: " : "; ", n, list.c_str());
+  };
+  channel(0, {{a.ch0_guide_melody, "guide melody"}});
+  channel(1, {{a.ch1_guide_melody, "guide melody"}});
+  channel(2, {{a.ch2_guide_vocal_1, "guide vocal 1"},
+              {a.ch2_guide_vocal_2, "guide vocal 2"},
+              {a.ch2_guide_melody_1, "guide melody 1"},
+              {a.ch2_guide_melody_2, "guide melody 2"}});
+  channel(3, {{a.ch3_guide_vocal_1, "guide vocal 1"},
+              {a.ch3_guide_vocal_2, "guide vocal 2"},
+              {a.ch3_guide_melody_a, "guide melody A"},
+              {a.ch3_sound_effect_a, "sound effect A"}});
+  channel(4, {{a.ch4_guide_vocal_1, "guide vocal 1"},
+              {a.ch4_guide_vocal_2, "guide vocal 2"},
+              {a.ch4_guide_melody_b, "guide melody B"},
+              {a.ch4_sound_effect_b, "sound effect B"}});
+  return out;
 }
 
 bool ends_with(std::string_view key, std::string_view suffix) {
@@ -282,9 +313,12 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
                                s.four_three, s.wide, s.letterbox, s.pan_scan)
                          : "not available";
     }
-  // Stream attributes (not the multichannel records): audio 8 bytes,
+  // Stream attributes (the multichannel entries apart): audio 8 bytes,
   // sub-picture 6, video 2. All zero is a record no stream fills.
   const bool multichannel = key.find("_mu_") != std::string_view::npos;
+  if (multichannel && ends_with_numbered(key, "_mu_ast_atrt"))
+    if (auto b = hex_value(value, vtsi::kMultichannelEntry))
+      return multichannel_words(read_multichannel_audio(*b));
   if (!multichannel && (ends_with(key, "_ast_atr") || ends_with_numbered(key, "_ast_atr") ||
                         ends_with_numbered(key, "_ast_atrt")))
     if (auto b = hex_value(value, 8); b && !all_zero(*b)) return audio_words(*b);

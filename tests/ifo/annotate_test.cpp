@@ -42,6 +42,9 @@ TEST(Annotation, WordsForEachKindOfCodedValue) {
       {"vtsi_mat", "vts_ast_atrt02", "8485667200000000", "LPCM 24 bit 6 ch 48 kHz, fr French"},
       {"vtsi_mat", "vts_ast_atrt03", "0000000000000000", ""},  // a record no stream fills
       {"vtsi_mat", "vts_mu_ast_atrt01", "000000000000000000000000000000000000000000000001", ""},
+      {"vtsi_mat", "vts_mu_ast_atrt02", "fe010c0309000000000000000000000000000000000000ff",
+       "karaoke: channel 1 guide melody; channel 2 guide vocal 1, guide vocal 2; channel 3 "
+       "guide melody A, sound effect A; channel 4 guide vocal 1, sound effect B"},
       {"vmgi_mat", "vmgm_ast_atr", "x00c1000000000000", "AC-3 2 ch 48 kHz, no language"},
       {"vts_atrt", "vts_atrt_srp001_vts_ast_atr02", "x4441646500000000",
        "MPEG-1 2 ch 48 kHz, de German"},
