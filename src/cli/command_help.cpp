@@ -181,7 +181,8 @@ std::span<const CommandHelp> command_help() {
        {{"--json", "", "the same as one JSON document, for scripts"},
         {"--check", "",
          "only the problems, and exit status 1 when there are any (without it the exit status "
-         "is 0 whatever is found)"}},
+         "is 0 when the disc could be read, whatever is found; 1 when it, or the image it lies "
+         "in, can not be read)"}},
        {}},
       {"check",
        "The disc checked as a player reads it, the same as 'quillon disc PATH --check': every "

@@ -675,6 +675,10 @@ TEST(DiscCheck, EachFaultGivesItsProblem) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.out.find(c.problem), std::string::npos) << run.out;
     EXPECT_EQ(run.out.rfind("Problems: ", 0), 0u) << "only the problems: " << run.out;
+    // The overview could read the disc: it shows the problem and exits 0.
+    auto overview = test::run_command(std::string(QUILLON_BINARY) + " disc '" + copy.root() + "'");
+    EXPECT_EQ(overview.status, 0) << overview.err;
+    EXPECT_NE(overview.out.find(c.problem), std::string::npos) << overview.out;
   }
 }
 
