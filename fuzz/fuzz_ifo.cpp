@@ -55,11 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // reaches no new code, so the assembly here takes at most kMaxCount of each.
   constexpr std::int64_t kMaxCount = 300;
   ProfileFile& list = s.ifo.list_file;
-  for (const std::string& section : list.section_names())
-    for (const std::string& key : list.keys(section)) {
-      if (key.size() < 3 || key.compare(key.size() - 3, 3, "_ns") != 0) continue;
-      if (read_decimal(list.get(section, key, "0")) > kMaxCount)
-        list.set(section, key, std::to_string(kMaxCount));
+  for (std::size_t n = 0; n < list.section_count(); ++n)
+    for (std::size_t i = 0; i < list.entry_count(n); ++i) {
+      // A later repeat of a key is not what the assembly reads.
+      if (!list.key_at(n, i).ends_with("_ns") || !list.found_at(n, i)) continue;
+      if (read_decimal(list.value_at(n, i)) > kMaxCount)
+        list.set_at(n, i, std::to_string(kMaxCount));
     }
   // No directory of that name: the assembly finds no video object files.
   ByteWriter image;

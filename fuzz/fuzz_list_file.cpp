@@ -8,12 +8,15 @@
 #include "ifo/annotate.h"
 #include "ifo/ifo_context.h"
 #include "ifo/whole_file.h"
+#include "platform/profile_file.h"
 #include "session/session.h"
 #include "support/scripted_shell.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillon;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // Parsed once: both assemblies start from the same file.
+  ProfileFile parsed;
+  parsed.parse(std::string_view(reinterpret_cast<const char*>(data), size));
   for (IfoSide side : {IfoSide::vts, IfoSide::vmg}) {
     ScriptedShell shell;
     // Yes to every question, so the assembly goes as far as the text lets it.
@@ -21,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Session s(shell, SessionConfig{});
     IfoContext c = ifo_context(s);
     s.ifo.list_file_path = side == IfoSide::vts ? "VTS_01_0.INI" : "VIDEO_TS.INI";
-    s.ifo.list_file.parse(text);
+    s.ifo.list_file = parsed;
     if (side == IfoSide::vmg) annotate_list_file(s.ifo.list_file);
     // No directory of that name: the assembly finds no video object files.
     ByteWriter image;

@@ -91,8 +91,24 @@ std::string multichannel_words(const MultichannelAudio& a) {
   return out;
 }
 
+// Most keys of a list file have no words; the last character turns nearly
+// all of them away before the bytes are compared.
 bool ends_with(std::string_view key, std::string_view suffix) {
-  return key.size() >= suffix.size() && key.substr(key.size() - suffix.size()) == suffix;
+  return key.size() >= suffix.size() && (suffix.empty() || key.back() == suffix.back()) &&
+         key.substr(key.size() - suffix.size()) == suffix;
+}
+
+bool starts_with(std::string_view key, std::string_view prefix) {
+  return key.size() >= prefix.size() && (prefix.empty() || key.front() == prefix.front()) &&
+         key.substr(0, prefix.size()) == prefix;
+}
+
+// Where word last stands in key, as rfind; a place is compared only when its first character is.
+std::size_t last_place(std::string_view key, std::string_view word) {
+  if (word.empty() || key.size() < word.size()) return std::string_view::npos;
+  for (std::size_t p = key.size() - word.size() + 1; p-- > 0;)
+    if (key[p] == word.front() && key.substr(p, word.size()) == word) return p;
+  return std::string_view::npos;
 }
 
 // key ends with word followed by one or more digits.
@@ -268,7 +284,7 @@ bool computed_field(std::string_view section, std::string_view key) {
 
 std::string words(std::string_view section, std::string_view key, std::string_view value) {
   // Navigation commands of a chain: pre1, post2, cell3 after the key prefix.
-  if (std::size_t p = key.rfind("pgc_"); p != std::string_view::npos) {
+  if (std::size_t p = last_place(key, "pgc_"); p != std::string_view::npos) {
     std::string_view rest = key.substr(p + 4);
     for (std::string_view group : {"pre", "post", "cell"})
       if (rest.size() > group.size() && rest.substr(0, group.size()) == group &&
@@ -352,8 +368,7 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
   if (section == "vts_ptt_srpt" && key == "vts_ttu_ns")
     return "a title's chapters are the ptt_srp_pgcn_PGC_PROGRAM keys between its ttu_saNN and "
            "the next: the order of this section matters";
-  if (key.substr(0, std::min<std::size_t>(key.size(), 13)) == "reserved_byte")
-    return "a byte no field holds, kept as the disc has it";
+  if (starts_with(key, "reserved_byte")) return "a byte no field holds, kept as the disc has it";
   if (computed_field(section, key)) {
     // The last sector of the video manager, the title set or their IFO.
     if (key == "vmg_ea" || key == "vmgi_ea" || key == "vts_ea" || key == "vtsi_ea")
@@ -374,28 +389,47 @@ std::string value_annotation(std::string_view section, std::string_view key,
 
 namespace {
 
-// A cell's last sector, with its first beside it: the cell's size.
-std::string cell_size_words(const ProfileFile& list, const std::string& section,
-                            const std::string& key, const std::string& value) {
-  if (!ends_with(to_lower(key), "_cp_ea")) return {};
-  auto first = decimal_value(list.get(section, key.substr(0, key.size() - 2) + "sa", ""));
+// A cell's last sector, with its first beside it: the cell's size. key is lower case.
+std::string cell_size_words(const ProfileFile& list, std::string_view section, std::string_view key,
+                            std::string_view value) {
+  if (!ends_with(key, "_cp_ea")) return {};
+  std::string first_key(key.substr(0, key.size() - 2));
+  first_key += "sa";
+  auto first = decimal_value(list.get(section, first_key, ""));
   auto last = decimal_value(value);
   if (!first || !last || *last < *first) return {};
   return "the last sector of a cell of " + size_words(*last - *first + 1);
 }
 
+void lower_into(std::string& out, std::string_view s) {
+  out.assign(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
 }  // namespace
 
 void annotate_list_file(ProfileFile& list) {
-  for (const std::string& section : list.section_names())
-    for (const std::string& key : list.keys(section)) {
-      const std::string value = list.get(section, key, "");
+  // Lower-case copies of the names, their buffers used again key after key.
+  std::string section, key;
+  for (std::size_t n = 0; n < list.section_count(); ++n) {
+    lower_into(section, list.section_name(n));
+    for (std::size_t i = 0; i < list.entry_count(n); ++i) {
+      // A later repeat of a key is not the value its key reads: it stays as it is.
+      if (!list.found_at(n, i)) continue;
+      const std::string_view value = list.value_at(n, i);
       // Values the disassembler writes have no comment; one that has is left alone.
-      if (value.find(';') != std::string::npos) continue;
-      std::string text = words(to_lower(section), to_lower(key), value);
-      if (text.empty()) text = cell_size_words(list, section, key, value);
-      if (!text.empty()) list.set(section, key, value + "  ; " + text);
+      if (value.find(';') != std::string_view::npos) continue;
+      lower_into(key, list.key_at(n, i));
+      std::string text = words(section, key, value);
+      if (text.empty()) text = cell_size_words(list, list.section_name(n), key, value);
+      if (text.empty()) continue;
+      std::string annotated(value);
+      annotated += "  ; ";
+      annotated += text;
+      list.set_at(n, i, annotated);
     }
+  }
 }
 
 }  // namespace quillon

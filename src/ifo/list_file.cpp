@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdarg>
+#include <cstdio>
 
 #include "platform/format.h"
 #include "platform/numbers.h"
@@ -35,11 +37,26 @@ void add_value(IfoContext& c, std::string_view section, std::string_view key,
 
 void put_valuef(IfoContext& c, std::string_view section, std::string_view key, const char* fmt,
                 ...) {
+  // Most values are short: formatted on the stack, the long ones again in full.
+  char small[256];
   std::va_list args;
   va_start(args, fmt);
-  std::string value = vformat(fmt, args);
+  std::va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(small, sizeof small, fmt, args);
   va_end(args);
-  c.ifo.list_file.set(section, key, value);
+  if (n >= 0 && static_cast<std::size_t>(n) < sizeof small)
+    c.ifo.list_file.set(section, key, std::string_view(small, static_cast<std::size_t>(n)));
+  else
+    c.ifo.list_file.set(section, key, vformat(fmt, again));
+  va_end(again);
+}
+
+void put_decimal(IfoContext& c, std::string_view section, std::string_view key,
+                 std::int64_t value) {
+  char text[24];
+  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  c.ifo.list_file.set(section, key, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 std::optional<std::string> lookup_value(const ProfileFile& list, std::string_view section,

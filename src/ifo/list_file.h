@@ -13,6 +13,7 @@
 // Lookups: a key that is absent, or whose value begins with "$", is missing
 // (nullopt). The readers report a missing key with report_missing: a message
 // box whose text is the key as looked up and whose caption names the table.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ void add_value(IfoContext& c, std::string_view section, std::string_view key,
                std::string_view value);
 void put_valuef(IfoContext& c, std::string_view section, std::string_view key, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
+// The number in decimal, as "%d" writes a signed field and "%u" an unsigned one.
+void put_decimal(IfoContext& c, std::string_view section, std::string_view key, std::int64_t value);
 
 // The value (at most 255 characters), or nullopt when the key is missing.
 std::optional<std::string> lookup_value(const ProfileFile& list, std::string_view section,

@@ -83,11 +83,34 @@ constexpr std::size_t kMaxBlocks = std::size_t{1} << 12;
 // Writes and reads go through a buffer of this size instead of the whole text.
 constexpr std::size_t kIoChunk = 65536;
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight bytes with A-Z folded to a-z at once: a byte's high bit after adding
+// says whether its low seven bits reach 'A' and whether they pass 'Z'.
+std::uint64_t fold8(std::uint64_t x) {
+  const std::uint64_t low7 = x & ~kHighBits;
+  const std::uint64_t from_a = low7 + (0x80 - 'A') * kEveryByte;
+  const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kEveryByte;
+  const std::uint64_t upper = from_a & ~past_z & ~x & kHighBits;
+  return x | upper >> 2;  // 0x80 >> 2 is the bit that makes a letter small
+}
+
+// Eight bytes at a time: a disassembly hashes every key it writes.
 std::uint32_t folded_hash(std::string_view s) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : s) {
-    h ^= fold(c);
-    h *= 1099511628211ull;
+  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+  std::uint64_t h = 14695981039346656037ull ^ s.size();
+  std::size_t i = 0;
+  for (; s.size() - i >= 8; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ fold8(w)) * kMultiplier;
+    h ^= h >> 32;
+  }
+  if (i < s.size()) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ fold8(w)) * kMultiplier;
   }
   // The low bits pick the slot: mix the high ones into them.
   h ^= h >> 33;
@@ -336,7 +359,7 @@ void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view v
   char* at = arena_.at(ref);
   std::copy(key.begin(), key.end(), at);
   std::copy(value.begin(), value.end(), at + key_len);
-  s.entries.push_back({ref, key_len, value_len, value_len, hash});
+  s.entries.push_back({ref, key_len, value_len, value_len, hash, indexed});
   live_ += std::size_t{key_len} + value_len;
   if (indexed) insert_slot(s.index, s.entries.size() - 1, s.entries.size(), KeyNames{*this, s});
 }
@@ -390,11 +413,20 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
   if (n == kNoSection) {
     add_entry(s, key, value, true, hash);
     n = s.entries.size() - 1;
+    break_no_line(s.entries[n]);
   } else {
-    store_value(s.entries[n], value);
-    if (waste_ > kFirstBlock && waste_ > live_) compact();
+    replace_value(s.entries[n], value);
   }
-  break_no_line(s.entries[n]);
+}
+
+void ProfileFile::set_at(std::size_t n, std::size_t i, std::string_view value) {
+  replace_value(sections_[n].entries[i], value);
+}
+
+void ProfileFile::replace_value(Entry& e, std::string_view value) {
+  store_value(e, value);
+  if (waste_ > kFirstBlock && waste_ > live_) compact();
+  break_no_line(e);
 }
 
 void ProfileFile::add(std::string_view section, std::string_view key, std::string_view value) {
@@ -407,6 +439,7 @@ void ProfileFile::add(std::string_view section, std::string_view key, std::strin
 void ProfileFile::break_no_line(const Entry& e) {
   // A value holding a line break would split into two lines on disk.
   char* v = arena_.at(e.ref) + e.key_len;
+  if (!std::memchr(v, '\n', e.value_len) && !std::memchr(v, '\r', e.value_len)) return;
   for (std::uint32_t i = 0; i < e.value_len; ++i)
     if (v[i] == '\n' || v[i] == '\r') v[i] = ' ';
 }

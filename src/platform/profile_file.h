@@ -46,6 +46,22 @@ class ProfileFile {
   std::vector<std::string> keys(std::string_view section) const;
   // How many keys the section holds (0 when it does not exist), without copying them.
   std::size_t key_count(std::string_view section) const;
+  // The same by position, in file order, without copying: section n (below
+  // section_count()), its entry i (below its entry_count). The views last until
+  // the file next changes.
+  std::string_view section_name(std::size_t n) const { return sections_[n].name; }
+  std::size_t entry_count(std::size_t n) const { return sections_[n].entries.size(); }
+  std::string_view key_at(std::size_t n, std::size_t i) const {
+    return key_of(sections_[n].entries[i]);
+  }
+  // At most 255 characters, as get() reads it.
+  std::string_view value_at(std::size_t n, std::size_t i) const {
+    return value_of(sections_[n].entries[i]).substr(0, kMaxValue);
+  }
+  // Whether lookups of its key find entry i (false for a later repeat of a key).
+  bool found_at(std::size_t n, std::size_t i) const { return sections_[n].entries[i].found; }
+  // As set() for the key of entry i, which lookups find.
+  void set_at(std::size_t n, std::size_t i, std::string_view value);
   // Bytes of the blocks holding key and value text, space left behind by
   // rewritten values included (bounded: that space is reclaimed).
   std::size_t text_bytes() const { return arena_.bytes(); }
@@ -78,6 +94,7 @@ class ProfileFile {
     std::uint32_t value_len;
     std::uint32_t value_cap;
     std::uint32_t hash;  // of the key, folded
+    bool found;          // lookups of the key find this entry, not an earlier one
   };
   struct Section {
     std::string name;
@@ -105,6 +122,8 @@ class ProfileFile {
                  std::uint32_t hash);
   void break_no_line(const Entry& e);
   void store_value(Entry& e, std::string_view value);
+  // store_value, then reclaiming space when due and breaking no line.
+  void replace_value(Entry& e, std::string_view value);
   void compact();
   void parse_line(std::string_view line, std::size_t& current);
   template <class Emit>

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "platform/bytes.h"
 #include "platform/file.h"
@@ -11,6 +14,7 @@
 #include "platform/numbers.h"
 #include "platform/profile_file.h"
 #include "platform/shell.h"
+#include "platform/short_text.h"
 #include "support/temp_dir.h"
 
 namespace quillon {
@@ -166,6 +170,40 @@ TEST(Format, PrintsAndAppends) {
   std::string line = "a";
   append_format(line, " %ld.%03ld", 5L, 7L);
   EXPECT_EQ(line, "a 5.007");
+}
+
+TEST(ShortText, WritesWhatPrintfWrites) {
+  // Each number at widths below, at and above its length, against snprintf.
+  const std::int64_t numbers[] = {
+      0, 7, -7, 42, -42, 65535, 2147483647, -2147483648LL, 4294967295LL, INT64_MIN, INT64_MAX};
+  for (std::int64_t v : numbers)
+    for (int digits : {0, 1, 2, 3, 4, 11, 25}) {
+      char want[64];
+      std::snprintf(want, sizeof want, "%0*lld", digits, static_cast<long long>(v));
+      ShortText t;
+      EXPECT_EQ(t.decimal(v, digits).view(), want) << v << " " << digits;
+      std::snprintf(want, sizeof want, "%0*llx", digits, static_cast<unsigned long long>(v));
+      ShortText h;
+      EXPECT_EQ(h.hex(static_cast<std::uint64_t>(v), digits).view(), want) << v << " " << digits;
+    }
+  // Pieces in order, a prefix kept to build the next text on, and a text longer
+  // than the room in place.
+  ShortText key("vts_tmap");
+  key.decimal(3, 2).add("_entry").decimal(120, 2).add('_');
+  const std::size_t prefix = key.size();
+  key.add("discon");
+  EXPECT_EQ(key.view(), "vts_tmap03_entry120_discon");
+  key.cut(prefix);
+  EXPECT_EQ(key.add("address").str(), "vts_tmap03_entry120_address");
+  ShortText longer;
+  std::string want;
+  for (int i = 0; i < 100; ++i) {
+    longer.add("ab").decimal(i);
+    want += "ab" + std::to_string(i);
+  }
+  EXPECT_EQ(longer.view(), want);
+  longer.cut(3);
+  EXPECT_EQ(longer.add("z").view(), "ab0z");
 }
 
 TEST(ParseDecimal, ReadsAsAtolDoes) {

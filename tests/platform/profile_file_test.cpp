@@ -74,6 +74,21 @@ TEST(ProfileFileStorage, NamesDifferingOnlyInLetterCaseAreOneAndOtherBytesAreNot
   EXPECT_TRUE(p.serialize() == text.substr(0, 20) + text.substr(24));
   p.set("a", "K", "again");
   EXPECT_EQ(p.serialize().substr(0, 34), "[A]\nk=again\nK=second\nk=third\nx0=y\n");
+
+  // By position: every entry in file order, the repeats marked as not what lookups find.
+  ASSERT_EQ(p.section_count(), 1u);
+  EXPECT_EQ(p.section_name(0), "A");
+  ASSERT_EQ(p.entry_count(0), 103u);
+  EXPECT_EQ(p.key_at(0, 1), "K");
+  EXPECT_EQ(p.value_at(0, 1), "second");
+  EXPECT_TRUE(p.found_at(0, 0));
+  EXPECT_FALSE(p.found_at(0, 1));
+  EXPECT_FALSE(p.found_at(0, 2));
+  EXPECT_TRUE(p.found_at(0, 3));
+  p.set_at(0, 3, std::string(300, 'v') + "\nw");
+  EXPECT_EQ(p.value_at(0, 3), std::string(255, 'v'));
+  EXPECT_EQ(p.get("a", "X0", "$"), std::string(255, 'v'));
+  EXPECT_NE(p.serialize().find("x0=" + std::string(300, 'v') + " w\n"), std::string::npos);
 }
 
 TEST(ProfileFileStorage, ValuesRewrittenLongerAndShorterStayInPlaceInBoundedSpace) {

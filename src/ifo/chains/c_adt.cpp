@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "ifo/field_rows.h"
@@ -11,6 +12,7 @@
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
+#include "platform/short_text.h"
 
 namespace quillon {
 
@@ -64,8 +66,15 @@ CellAddressState& state_of(IfoContext& c, const IfoTable& t) {
   return c.ifo.c_adt[domain_index(t.domain)];
 }
 
+// "c_%03u_vob%03u_", built in place: every field of every entry has one.
+void add_entry_prefix(ShortText& out, std::uint32_t cell, std::uint32_t vob) {
+  out.add("c_").decimal(cell, 3).add("_vob").decimal(vob, 3).add('_');
+}
+
 std::string entry_prefix(std::uint32_t cell, std::uint32_t vob) {
-  return format("c_%03" PRIu32 "_vob%03" PRIu32 "_", cell, vob);
+  ShortText prefix;
+  add_entry_prefix(prefix, cell, vob);
+  return prefix.str();
 }
 
 std::size_t entry_count(std::uint32_t end_address) {
@@ -94,10 +103,9 @@ void report_cuts(IfoContext& c, const IfoTable& t, const TableBytes& read, const
 }
 
 // A value that is not a number is reported and leaves its field 0.
-void store_checked(IfoContext& c, std::string_view section, const std::string& prefix,
-                   std::span<std::uint8_t> entry, const FieldRow& row, const std::string& value) {
-  if (check_value(c, section, prefix + row.key, value, row.read_as, row.width))
-    store_field(entry, row, value);
+void store_checked(IfoContext& c, std::string_view section, std::string_view key,
+                   std::span<std::uint8_t> entry, const FieldRow& row, std::string_view value) {
+  if (check_value(c, section, key, value, row.read_as, row.width)) store_field(entry, row, value);
 }
 
 // The entries are counted by their keys: the first VOB without a first cell,
@@ -187,14 +195,21 @@ void disassemble_c_adt(IfoContext& c, const IfoTable& t) {
   const CAdt table = read_c_adt(read.data());
   report_cuts(c, t, read, table);
   if (!table.header_inside) return;
-  put_valuef(c, n.section, n.count_key, "%u", unsigned{table.vob_count});
-  put_valuef(c, n.section, n.end_key, "%d", signed32(table.end_address));
+  put_decimal(c, n.section, n.count_key, table.vob_count);
+  put_decimal(c, n.section, n.end_key, signed32(table.end_address));
+  ShortText key;
   for (const CellAddress& e : table.cells) {
-    const std::string prefix = entry_prefix(e.cell_id, e.vob_id);
-    put_valuef(c, n.section, prefix + kVobId.key, "%u", unsigned{e.vob_id});
-    put_valuef(c, n.section, prefix + kCellId.key, "%u", unsigned{e.cell_id});
-    put_valuef(c, n.section, prefix + kStart.key, "%d", signed32(e.first_sector));
-    put_valuef(c, n.section, prefix + kEnd.key, "%d", signed32(e.last_sector));
+    key.cut(0);
+    add_entry_prefix(key, e.cell_id, e.vob_id);
+    const std::size_t prefix = key.size();
+    const std::pair<const FieldRow*, std::int64_t> fields[] = {{&kVobId, e.vob_id},
+                                                               {&kCellId, e.cell_id},
+                                                               {&kStart, signed32(e.first_sector)},
+                                                               {&kEnd, signed32(e.last_sector)}};
+    for (const auto& [row, value] : fields) {
+      key.cut(prefix);
+      put_decimal(c, n.section, key.add(row->key), value);
+    }
   }
 }
 
@@ -216,7 +231,7 @@ void assemble_c_adt(IfoContext& c, const IfoTable& t) {
   auto vobs = read_checked_decimal(c, n.section, n.count_key, *count, 2);
   st.vob_count = vobs ? static_cast<std::uint16_t>(*vobs) : 0;
 
-  auto has = [&](const std::string& key) { return lookup_value(c, n.section, key).has_value(); };
+  auto has = [&](std::string_view key) { return lookup_value(c, n.section, key).has_value(); };
   bool too_many_cells = false;
   std::vector<int> cells_read;  // per VOB from 1
   int vob = 1;
@@ -224,22 +239,25 @@ void assemble_c_adt(IfoContext& c, const IfoTable& t) {
     if (!has(entry_prefix(1, static_cast<std::uint32_t>(vob)) + kVobId.key)) break;
     cells_read.push_back(0);
     int cell = 1;
+    ShortText key;
     for (; cell <= kMaxCells; ++cell) {
-      const std::string prefix =
-          entry_prefix(static_cast<std::uint32_t>(cell), static_cast<std::uint32_t>(vob));
-      auto id = lookup_value(c, n.section, prefix + kVobId.key);
+      key.cut(0);
+      add_entry_prefix(key, static_cast<std::uint32_t>(cell), static_cast<std::uint32_t>(vob));
+      const std::size_t prefix = key.size();
+      auto id = lookup_value(c, n.section, key.add(kVobId.key));
       if (!id) break;
       std::uint8_t entry[kEntrySize] = {};
-      store_checked(c, n.section, prefix, entry, kVobId, *id);
+      store_checked(c, n.section, key, entry, kVobId, *id);
       // A missing field ends the entry, its fields from there on staying 0, and the VOB.
       bool complete = true;
       for (const FieldRow* row : {&kCellId, &kStart, &kEnd}) {
-        auto v = lookup_or_report(c, n.section, prefix + row->key, kMissingCaption);
+        key.cut(prefix);
+        auto v = lookup_or_report(c, n.section, key.add(row->key), kMissingCaption);
         if (!v) {
           complete = false;
           break;
         }
-        store_checked(c, n.section, prefix, entry, *row, *v);
+        store_checked(c, n.section, key, entry, *row, *v);
       }
       st.entries.insert(st.entries.end(), std::begin(entry), std::end(entry));
       cells_read.back() = cell;

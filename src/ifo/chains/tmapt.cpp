@@ -9,6 +9,7 @@
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
+#include "platform/short_text.h"
 
 namespace quillon {
 
@@ -46,15 +47,16 @@ void report_stop(IfoContext& c, const IfoTable& t, const TableBytes& read, const
 }
 
 // A count read for a 16-bit field: what the field holds at most, after one message.
-std::uint32_t count_in_field(IfoContext& c, const char* section, const std::string& key,
+std::uint32_t count_in_field(IfoContext& c, const char* section, std::string_view key,
                              std::string_view value, const char* what) {
   if (!check_value(c, section, key, value, FieldForm::decimal, 4, 0x7fffffff)) return 0;
   const std::int64_t n = read_decimal(value);
   if (n <= std::int64_t{kMaxCount}) return static_cast<std::uint16_t>(n);
-  c.shell.message_box(format("In [%s] %s gives more than %" PRIu32 " %s; the %s beyond them are "
-                             "left out",
-                             section, key.c_str(), kMaxCount, what, what),
-                      "Statement error vts_tmapti", MessageType::ok);
+  c.shell.message_box(
+      format("In [%s] %.*s gives more than %" PRIu32 " %s; the %s beyond them are "
+             "left out",
+             section, static_cast<int>(key.size()), key.data(), kMaxCount, what, what),
+      "Statement error vts_tmapti", MessageType::ok);
   return kMaxCount;
 }
 
@@ -156,17 +158,27 @@ void disassemble_vts_tmapt(IfoContext& c, const IfoTable& t) {
     put_valuef(c, kTableSection, "vts_tmap_ns", "%u", unsigned{table.count});
     put_valuef(c, kTableSection, "vts_tmapt_ea", "%d", signed32(table.end_address));
   }
+  // Every entry writes two keys: each is built on the one before it.
+  ShortText key;
   for (std::uint32_t i = 1; i <= table.maps.size(); ++i) {
     const TimeMap& m = table.maps[i - 1];
-    put_valuef(c, kMapSection, format("vts_tmap%02" PRIu32 "_sa", i), "%d.", signed32(m.offset));
-    put_valuef(c, kMapSection, format("vts_tmap%02" PRIu32 "_tmu", i), "%u", unsigned{m.time_unit});
-    put_valuef(c, kMapSection, format("vts_tmap%02" PRIu32 "_map_en_ns", i), "%u",
-               unsigned{m.count});
+    key.cut(0);
+    key.add("vts_tmap").decimal(i, 2);
+    const std::size_t map = key.size();
+    ShortText start;
+    put_value(c, kMapSection, key.add("_sa"), start.decimal(signed32(m.offset)).add('.'));
+    key.cut(map);
+    put_decimal(c, kMapSection, key.add("_tmu"), m.time_unit);
+    key.cut(map);
+    put_decimal(c, kMapSection, key.add("_map_en_ns"), m.count);
     for (std::uint32_t j = 1; j <= m.entries.size(); ++j) {
       const std::uint32_t value = m.entries[j - 1];
-      const std::string key = format("vts_tmap%02" PRIu32 "_entry%02" PRIu32 "_", i, j);
-      put_value(c, kMapSection, key + "discon", value & kDiscontinuity ? "1" : "0");
-      put_valuef(c, kMapSection, key + "address", "%d", signed32(value & ~kDiscontinuity));
+      key.cut(map);
+      key.add("_entry").decimal(j, 2).add('_');
+      const std::size_t entry = key.size();
+      put_value(c, kMapSection, key.add("discon"), value & kDiscontinuity ? "1" : "0");
+      key.cut(entry);
+      put_decimal(c, kMapSection, key.add("address"), signed32(value & ~kDiscontinuity));
     }
   }
   report_stop(c, t, read, table);
@@ -187,30 +199,38 @@ void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {
   st.assembled = count.has_value();
   if (!count) return;  // no table
   const std::uint32_t n = count_in_field(c, kTableSection, "vts_tmap_ns", *count, "time maps");
+  ShortText key;
   for (std::uint32_t i = 1; i <= n; ++i) {
+    key.cut(0);
+    key.add("vts_tmap").decimal(i, 2);
+    const std::size_t map = key.size();
     // A missing time unit or entry count ends the table: the maps before it stay.
-    auto unit =
-        lookup_or_report(c, kMapSection, format("vts_tmap%02" PRIu32 "_tmu", i), kMissingCaption);
+    ShortText unit_key(key.view());
+    unit_key.add("_tmu");
+    auto unit = lookup_or_report(c, kMapSection, unit_key, kMissingCaption);
     if (!unit) return;
-    const std::string count_key = format("vts_tmap%02" PRIu32 "_map_en_ns", i);
+    ShortText count_key(key.view());
+    count_key.add("_map_en_ns");
     auto entries = lookup_or_report(c, kMapSection, count_key, kMissingCaption);
     if (!entries) return;
     TimeMapState::Map m;
-    auto seconds =
-        read_checked_decimal(c, kMapSection, format("vts_tmap%02" PRIu32 "_tmu", i), *unit, 1);
+    auto seconds = read_checked_decimal(c, kMapSection, unit_key, *unit, 1);
     m.time_unit = seconds ? static_cast<std::uint8_t>(*seconds) : 0;
     const std::uint32_t listed = count_in_field(c, kMapSection, count_key, *entries, "entries");
     // A missing entry key ends the map at the entries before it (not padded
     // with zero entries up to its count, so a count without keys costs
     // nothing) and goes on with the next map.
     for (std::uint32_t j = 1; j <= listed; ++j) {
-      const std::string key = format("vts_tmap%02" PRIu32 "_entry%02" PRIu32 "_", i, j);
-      auto flag = lookup_or_report(c, kMapSection, key + "discon", kMissingCaption);
+      key.cut(map);
+      key.add("_entry").decimal(j, 2).add('_');
+      const std::size_t entry = key.size();
+      auto flag = lookup_or_report(c, kMapSection, key.add("discon"), kMissingCaption);
       if (!flag) break;
-      auto address = lookup_or_report(c, kMapSection, key + "address", kMissingCaption);
+      key.cut(entry);
+      auto address = lookup_or_report(c, kMapSection, key.add("address"), kMissingCaption);
       if (!address) break;
       // A sector address of 31 bits: bit 31 is the discontinuity flag.
-      auto sector = read_checked_decimal(c, kMapSection, key + "address", *address, 4, 0x7fffffff);
+      auto sector = read_checked_decimal(c, kMapSection, key, *address, 4, 0x7fffffff);
       std::uint32_t value = sector ? static_cast<std::uint32_t>(*sector) : 0;
       if ((*flag)[0] == '1')
         value |= kDiscontinuity;

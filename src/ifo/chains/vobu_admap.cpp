@@ -7,6 +7,7 @@
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
+#include "platform/short_text.h"
 
 namespace quillon {
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 4;
 constexpr std::size_t kEntrySize = 4;
+// The entries' keys: this, then the entry number in four digits.
+constexpr std::string_view kEntryKey = "vobu_sa";
 
 // What tells the three maps apart, besides their registry rows.
 struct VobuMapNames {
@@ -118,9 +121,13 @@ void disassemble_vobu_admap(IfoContext& c, const IfoTable& t) {
   const VobuAdmap map = read_vobu_admap(table.data());
   report_cuts(c, t, table, map);
   if (!map.header_inside) return;
-  put_valuef(c, section, n.end_key, "%d", signed32(map.end_address));
-  for (std::size_t i = 1; i <= map.sectors.size(); ++i)
-    put_valuef(c, section, format("vobu_sa%04zu", i), "%d", signed32(map.sectors[i - 1]));
+  put_decimal(c, section, n.end_key, signed32(map.end_address));
+  ShortText key(kEntryKey);
+  for (std::size_t i = 1; i <= map.sectors.size(); ++i) {
+    key.cut(kEntryKey.size());
+    put_decimal(c, section, key.decimal(static_cast<std::int64_t>(i), 4),
+                signed32(map.sectors[i - 1]));
+  }
 }
 
 void report_vobu_admap(IfoContext& c, const IfoTable& t) {
@@ -140,15 +147,17 @@ void assemble_vobu_admap(IfoContext& c, const IfoTable& t) {
   // (a mistyped key) are reported, or the map would lose them without a word.
   ByteWriter out;
   std::size_t i = 1;
+  ShortText key(kEntryKey);
   for (;; ++i) {
-    const std::string key = format("vobu_sa%04zu", i);
+    key.cut(kEntryKey.size());
+    key.decimal(static_cast<std::int64_t>(i), 4);
     auto v = lookup_value(c, section, key);
     if (!v) break;
     // A sector address: no sign, 32 bits.
     auto sector = read_checked_decimal(c, section, key, *v, 4, 0xffffffff);
     out.u32(sector ? static_cast<std::uint32_t>(*sector) : 0);
   }
-  report_keys_after_gap(c, section, "vobu_sa", "", i - 1, format("vobu_sa%04zu", i));
+  report_keys_after_gap(c, section, kEntryKey, "", i - 1, key);
   entries = std::move(out.data());
   // A map without entries is still a map when its end address is listed.
   st.assembled = !entries.empty() || lookup_value(c, section, n.end_key).has_value();
