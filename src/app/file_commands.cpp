@@ -259,13 +259,18 @@ void on_vertical_scroll(Session& s, ScrollCode code, std::int32_t position) {
       if (f.current_record % kPageRecords == 0) ++f.thumb_position;
       show_current_view(s);
       return;
-    case ScrollCode::line_up:
-      if (f.current_record <= kPageRecords) return;
+    case ScrollCode::line_up: {
+      // A page ends before its current record; the hex and details views show theirs,
+      // down to the file's first.
+      const bool one = f.hex_mode || f.details_mode;
+      if (f.current_record <= (one ? 0u : kPageRecords)) return;
       f.thumb_position = bar.thumb;
       --f.current_record;
-      if (f.current_record % kPageRecords == 0) --f.thumb_position;
+      if ((f.current_record + (one ? 1 : 0)) % kPageRecords == 0 && f.thumb_position > 1)
+        --f.thumb_position;
       show_current_view(s);
       return;
+    }
     case ScrollCode::page_down:
       if (f.current_record + kPageRecords >= f.record_count) return;
       f.thumb_position = bar.thumb + 1;
