@@ -61,10 +61,12 @@ the command line. A <tt>.VOB</tt> program stream lists its records, sixteen to a
 <tt>.IFO</tt> file shows its contents page, one line per table; a <tt>.SUP</tt> file shows its
 first sub-picture unit.</p>
 <ul>
-<li><b>Scroll bar</b> beside the list (and its wheel), <b>Ctrl+Page Up</b>/<b>Ctrl+Page
-Down</b> and <b>Ctrl+Up</b>/<b>Ctrl+Down</b>: move through the records by page or by one
-record. In the records view <b>Page Up</b>/<b>Page Down</b> and the wheel over the list do
-the same; in the other views they scroll the lines shown.</li>
+<li><b>Scroll bar</b> beside the list, <b>Page Up</b>/<b>Page Down</b> and the wheel: in the
+records view they move through the records by page or by one record; in the HEX and Details
+views of a record they scroll its lines and at the end go on to the next record (or back to
+the one before); in an IFO or SUP file they scroll the lines shown. <b>Ctrl+Page
+Up</b>/<b>Ctrl+Page Down</b> and <b>Ctrl+Up</b>/<b>Ctrl+Down</b> always move by a page of
+records or by one record; dragging the thumb goes to its page.</li>
 <li><b>HEX</b>: a hexadecimal dump of the record on the selected line; press again to return
 to the page.</li>
 <li><b>Details</b> (or <b>Enter</b> or a double-click on a line): decodes the record on the selected line, or
@@ -199,19 +201,32 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
 
   QScrollBar* bar = dialog_->scroll_bar();
   bar->installEventFilter(this);
+  QScrollBar* lines = list->verticalScrollBar();
   connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+    QScrollBar* records = dialog_->scroll_bar();
+    if (bar_job() == BarJob::lines) {
+      // Standing for the lines, the bar has already worked out where they go.
+      dialog_->list()->verticalScrollBar()->setValue(records->sliderPosition());
+      return;
+    }
     if (auto code = scroll_code_for_action(action))
       scroll(*code);
     else if (action != QAbstractSlider::SliderMove)
       // Top and bottom move nothing in the core, so the thumb stays where it is.
-      dialog_->scroll_bar()->setSliderPosition(session_.app.scroll.thumb);
+      records->setSliderPosition(session_.app.scroll.thumb);
+  });
+  connect(bar, &QAbstractSlider::sliderMoved, this, [this](int pos) {
+    if (bar_job() == BarJob::lines) dialog_->list()->verticalScrollBar()->setValue(pos);
   });
   // A dragged thumb counts when it is let go: its position, then the end of the scroll.
   connect(bar, &QAbstractSlider::sliderReleased, this, [this] {
+    if (bar_job() == BarJob::lines) return;
     const int pos = dialog_->scroll_bar()->sliderPosition();
     scroll(ScrollCode::thumb_position, pos);
     scroll(ScrollCode::end_scroll);
   });
+  connect(lines, &QAbstractSlider::rangeChanged, this, [this] { mirror_lines(); });
+  connect(lines, &QAbstractSlider::valueChanged, this, [this] { mirror_lines(); });
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   QAction* open = file->addAction(QStringLiteral("&Open"));
@@ -276,7 +291,7 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   for (const auto& [keys, code] : moves) {
     auto* move = new QAction(this);
     move->setShortcut(keys);
-    connect(move, &QAction::triggered, this, [this, c = code] { scroll(c); });
+    connect(move, &QAction::triggered, this, [this, c = code] { step_records(c); });
     addAction(move);
   }
   fill_recent_menu();
@@ -381,11 +396,16 @@ void MainWindow::run_command(const std::function<void(Session&)>& command) {
   refresh();
 }
 
+MainWindow::BarJob MainWindow::bar_job() const {
+  const FileContext& f = session_.app.file;
+  if (!f.is_stream()) return BarJob::lines;
+  return f.hex_mode || f.details_mode ? BarJob::record_lines : BarJob::records;
+}
+
 void MainWindow::scroll(ScrollCode code, std::int32_t position) {
-  // In the records view the records bar is the only vertical bar, so it also
-  // reaches the lines of a page taller than the list: a step up first brings
-  // the page's top back into sight, and a step down where the records end
-  // shows the page's lines below.
+  if (busy_) return;
+  // The bar beside the list is the only vertical one, so its steps (and the
+  // keys and wheel that stand for them) also reach the lines the list hides.
   const bool up = code == ScrollCode::line_up || code == ScrollCode::page_up;
   const bool down = code == ScrollCode::line_down || code == ScrollCode::page_down;
   const bool page = code == ScrollCode::page_up || code == ScrollCode::page_down;
@@ -394,18 +414,63 @@ void MainWindow::scroll(ScrollCode code, std::int32_t position) {
     lines->triggerAction(
         page ? (up ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd)
              : (up ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd));
-    dialog_->scroll_bar()->setSliderPosition(session_.app.scroll.thumb);
+    if (bar_job() != BarJob::lines)
+      dialog_->scroll_bar()->setSliderPosition(session_.app.scroll.thumb);
   };
-  const bool records = records_view() && !busy_;
-  if (records && up && lines->value() > lines->minimum()) {
+  auto lines_left = [&] {
+    return up ? lines->value() > lines->minimum() : lines->value() < lines->maximum();
+  };
+  const BarJob job = bar_job();
+  if (job == BarJob::lines && (up || down)) {
+    step_lines();
+    return;
+  }
+  if (job == BarJob::record_lines && (up || down)) {
+    // A dump reads on through the file: its own lines first, then the next
+    // record from its top, or the one before from its bottom.
+    if (lines_left()) {
+      step_lines();
+      return;
+    }
+    const std::uint64_t before = session_.app.file.current_record;
+    step_records(up ? ScrollCode::line_up : ScrollCode::line_down);
+    if (up && session_.app.file.current_record != before) dialog_->list()->scrollToBottom();
+    return;
+  }
+  // A page of records: a step up first brings the page's top back into sight,
+  // and a step down where the records end shows the page's lines below.
+  if (job == BarJob::records && up && lines_left()) {
     step_lines();
     return;
   }
   const std::uint64_t before = session_.app.file.current_record;
   run_command([code, position](Session& s) { on_vertical_scroll(s, code, position); });
-  if (records && down && records_view() && session_.app.file.current_record == before &&
-      lines->value() < lines->maximum())
+  if (job == BarJob::records && down && bar_job() == BarJob::records &&
+      session_.app.file.current_record == before && lines_left())
     step_lines();
+}
+
+void MainWindow::step_records(ScrollCode code) {
+  // In a page of records the bar's own steps are the records' steps.
+  if (bar_job() == BarJob::records) {
+    scroll(code);
+    return;
+  }
+  run_command([code](Session& s) { on_vertical_scroll(s, code, 0); });
+}
+
+void MainWindow::mirror_lines() {
+  // Where no records are paged (an IFO or SUP file) the bar stands for the
+  // list's lines, thumb and all.
+  if (bar_job() != BarJob::lines || !session_.app.scroll.shown) return;
+  const QScrollBar* lines = dialog_->list()->verticalScrollBar();
+  QScrollBar* bar = dialog_->scroll_bar();
+  const QSignalBlocker block(bar);
+  bar->setRange(lines->minimum(), lines->maximum());
+  bar->setSingleStep(lines->singleStep());
+  bar->setPageStep(lines->pageStep());
+  bar->setSliderPosition(lines->value());
+  bar->setValue(lines->value());
 }
 
 void MainWindow::refresh() {
@@ -440,12 +505,17 @@ void MainWindow::refresh() {
   const ScrollBar& model = session_.app.scroll;
   QScrollBar* bar = dialog_->scroll_bar();
   dialog_->set_bar_shown(model.shown);
-  // One vertical bar beside a page of records: the records bar, which reaches
-  // the page's lines too (scroll()); the other views scroll their own lines.
-  list->setVerticalScrollBarPolicy(records_view() && model.shown ? Qt::ScrollBarAlwaysOff
-                                                                 : Qt::ScrollBarAsNeeded);
+  // One vertical bar: where the dialog's bar shows, the list's own is off and
+  // the dialog's reaches the lines too (scroll()); without it, the list's.
+  list->setVerticalScrollBarPolicy(model.shown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  if (bar_job() == BarJob::lines) {
+    mirror_lines();
+    return;
+  }
   const QSignalBlocker block(bar);
   bar->setRange(model.min, std::max(model.min, model.max));
+  bar->setSingleStep(1);
+  bar->setPageStep(1);
   // Inside an action the slider position is what the bar settles on.
   bar->setSliderPosition(model.thumb);
   bar->setValue(model.thumb);
@@ -513,20 +583,27 @@ bool MainWindow::records_view() const {
   return f.is_stream() && !f.hex_mode && !f.details_mode;
 }
 
-void MainWindow::scroll_lines(bool down) {
-  dialog_->list()->verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderPageStepAdd
-                                                           : QAbstractSlider::SliderPageStepSub);
-}
-
 void MainWindow::wheel_steps(int delta) {
   // A notch is 120; a touchpad sends many small deltas, which add up to one.
   if (delta == 0) return;
   if ((delta > 0) != (wheel_rest_ > 0)) wheel_rest_ = 0;
   wheel_rest_ += delta;
+  // A notch is a record in the records view, and the desktop's lines a notch
+  // (three, as a rule) where the bar reaches lines.
+  const int steps =
+      bar_job() == BarJob::records ? 1 : std::max(1, QApplication::wheelScrollLines());
   while (wheel_rest_ >= 120 || wheel_rest_ <= -120) {
     const bool up = wheel_rest_ > 0;
     wheel_rest_ += up ? -120 : 120;
-    scroll(up ? ScrollCode::line_up : ScrollCode::line_down);
+    // A notch that reaches the end of a dump's lines stops there, and one into
+    // another record stops at its first (or last) line: no line goes by unseen.
+    const QScrollBar* lines = dialog_->list()->verticalScrollBar();
+    const std::uint64_t record = session_.app.file.current_record;
+    for (int i = 0; i < steps && session_.app.file.current_record == record; ++i) {
+      if (i > 0 && (up ? lines->value() == lines->minimum() : lines->value() == lines->maximum()))
+        break;
+      scroll(up ? ScrollCode::line_up : ScrollCode::line_down);
+    }
   }
 }
 
@@ -535,22 +612,23 @@ bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
   switch (event->key()) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-      const bool down = event->key() == Qt::Key_PageDown;
-      // Records move by the page in the records view, or always with Ctrl;
-      // otherwise the keys page through the lines shown.
-      if (ctrl || records_view())
-        scroll(down ? ScrollCode::page_down : ScrollCode::page_up);
+      // As a click beside the bar's thumb: a page of records in the records
+      // view, of the lines shown in the others. With Ctrl, records always.
+      const ScrollCode code =
+          event->key() == Qt::Key_PageDown ? ScrollCode::page_down : ScrollCode::page_up;
+      if (ctrl)
+        step_records(code);
       else
-        scroll_lines(down);
+        scroll(code);
       return true;
     }
     case Qt::Key_Up:
       if (!ctrl) return false;
-      scroll(ScrollCode::line_up);
+      step_records(ScrollCode::line_up);
       return true;
     case Qt::Key_Down:
       if (!ctrl) return false;
-      scroll(ScrollCode::line_down);
+      step_records(ScrollCode::line_down);
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -574,12 +652,12 @@ bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  // The wheel over the records bar moves record by record, through the core,
-  // instead of letting the bar move its thumb on its own; over the list it does
-  // the same in the records view and scrolls the lines in every other view.
-  if (event->type() == QEvent::Wheel &&
+  // The wheel over the bar, or over the list of a program stream, takes the
+  // bar's steps (scroll()) instead of letting either bar move on its own; a
+  // sideways turn is the list's.
+  if (event->type() == QEvent::Wheel && static_cast<QWheelEvent*>(event)->angleDelta().y() != 0 &&
       (watched == dialog_->scroll_bar() ||
-       (watched == dialog_->list()->viewport() && records_view()))) {
+       (watched == dialog_->list()->viewport() && bar_job() != BarJob::lines))) {
     wheel_steps(static_cast<QWheelEvent*>(event)->angleDelta().y());
     return true;
   }

@@ -63,9 +63,16 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the one vertical bar moves: the records of a page, a record's dump
+  // lines and then the records beyond, or only the lines shown.
+  enum class BarJob { records, record_lines, lines };
+  BarJob bar_job() const;
   void run_command(const std::function<void(Session&)>& command);
   bool records_view() const;
-  void scroll_lines(bool down);
+  // Records through the core, whatever the view (Ctrl with the keys).
+  void step_records(ScrollCode code);
+  // The bar as the list's lines, where it stands for them.
+  void mirror_lines();
   void wheel_steps(int delta);
   void fill_recent_menu();
   void remember_geometry();

@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/file_commands.h"
@@ -120,6 +121,8 @@ class WindowTest : public QObject {
   void large_listing_and_selection_sync();
   void page_keys_and_wheel_follow_the_view();
   void a_page_that_does_not_fit_has_one_bar();
+  void a_dump_has_one_bar_that_reads_on();
+  void an_ifo_view_has_one_bar_for_its_lines();
   void opening_starts_in_its_own_view();
   void whole_record_numbers_and_a_bar_over_every_page();
   void desktop_habits();
@@ -972,11 +975,137 @@ void WindowTest::a_page_that_does_not_fit_has_one_bar() {
   QCOMPARE(lines->value(), 0);
   wheel_up();
   QVERIFY(t.listing().lines() != page);
-  // A hex dump's lines have the list's own bar beside the records bar, as before.
-  t.click_row(0);
-  t.button(MainDialog::Button::hex)->click();
+}
+
+// The hex and Details views of a record: one bar, the records bar, whose
+// steps, page clicks, keys and wheel read the dump's lines and then go on to
+// the next record from its top (or the one before from its bottom).
+void WindowTest::a_dump_has_one_bar_that_reads_on() {
+  Window t;
+  t.open("VTS_01_1.VOB");
   QApplication::processEvents();
-  QVERIFY(lines->isVisible());
+  QScrollBar* lines = t.list()->verticalScrollBar();
+  const FileContext& f = t.w->session().app.file;
+  auto wheel = [&](QWidget* target, int dy) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+  };
+  auto line_in_sight = [&](int row) {
+    const QRect r = t.list()->visualRect(t.w->model()->index(row));
+    return r.isValid() && r.top() >= 0 && r.bottom() <= t.list()->viewport()->height();
+  };
+  // What one way of stepping down shows on its way from record 1 to record 2:
+  // every line of record 1's dump in turn, then record 2 from its first line.
+  struct Way {
+    const char* name;
+    std::function<void()> step_down, step_up;
+  };
+  const Way ways[] = {
+      {"the bar's arrow", [&] { t.bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); },
+       [&] { t.bar()->triggerAction(QAbstractSlider::SliderSingleStepSub); }},
+      {"a click beside the thumb",
+       [&] { t.bar()->triggerAction(QAbstractSlider::SliderPageStepAdd); },
+       [&] { t.bar()->triggerAction(QAbstractSlider::SliderPageStepSub); }},
+      {"Page Down", [&] { QTest::keyClick(t.list(), Qt::Key_PageDown); },
+       [&] { QTest::keyClick(t.list(), Qt::Key_PageUp); }},
+      {"the wheel over the list", [&] { wheel(t.list()->viewport(), -120); },
+       [&] { wheel(t.list()->viewport(), 120); }},
+      {"the wheel over the bar", [&] { wheel(t.bar(), -120); }, [&] { wheel(t.bar(), 120); }},
+  };
+  for (const char* view : {"hex", "details"}) {
+    const bool hex = view[0] == 'h';
+    const QString title = hex ? QStringLiteral("Hex display of record %1 ")
+                              : QStringLiteral("Details display of record %1 ");
+    for (const Way& way : ways) {
+      const QString what = QStringLiteral("%1, %2").arg(QLatin1String(view), way.name);
+      t.open("VTS_01_1.VOB");
+      t.click_row(t.row_of_record("000001"));
+      t.button(hex ? MainDialog::Button::hex : MainDialog::Button::details)->click();
+      QApplication::processEvents();
+      QVERIFY2(t.row(0).startsWith(title.arg(1)), qPrintable(what + ": " + t.row(0)));
+      QVERIFY2(t.bar()->isVisible() && !lines->isVisible(), qPrintable(what));
+      const int dump_rows = t.rows();
+      QVERIFY2(!line_in_sight(dump_rows - 1), qPrintable(what + ": the dump fits"));
+      std::vector<bool> seen(static_cast<std::size_t>(dump_rows));
+      int steps = 0;
+      for (; steps < 1000 && t.row(0).startsWith(title.arg(1)); ++steps) {
+        for (int r = 0; r < dump_rows; ++r)
+          if (line_in_sight(r)) seen[static_cast<std::size_t>(r)] = true;
+        way.step_down();
+      }
+      QVERIFY2(std::count(seen.begin(), seen.end(), false) == 0,
+               qPrintable(what + ": a line of record 1 was passed over"));
+      QVERIFY2(t.row(0).startsWith(title.arg(2)), qPrintable(what + ": " + t.row(0)));
+      QVERIFY2(steps > 1, qPrintable(what));
+      QVERIFY2(line_in_sight(0), qPrintable(what + ": record 2 not from its top"));
+      // Back up: record 1 again, from its last line.
+      way.step_up();
+      QVERIFY2(t.row(0).startsWith(title.arg(1)), qPrintable(what + ": " + t.row(0)));
+      QVERIFY2(line_in_sight(t.rows() - 1), qPrintable(what + ": record 1 not from its bottom"));
+      QVERIFY2(!lines->isVisible(), qPrintable(what));
+    }
+    // Ctrl with the keys moves whole records, from a dump's middle too, down
+    // to the file's first record.
+    t.open("VTS_01_1.VOB");
+    t.click_row(t.row_of_record("000001"));
+    t.button(hex ? MainDialog::Button::hex : MainDialog::Button::details)->click();
+    QTest::keyClick(t.list(), Qt::Key_PageDown);
+    QTest::keyClick(t.list(), Qt::Key_PageDown, Qt::ControlModifier);
+    QVERIFY2(t.row(0).startsWith(title.arg(32)), qPrintable(t.row(0)));
+    for (int i = 0; i < 40 && f.current_record > 0; ++i)
+      QTest::keyClick(t.list(), Qt::Key_Up, Qt::ControlModifier);
+    QVERIFY2(t.row(0).startsWith(title.arg(0)), qPrintable(t.row(0)));
+    QTest::keyClick(t.list(), Qt::Key_Down, Qt::ControlModifier);
+    QVERIFY2(t.row(0).startsWith(title.arg(1)), qPrintable(t.row(0)));
+    // The thumb let go of jumps to its page, as in the records view.
+    t.bar()->setSliderDown(true);
+    t.bar()->setSliderPosition(10);
+    t.bar()->setSliderDown(false);
+    QVERIFY2(t.row(0).startsWith(title.arg(160)), qPrintable(t.row(0)));
+  }
+}
+
+// An IFO file pages no records: its bar stands for the list's lines, thumb and all.
+void WindowTest::an_ifo_view_has_one_bar_for_its_lines() {
+  Window t;
+  t.open("VTS_01_0.IFO");
+  t.click_row(0);
+  t.button(MainDialog::Button::details)->click();
+  QApplication::processEvents();
+  QScrollBar* lines = t.list()->verticalScrollBar();
+  QVERIFY2(lines->maximum() > 0, "the table fits: nothing to scroll");
+  QVERIFY(t.bar()->isVisible());
+  QVERIFY(!lines->isVisible());
+  QCOMPARE(t.bar()->maximum(), lines->maximum());
+  QCOMPARE(t.bar()->pageStep(), lines->pageStep());
+  const auto table = t.listing().lines();
+  t.bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QCOMPARE(lines->value(), 1);
+  t.bar()->triggerAction(QAbstractSlider::SliderToMaximum);
+  QCOMPARE(lines->value(), lines->maximum());
+  // Dragged, the lines follow the thumb at once.
+  t.bar()->setSliderDown(true);
+  t.bar()->setSliderPosition(2);
+  emit t.bar()->sliderMoved(2);
+  QCOMPARE(lines->value(), 2);
+  t.bar()->setSliderDown(false);
+  // Keys and the wheel over the list move the thumb with the lines.
+  QTest::keyClick(t.list(), Qt::Key_PageUp);
+  QCOMPARE(lines->value(), 0);
+  QCOMPARE(t.bar()->value(), 0);
+  QTest::keyClick(t.list(), Qt::Key_End);
+  QCOMPARE(t.bar()->value(), lines->maximum());
+  QCOMPARE(t.listing().lines(), table);
+  // Back on the contents page, which fits, the bar has nowhere to go.
+  QTest::keyClick(t.list(), Qt::Key_Escape);
+  QApplication::processEvents();
+  QCOMPARE(t.bar()->maximum(), lines->maximum());
+  // A VOB opened after it pages its records again.
+  t.open("VTS_01_1.VOB");
+  QCOMPARE(t.bar()->maximum(), 32);
+  QCOMPARE(t.bar()->pageStep(), 1);
 }
 
 void WindowTest::page_keys_and_wheel_follow_the_view() {
@@ -1019,10 +1148,10 @@ void WindowTest::page_keys_and_wheel_follow_the_view() {
   wheel(t.list()->viewport(), -120);
   QCOMPARE(t.row(0), title);
   QVERIFY(lines->value() > 0);
-  // Ctrl+Page Down and the records bar still move records.
+  // Ctrl+Page Down and Ctrl+Down still move records.
   QTest::keyClick(t.list(), Qt::Key_PageDown, Qt::ControlModifier);
   QVERIFY2(t.row(0).startsWith("Hex display of record 32 "), qPrintable(t.row(0)));
-  wheel(t.bar(), -120);
+  QTest::keyClick(t.list(), Qt::Key_Down, Qt::ControlModifier);
   QVERIFY2(t.row(0).startsWith("Hex display of record 33 "), qPrintable(t.row(0)));
   // Esc leaves the hex view for the page that ends with the record shown.
   QTest::keyClick(t.list(), Qt::Key_Escape);
