@@ -42,6 +42,56 @@ TableBytes tt_srpt_bytes(const IfoContext& c, const IfoTable& t) {
   return read_table(c, table_start_sector(c, t), kHeader, 4);
 }
 
+// An entry from its bytes; a field they cut reads as 0.
+TitleSearchEntry entry_of(Bytes e) {
+  auto field = [&](Row row) { return field_number(e, kEntryRows[row]); };
+  return {.playback_type = static_cast<std::uint8_t>(field(kPlayback)),
+          .angles = static_cast<std::uint8_t>(field(kAngles)),
+          .parts = static_cast<std::uint16_t>(field(kParts)),
+          .parental = static_cast<std::uint16_t>(field(kParental)),
+          .title_set = static_cast<std::uint8_t>(field(kTitleSet)),
+          .title_in_set = static_cast<std::uint8_t>(field(kTitleInSet)),
+          .title_set_sa = field(kTitleSetSa)};
+}
+
+// The rows' values from an entry of the struct, of which the table holds held bytes.
+class EntryFields final : public FieldSource {
+ public:
+  EntryFields(const TitleSearchEntry& e, std::size_t held) : e_(e), held_(held) {}
+  std::size_t held() const override { return held_; }
+  FieldValue value(const FieldRow& row, std::size_t) const override {
+    // Each row's offset names its member.
+    switch (row.offset) {
+      case kEntryRows[kPlayback].offset:
+        return FieldValue::of(e_.playback_type);
+      case kEntryRows[kAngles].offset:
+        return FieldValue::of(e_.angles);
+      case kEntryRows[kParts].offset:
+        return FieldValue::of(e_.parts);
+      case kEntryRows[kParental].offset:
+        return FieldValue::of(e_.parental);
+      case kEntryRows[kTitleSet].offset:
+        return FieldValue::of(e_.title_set);
+      case kEntryRows[kTitleInSet].offset:
+        return FieldValue::of(e_.title_in_set);
+      case kEntryRows[kTitleSetSa].offset:
+        return FieldValue::of(e_.title_set_sa);
+      default:
+        return {};
+    }
+  }
+
+ private:
+  const TitleSearchEntry& e_;
+  std::size_t held_;
+};
+
+// The fields of title n's entry (from 1) as the struct holds them.
+EntryFields entry_fields(const TtSrpt& tt, std::size_t n) {
+  if (n <= tt.entries.size()) return {tt.entries[n - 1], kEntry};
+  return {tt.partial, tt.partial_held};
+}
+
 }  // namespace
 
 std::size_t tt_srpt_entry_offset(std::size_t n) {
@@ -57,16 +107,13 @@ TtSrpt read_tt_srpt(const TableBytes& table) {
   t.end_address = r.u32_at(4);
   for (std::size_t n = 1; n <= t.titles; ++n) {
     const std::size_t at = tt_srpt_entry_offset(n);
-    if (!table.fits(at, kEntry)) break;
-    const Bytes e = r.bytes_at(at, kEntry);
-    auto field = [&](Row row) { return field_number(e, kEntryRows[row]); };
-    t.entries.push_back({.playback_type = static_cast<std::uint8_t>(field(kPlayback)),
-                         .angles = static_cast<std::uint8_t>(field(kAngles)),
-                         .parts = static_cast<std::uint16_t>(field(kParts)),
-                         .parental = static_cast<std::uint16_t>(field(kParental)),
-                         .title_set = static_cast<std::uint8_t>(field(kTitleSet)),
-                         .title_in_set = static_cast<std::uint8_t>(field(kTitleInSet)),
-                         .title_set_sa = field(kTitleSetSa)});
+    if (!table.fits(at, kEntry)) {
+      const Bytes b = table.data();
+      t.partial_held = at <= b.size() ? b.size() - at : 0;
+      t.partial = entry_of(r.bytes_at(at, t.partial_held));
+      break;
+    }
+    t.entries.push_back(entry_of(r.bytes_at(at, kEntry)));
   }
   return t;
 }
@@ -108,12 +155,9 @@ void disassemble_tt_srpt(IfoContext& c, const IfoTable& t) {
   // The entries the table holds whole, then the one it cuts, as far as it goes.
   const std::size_t walked = tt.entries.size() + (tt.cut() ? 1 : 0);
   for (std::size_t n = 1; n <= walked; ++n) {
-    const std::size_t at = tt_srpt_entry_offset(n);
-    const Bytes b = tab.data();
-    const Bytes e = at <= b.size() ? b.subspan(at, std::min(kEntry, b.size() - at)) : Bytes{};
     const FieldSection sec = entry_section(static_cast<int>(n));
-    if (auto cut = disassemble_fields(c, sec, kEntryRows, e))
-      return report_field_cut(c, sec, tab, *cut, at);
+    if (auto cut = disassemble_fields(c, sec, kEntryRows, entry_fields(tt, n)))
+      return report_field_cut(c, sec, tab, *cut, tt_srpt_entry_offset(n));
   }
 }
 
@@ -124,11 +168,8 @@ void report_tt_srpt(IfoContext& c, const IfoTable& t) {
   if (!tt.cut()) return;
   // Only the entry the table cuts can hold a field beyond it.
   const std::size_t n = tt.entries.size() + 1;
-  const std::size_t at = tt_srpt_entry_offset(n);
-  const Bytes b = tab.data();
-  const Bytes e = at <= b.size() ? b.subspan(at, std::min(kEntry, b.size() - at)) : Bytes{};
-  if (auto cut = field_cut(kEntryRows, e))
-    report_field_cut(c, entry_section(static_cast<int>(n)), tab, *cut, at);
+  if (auto cut = field_cut(kEntryRows, entry_fields(tt, n)))
+    report_field_cut(c, entry_section(static_cast<int>(n)), tab, *cut, tt_srpt_entry_offset(n));
 }
 
 void assemble_tt_srpt(IfoContext& c, const IfoTable&) {

@@ -31,6 +31,10 @@ struct TtSrpt {
   std::uint32_t end_address = 0;
   // The entries the table holds whole, title 1 first; fewer than titles when it is cut.
   std::vector<TitleSearchEntry> entries;
+  // The entry after them when the table cuts it: its fields as far as the
+  // table holds them (the others 0), and how many of its bytes it holds.
+  TitleSearchEntry partial;
+  std::size_t partial_held = 0;
 
   bool cut() const { return !header_held || entries.size() < titles; }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "ifo/vmgi_mat.h"
 #include "ifo/vtsi_mat.h"
@@ -176,6 +177,62 @@ TEST(TitleSearchView, CountsBeyondTheTableOrTheFileShowWhatLiesInsideAndWhereItI
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("  The file ends after 2048 bytes, 0 bytes into the table", 0), 0u)
       << lines[0];
+}
+
+// Wherever the file ends in the table, the disassembly writes each title's
+// keys as its entry's bytes give them, as far as they go, and names the
+// first field beyond them.
+TEST(TitleSearchDisassembly, EntriesAsTheirBytesSayWhereverTheFileEnds) {
+  TestSession t;
+  auto ifo = read_file_bytes(sample_path("VIDEO_TS.IFO"));
+  const std::size_t at = 2048 * get_be32(ifo, vmgi::kTtSrptSa);
+  put_be16(ifo, at, 3);
+  put_be32(ifo, at + 4, 8 + 3 * 12 - 1);
+  std::mt19937 rng(12);
+  for (std::size_t i = 8; i < 8 + 3 * 12; ++i) ifo[at + i] = static_cast<std::uint8_t>(rng());
+  struct Field {
+    std::size_t offset, width;
+    const char* key;
+  };
+  const Field fields[] = {{0, 1, "tt_pb_ty"},      {1, 1, "tt_agl_ns"}, {2, 2, "tt_ptt_ns"},
+                          {4, 2, "tt_ptl_id_fld"}, {6, 1, "vtsn"},      {7, 1, "vts_ttn"},
+                          {8, 4, "vts_sa"}};
+  for (std::size_t held = 0; held <= 8 + 3 * 12; ++held) {
+    SCOPED_TRACE("the file ends " + std::to_string(held) + " bytes into the table");
+    std::vector<std::uint8_t> file(ifo.begin(),
+                                   ifo.begin() + static_cast<std::ptrdiff_t>(at + held));
+    const ProfileFile list = disassembly(t, file, "VIDEO_TS");
+    std::vector<std::string> expected;
+    std::string beyond = held < 8 ? "vts_ttu_ns" : "";
+    if (held >= 8) {
+      expected = {"vts_ttu_ns=3", "vts_ptt_srpt_ea=43"};
+      for (std::size_t n = 1; n <= 3 && beyond.empty(); ++n)
+        for (const Field& f : fields) {
+          const std::size_t off = 8 + 12 * (n - 1) + f.offset;
+          const std::string key = format("%s%02zu", f.key, n);
+          if (off + f.width > held) {
+            beyond = key;
+            break;
+          }
+          std::uint32_t v = 0;
+          for (std::size_t i = 0; i < f.width; ++i) v = v << 8 | file[at + off + i];
+          expected.push_back(key + "=" +
+                             (f.offset == 0  ? format("x%02x", v)
+                              : f.width == 4 ? format("%d", static_cast<std::int32_t>(v))
+                                             : format("%u", v)));
+        }
+    }
+    EXPECT_EQ(section_lines(list, "vmg_ptt_srpt"), expected);
+    std::vector<std::string> said;
+    for (const std::string& m : captions(t.shell))
+      if (m.find("[vmg_ptt_srpt]") != std::string::npos) said.push_back(m);
+    if (beyond.empty()) {
+      EXPECT_TRUE(said.empty()) << said[0];
+    } else {
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_NE(said[0].find(" " + beyond + " at byte"), std::string::npos) << said[0];
+    }
+  }
 }
 
 // ---- VTS_PTT_SRPT -------------------------------------------------------------
