@@ -1,10 +1,10 @@
 #include "disc/disc_check.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "disc/vob_scan.h"
@@ -28,8 +28,11 @@ class ProblemList {
       out_.push_back(
           format("%s: %d more like these", what_.c_str(), count_ - kProblemLinesPerCheck));
   }
-  void add(const std::string& line) {
-    if (++count_ <= kProblemLinesPerCheck) out_.push_back(line);
+  // line() gives the text; it is only made for the lines that are kept, as a hostile
+  // disc can have tens of thousands of the same disagreement.
+  template <class Line>
+  void add(const Line& line) {
+    if (++count_ <= kProblemLinesPerCheck) out_.push_back(line());
   }
 
  private:
@@ -70,56 +73,70 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
         std::uint64_t sum = 0;
         for (std::uint32_t t : c.cell_times) sum += frames_of(t).frames;
         if (sum != total.frames)
-          list.add(format("%s %s: the cells play %llu frames, the chain's playback time %llu",
-                          where, pgc, static_cast<ull>(sum), static_cast<ull>(total.frames)));
+          list.add([&] {
+            return format("%s %s: the cells play %llu frames, the chain's playback time %llu",
+                          where, pgc, static_cast<ull>(sum), static_cast<ull>(total.frames));
+          });
       }
       int last = 0;
       for (std::size_t p = 0; p < c.program_cells.size(); ++p) {
         int cell = c.program_cells[p];
         if (cell < 1 || static_cast<std::size_t>(cell) > c.cells.size() || cell <= last)
-          list.add(format("%s %s program %zu: entry cell %d, the chain has %zu cells%s", where, pgc,
+          list.add([&] {
+            return format("%s %s program %zu: entry cell %d, the chain has %zu cells%s", where, pgc,
                           p + 1, cell, c.cells.size(),
                           cell <= last && last
                               ? format(" and program %zu starts at cell %d", p, last).c_str()
-                              : ""));
+                              : "");
+          });
         last = std::max(last, cell);
       }
       if (!c.program_cells.empty() && c.program_cells.front() != 1)
-        list.add(format("%s %s: program 1 starts at cell %d, not at cell 1", where, pgc,
-                        c.program_cells.front()));
+        list.add([&] {
+          return format("%s %s: program 1 starts at cell %d, not at cell 1", where, pgc,
+                        c.program_cells.front());
+        });
     }
   }
   if (!d.has_cell_addresses) return;
   ProblemList list(problems, d.name + " cell address table");
   // The first and last entry of each cell, found once: thousands of cells each
-  // searching thousands of entries would take most of the check.
+  // searching thousands of entries would take most of the check. The entries by
+  // (VOB id, cell id), then in the table's order: a cell's run starts with its first
+  // entry and ends with its last.
   auto key = [](int vob_id, int cell_id) {
     return std::uint64_t{static_cast<std::uint32_t>(vob_id)} << 32 |
            static_cast<std::uint32_t>(cell_id);
   };
-  std::unordered_map<std::uint64_t, std::pair<const DiscCellAddress*, const DiscCellAddress*>>
-      entries;
+  std::vector<std::pair<std::uint64_t, const DiscCellAddress*>> entries;
   entries.reserve(d.cell_addresses.size());
-  for (const DiscCellAddress& a : d.cell_addresses) {
-    auto [it, added] = entries.try_emplace(key(a.vob_id, a.cell_id), &a, &a);
-    if (!added) it->second.second = &a;
-  }
+  for (const DiscCellAddress& a : d.cell_addresses)
+    entries.emplace_back(key(a.vob_id, a.cell_id), &a);
+  std::sort(entries.begin(), entries.end());  // the pointers are in the table's order
   for (const DiscChain& c : d.chains) {
     for (const DiscCell& cell : c.cells) {
-      auto found = entries.find(key(cell.vob_id, cell.cell_id));
-      const DiscCellAddress* first = found != entries.end() ? found->second.first : nullptr;
-      const DiscCellAddress* last = found != entries.end() ? found->second.second : nullptr;
+      const std::uint64_t k = key(cell.vob_id, cell.cell_id);
+      auto [from, to] =
+          std::equal_range(entries.begin(), entries.end(),
+                           std::pair<std::uint64_t, const DiscCellAddress*>{k, nullptr},
+                           [](const auto& a, const auto& b) { return a.first < b.first; });
+      const DiscCellAddress* first = from != to ? from->second : nullptr;
+      const DiscCellAddress* last = from != to ? std::prev(to)->second : nullptr;
       if (!first) {
-        list.add(format("%s %s cell %d: VOB %d cell %d is not in the cell address table", where,
-                        c.name.c_str(), cell.number, cell.vob_id, cell.cell_id));
+        list.add([&] {
+          return format("%s %s cell %d: VOB %d cell %d is not in the cell address table", where,
+                        c.name.c_str(), cell.number, cell.vob_id, cell.cell_id);
+        });
         continue;
       }
       if (first->first_sector != cell.first_sector || last->last_sector != cell.last_sector)
-        list.add(
-            format("%s %s cell %d: sectors %u-%u, the cell address table gives VOB %d cell "
-                   "%d sectors %u-%u",
-                   where, c.name.c_str(), cell.number, cell.first_sector, cell.last_sector,
-                   cell.vob_id, cell.cell_id, first->first_sector, last->last_sector));
+        list.add([&] {
+          return format(
+              "%s %s cell %d: sectors %u-%u, the cell address table gives VOB %d cell "
+              "%d sectors %u-%u",
+              where, c.name.c_str(), cell.number, cell.first_sector, cell.last_sector, cell.vob_id,
+              cell.cell_id, first->first_sector, last->last_sector);
+        });
     }
   }
 }
@@ -180,38 +197,50 @@ void check_navigation(const DiscDomain& d, const VobScan& scan, bool cut, std::u
   ProblemList list(problems, d.name + " navigation packs");
   for (const NavPack& n : scan.navs) {
     if (n.own_sector != n.sector)
-      list.add(format("%s VOBU at sector %u: its navigation pack gives sector %u", where, n.sector,
-                      n.own_sector));
+      list.add([&] {
+        return format("%s VOBU at sector %u: its navigation pack gives sector %u", where, n.sector,
+                      n.own_sector);
+      });
     std::uint64_t end = std::uint64_t{n.sector} + n.vobu_end;
     if (end >= scan.sectors && !cut)
-      list.add(
-          format("%s VOBU at sector %u: it ends at sector %llu, past the VOB files (%llu "
-                 "sectors)",
-                 where, n.sector, static_cast<ull>(end), static_cast<ull>(scan.sectors)));
+      list.add([&] {
+        return format(
+            "%s VOBU at sector %u: it ends at sector %llu, past the VOB files (%llu "
+            "sectors)",
+            where, n.sector, static_cast<ull>(end), static_cast<ull>(scan.sectors));
+      });
     else if (end + 1 < std::min(scan.sectors, sectors) && !scan.nav[end + 1])
-      list.add(
-          format("%s VOBU at sector %u: it ends at sector %llu, and no navigation pack "
-                 "follows",
-                 where, n.sector, static_cast<ull>(end)));
+      list.add([&] {
+        return format(
+            "%s VOBU at sector %u: it ends at sector %llu, and no navigation pack "
+            "follows",
+            where, n.sector, static_cast<ull>(end));
+      });
     std::uint64_t to = 0;
     if (pointer_target(n.sector, n.next_vobu, true, to) &&
         (to >= scan.sectors ? !cut : !scan.nav[to]))
-      list.add(
-          format("%s VOBU at sector %u: the next VOBU pointer names sector %llu, not a "
-                 "navigation pack",
-                 where, n.sector, static_cast<ull>(to)));
+      list.add([&] {
+        return format(
+            "%s VOBU at sector %u: the next VOBU pointer names sector %llu, not a "
+            "navigation pack",
+            where, n.sector, static_cast<ull>(to));
+      });
     if (pointer_target(n.sector, n.prev_vobu, false, to) &&
         (to >= scan.sectors ? !cut : !scan.nav[to]))
-      list.add(
-          format("%s VOBU at sector %u: the previous VOBU pointer names sector %lld, not a "
-                 "navigation pack",
-                 where, n.sector, to == ~std::uint64_t{0} ? -1LL : static_cast<long long>(to)));
+      list.add([&] {
+        return format(
+            "%s VOBU at sector %u: the previous VOBU pointer names sector %lld, not a "
+            "navigation pack",
+            where, n.sector, to == ~std::uint64_t{0} ? -1LL : static_cast<long long>(to));
+      });
     const Range* r = range_at(ranges, n.sector);
     if (r && (r->vob_id != n.vob_id || r->cell_id != n.cell_id))
-      list.add(
-          format("%s VOBU at sector %u: its navigation pack says VOB %d cell %d, it lies in "
-                 "VOB %d cell %d",
-                 where, n.sector, n.vob_id, n.cell_id, r->vob_id, r->cell_id));
+      list.add([&] {
+        return format(
+            "%s VOBU at sector %u: its navigation pack says VOB %d cell %d, it lies in "
+            "VOB %d cell %d",
+            where, n.sector, n.vob_id, n.cell_id, r->vob_id, r->cell_id);
+      });
   }
 }
 
@@ -223,25 +252,33 @@ void check_cells(const DiscDomain& d, const VobScan& scan, std::vector<std::stri
       const char* pgc = c.name.c_str();
       if (cell.first_sector > cell.last_sector || cell.last_vobu_sector < cell.first_sector ||
           cell.last_vobu_sector > cell.last_sector) {
-        list.add(format(
-            "%s %s cell %d: first sector %u, last VOBU %u, last sector %u are out of "
-            "order",
-            where, pgc, cell.number, cell.first_sector, cell.last_vobu_sector, cell.last_sector));
+        list.add([&] {
+          return format(
+              "%s %s cell %d: first sector %u, last VOBU %u, last sector %u are out of "
+              "order",
+              where, pgc, cell.number, cell.first_sector, cell.last_vobu_sector, cell.last_sector);
+        });
         continue;
       }
       if (cell.last_sector >= scan.sectors) continue;  // said once with the VOB's size
       if (!scan.nav[cell.first_sector])
-        list.add(format("%s %s cell %d: first VOBU sector %u is not a navigation pack", where, pgc,
-                        cell.number, cell.first_sector));
+        list.add([&] {
+          return format("%s %s cell %d: first VOBU sector %u is not a navigation pack", where, pgc,
+                        cell.number, cell.first_sector);
+        });
       const NavPack* last = scan.nav_at(cell.last_vobu_sector);
       if (!last)
-        list.add(format("%s %s cell %d: last VOBU sector %u is not a navigation pack", where, pgc,
-                        cell.number, cell.last_vobu_sector));
+        list.add([&] {
+          return format("%s %s cell %d: last VOBU sector %u is not a navigation pack", where, pgc,
+                        cell.number, cell.last_vobu_sector);
+        });
       else if (!cell.interleaved &&
                std::uint64_t{last->sector} + last->vobu_end != cell.last_sector)
-        list.add(format("%s %s cell %d: ends at sector %u, its last VOBU at %llu", where, pgc,
+        list.add([&] {
+          return format("%s %s cell %d: ends at sector %u, its last VOBU at %llu", where, pgc,
                         cell.number, cell.last_sector,
-                        static_cast<ull>(std::uint64_t{last->sector} + last->vobu_end)));
+                        static_cast<ull>(std::uint64_t{last->sector} + last->vobu_end));
+        });
     }
 }
 
@@ -254,14 +291,19 @@ void check_maps(const DiscDomain& d, const VobScan& scan, std::vector<std::strin
       std::uint32_t sector = d.vobu_map[n];
       listed.insert(sector);
       if (sector > 0x7FFFFFFF)
-        list.add(format("%s VOBU %zu: sector %u is out of range", where, n + 1, sector));
+        list.add(
+            [&] { return format("%s VOBU %zu: sector %u is out of range", where, n + 1, sector); });
       else if (sector >= scan.sectors)
         continue;  // said once with the VOB's size
       else if (!scan.nav[sector])
-        list.add(format("%s VOBU %zu: sector %u is not a navigation pack", where, n + 1, sector));
+        list.add([&] {
+          return format("%s VOBU %zu: sector %u is not a navigation pack", where, n + 1, sector);
+        });
       else if (n > 0 && sector <= d.vobu_map[n - 1])
-        list.add(format("%s VOBU %zu: sector %u does not follow VOBU %zu at %u", where, n + 1,
-                        sector, n, d.vobu_map[n - 1]));
+        list.add([&] {
+          return format("%s VOBU %zu: sector %u does not follow VOBU %zu at %u", where, n + 1,
+                        sector, n, d.vobu_map[n - 1]);
+        });
     }
     if (d.has_vobu_map) {
       std::size_t unlisted = 0;
@@ -269,10 +311,12 @@ void check_maps(const DiscDomain& d, const VobScan& scan, std::vector<std::strin
       for (const NavPack& n : scan.navs)
         if (!listed.count(n.sector) && unlisted++ == 0) first = n.sector;
       if (unlisted)
-        list.add(
-            format("%s VOBU address map: %zu VOBU(s) of the VOB files are not in it, the "
-                   "first at sector %u",
-                   where, unlisted, first));
+        list.add([&] {
+          return format(
+              "%s VOBU address map: %zu VOBU(s) of the VOB files are not in it, the "
+              "first at sector %u",
+              where, unlisted, first);
+        });
     }
   }
   ProblemList list(problems, d.name + " time map");
@@ -283,11 +327,15 @@ void check_maps(const DiscDomain& d, const VobScan& scan, std::vector<std::strin
       for (const DiscCell& c : d.chains[i].cells)
         inside = inside || (sector >= c.first_sector && sector <= c.last_sector);
       if (!inside)
-        list.add(format("%s time map %zu entry %zu: sector %u lies in no cell of PGC %zu", where,
-                        i + 1, j + 1, sector, i + 1));
+        list.add([&] {
+          return format("%s time map %zu entry %zu: sector %u lies in no cell of PGC %zu", where,
+                        i + 1, j + 1, sector, i + 1);
+        });
       else if (sector < scan.sectors && !scan.nav[sector])
-        list.add(format("%s time map %zu entry %zu: sector %u is not the start of a VOBU", where,
-                        i + 1, j + 1, sector));
+        list.add([&] {
+          return format("%s time map %zu entry %zu: sector %u is not the start of a VOBU", where,
+                        i + 1, j + 1, sector);
+        });
     }
 }
 
@@ -336,8 +384,10 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
       if (audio_base(at.format) == 0) continue;
       named[static_cast<std::size_t>(id)] = true;
       if (!present[static_cast<std::size_t>(id)]) {
-        list.add(format("%s %s audio %zu: stream 0x%02x is not in the VOB", where, c.name.c_str(),
-                        n + 1, id));
+        list.add([&] {
+          return format("%s %s audio %zu: stream 0x%02x is not in the VOB", where, c.name.c_str(),
+                        n + 1, id);
+        });
         continue;
       }
       auto h = headers.find(id);
@@ -355,13 +405,17 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
       if (s.bits && at.format == AudioFormat::lpcm && s.bits != at.bits)
         what += format(", %d bit against %d", at.bits, s.bits);
       if (!what.empty())
-        list.add(format("%s %s audio %zu (stream 0x%02x): the IFO gives%s in the stream", where,
-                        c.name.c_str(), n + 1, id, what.c_str() + 1));
+        list.add([&] {
+          return format("%s %s audio %zu (stream 0x%02x): the IFO gives%s in the stream", where,
+                        c.name.c_str(), n + 1, id, what.c_str() + 1);
+        });
       if (int most = most_kbit_per_second(at.format); most && s.bit_rate > most)
-        list.add(format(
-            "%s %s audio %zu (stream 0x%02x): %d kbit/s, more than the %d DVD-Video "
-            "allows %s",
-            where, c.name.c_str(), n + 1, id, s.bit_rate, most, audio_format_name(at.format)));
+        list.add([&] {
+          return format(
+              "%s %s audio %zu (stream 0x%02x): %d kbit/s, more than the %d DVD-Video "
+              "allows %s",
+              where, c.name.c_str(), n + 1, id, s.bit_rate, most, audio_format_name(at.format));
+        });
     }
     for (std::size_t n = 0; n < d.subpictures.size() && n < c.subpicture_control.size(); ++n) {
       SubpictureControl ctl = decode_subpicture_control(c.subpicture_control[n]);
@@ -379,16 +433,20 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
       bool any = std::any_of(ids.begin(), ids.end(),
                              [&](int s) { return present[static_cast<std::size_t>(0x20 + s)]; });
       if (!any)
-        list.add(format("%s %s sub-picture %zu: stream 0x%02x is not in the VOB", where,
-                        c.name.c_str(), n + 1, 0x20 + ids.front()));
+        list.add([&] {
+          return format("%s %s sub-picture %zu: stream 0x%02x is not in the VOB", where,
+                        c.name.c_str(), n + 1, 0x20 + ids.front());
+        });
     }
     for (int id = 0x20; id <= 0xC7; ++id) {
       bool audio = (id >= 0x80 && id <= 0xA7) || id >= 0xC0;
       if ((id > 0x3F && !audio) || !present[static_cast<std::size_t>(id)] ||
           named[static_cast<std::size_t>(id)])
         continue;
-      list.add(format("%s %s: stream 0x%02x is in the VOB, but no %s stream of the chain names it",
-                      where, c.name.c_str(), id, id <= 0x3F ? "sub-picture" : "audio"));
+      list.add([&] {
+        return format("%s %s: stream 0x%02x is in the VOB, but no %s stream of the chain names it",
+                      where, c.name.c_str(), id, id <= 0x3F ? "sub-picture" : "audio");
+      });
     }
     auto v = headers.find(0xE0);
     if (v != headers.end() && d.titles) {
@@ -405,8 +463,10 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
         what += format(", %s frame rate against code %d", d.video.pal ? "25 fps" : "29.97 fps",
                        s.frame_rate);
       if (!what.empty())
-        list.add(format("%s %s video: the IFO gives%s in the sequence header", where,
-                        c.name.c_str(), what.c_str() + 1));
+        list.add([&] {
+          return format("%s %s video: the IFO gives%s in the sequence header", where,
+                        c.name.c_str(), what.c_str() + 1);
+        });
     }
   }
 }

@@ -412,6 +412,24 @@ const std::vector<Damage>& damages() {
        },
        "VTS 1 title PGC 1 cell 2: sectors 170-346, the cell address table gives VOB 1 cell 2 "
        "sectors 169-346"},
+      // A cell in two entries runs from the first one's start to the last one's end.
+      {"a cell in two address entries that end a sector early", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           std::size_t table = std::size_t{get_be32(b, 0xE0)} * 2048;
+           std::size_t end = table + get_be32(b, table + 4) + 1, cell2 = table + 8 + 12;
+           std::copy_backward(b.begin() + static_cast<std::ptrdiff_t>(cell2),
+                              b.begin() + static_cast<std::ptrdiff_t>(end),
+                              b.begin() + static_cast<std::ptrdiff_t>(end + 12));
+           std::uint32_t first = get_be32(b, cell2 + 4), last = get_be32(b, cell2 + 8);
+           put_be32(b, cell2 + 8, first + 10);
+           put_be32(b, cell2 + 12 + 4, first + 11);
+           put_be32(b, cell2 + 12 + 8, last - 1);
+           put_be32(b, table + 4, get_be32(b, table + 4) + 12);
+         });
+       },
+       "VTS 1 title PGC 1 cell 2: sectors 169-346, the cell address table gives VOB 1 cell 2 "
+       "sectors 169-345"},
       {"a VOBU address map entry moved", "",
        [](const DiscCopy& c) {
          c.edit_ifo("VTS_01_0", [](auto& b) {
@@ -420,6 +438,17 @@ const std::vector<Damage>& damages() {
          });
        },
        "VTS 1 title VOBU 3: sector 60 is not a navigation pack"},
+      // Past 20 lines of one kind, the rest are counted in one line.
+      {"25 VOBU address map entries that name no navigation pack", "",
+       [](const DiscCopy& c) {
+         c.edit_ifo("VTS_01_0", [](auto& b) {
+           std::size_t map = std::size_t{get_be32(b, 0xE4)} * 2048;
+           std::size_t end = map + get_be32(b, map) + 1;
+           for (std::uint32_t s = 1; s <= 25; ++s) put_be32(b, end + 4 * (s - 1), s);
+           put_be32(b, map, get_be32(b, map) + 100);
+         });
+       },
+       "VTS 1 title VOBU address map: 5 more like these"},
       {"a title set menu's VOBU address map entry moved", "--menus",
        [](const DiscCopy& c) {
          c.edit_ifo("VTS_01_0", [](auto& b) {
