@@ -294,11 +294,17 @@ void hex_command(Session& s) {
         "or cell line opens its VOB");
     return;
   }
-  if (!f.is_open()) return;
+  if (!f.is_open()) {
+    s.shell.status("HEX dumps a record of an open file, and none is open: open a file first");
+    return;
+  }
   if (f.details_mode) return;
   if (!f.hex_mode) {
     std::string line;
-    if (!selected_line(s, line)) return;
+    if (!selected_line(s, line)) {
+      s.shell.status("HEX dumps the record of the selected line: select a line first");
+      return;
+    }
     show_hex_of_record(s, record_of_line(line));
     return;
   }
@@ -312,7 +318,10 @@ void details_command(Session& s) {
     open_disc_line(s);
     return;
   }
-  if (!f.is_open()) return;
+  if (!f.is_open()) {
+    s.shell.status("Details decodes a line of an open file, and none is open: open a file first");
+    return;
+  }
   if (f.hex_mode) {
     // An IFO or SUP file has no records to decode: Details leaves the dump for
     // its page, as HEX does.
@@ -325,7 +334,10 @@ void details_command(Session& s) {
     return;
   }
   std::string line;
-  if (!selected_line(s, line)) return;
+  if (!selected_line(s, line)) {
+    s.shell.status("Details decodes the selected line: select a line first");
+    return;
+  }
   if (line.size() > 127) line.resize(127);
   if (f.kind == FileKind::ifo) {
     if (show_ifo_table_details(s, line)) f.details_mode = true;

@@ -182,7 +182,7 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   connect(list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (!index.isValid() || session_.app.file.hex_mode || session_.app.file.details_mode) return;
     on_selected_row(index.row());
-    run_command(details_command);
+    details();
   });
   list->viewport()->installEventFilter(this);
 
@@ -193,7 +193,7 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   };
   wire(B::assemble, assemble_command);
   wire(B::extract, extract_command);
-  wire(B::details, details_command);
+  connect(dialog_->button(B::details), &QPushButton::clicked, this, [this] { details(); });
   wire(B::hex, hex_command);
   wire(B::clear, clear_command);
   wire(B::go_to, go_to_command);
@@ -570,6 +570,16 @@ void MainWindow::run_find(const QString& text, bool backward) {
   if (sel >= 0) dialog_->list()->scrollTo(model_->index(sel), QAbstractItemView::PositionAtCenter);
 }
 
+void MainWindow::details() {
+  // A line of an IFO contents page that names no table (a VOB's start
+  // address) has no Details: say so rather than do nothing.
+  const bool contents = contents_page_shown(session_) && session_.app.listing.selected() >= 0;
+  run_command(details_command);
+  if (contents && contents_page_shown(session_) && !session_.app.file.details_mode)
+    statusBar()->showMessage(
+        QStringLiteral("Details shows a table of the IFO file, and the selected line names none"));
+}
+
 void MainWindow::on_selected_row(int row) {
   if (syncing_ || row < 0) return;
   Listing& listing = session_.app.listing;
@@ -633,14 +643,14 @@ bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (!in_list) return false;
-      run_command(details_command);
+      details();
       return true;
     case Qt::Key_Escape:
       // Leaves the hex or details view for the page it came from.
       if (session_.app.file.hex_mode)
         run_command(hex_command);
       else if (session_.app.file.details_mode)
-        run_command(details_command);
+        details();
       else if (session_.app.disc.came_from)
         run_command([](Session& s) { back_to_disc_overview(s); });
       else

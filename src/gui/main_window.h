@@ -83,6 +83,7 @@ class MainWindow : public QMainWindow {
   void help_command();
   void about_command();
   void on_selected_row(int row);
+  void details();
   void copy_lines();
   void find_dialog();
   void find_again(bool backward);

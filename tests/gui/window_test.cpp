@@ -1385,6 +1385,40 @@ void WindowTest::buttons_grow_with_the_font() {
 
 void WindowTest::commands_say_why_they_do_nothing() {
   Window t;
+  auto remark = [&] { return t.w->statusBar()->currentMessage(); };
+  // HEX and Details with no file open (at start, or after an assembly closed
+  // it under the lines still shown), with no line chosen, and on an IFO line
+  // that names no table.
+  using B = MainDialog::Button;
+  for (B b : {B::hex, B::details}) {
+    t.button(b)->click();
+    QVERIFY2(remark().contains("none is open: open a file first"), qPrintable(remark()));
+  }
+  t.open("VTS_01_1.VOB");
+  for (B b : {B::hex, B::details}) {
+    t.button(b)->click();
+    QVERIFY2(remark().contains("select a line first"), qPrintable(remark()));
+  }
+  t.open("VTS_01_0.IFO");
+  t.click_row(t.row_of_record("VTS_VOB:"));
+  QTest::keyClick(t.list(), Qt::Key_Return);
+  QVERIFY2(remark().contains("the selected line names none"), qPrintable(remark()));
+  QVERIFY(t.row(0).startsWith("VTSI_MAT"));
+  t.click_row(0);
+  t.button(B::details)->click();
+  QVERIFY(t.w->session().app.file.details_mode);
+  QVERIFY2(remark().isEmpty(), qPrintable(remark()));
+  t.button(B::details)->click();
+  QVERIFY2(remark().isEmpty(), qPrintable(remark()));
+  // As an assembly leaves it: the file closed, its lines still shown.
+  t.w->session().app.file.handle.close();
+  t.w->refresh();
+  QVERIFY(t.rows() > 0);
+  t.click_row(0);
+  t.button(B::details)->click();
+  QVERIFY2(remark().contains("none is open"), qPrintable(remark()));
+  QVERIFY(t.seam.seen.empty());
+
   // Go To on an IFO file.
   t.open("VTS_01_0.IFO");
   t.button(MainDialog::Button::go_to)->click();
