@@ -1,7 +1,9 @@
 // Audio extraction: every audio stream to a file of its own, in one pass.
 #include <array>
 #include <cstring>
+#include <optional>
 
+#include "demux/audio_frames.h"
 #include "demux/extract.h"
 #include "demux/extract_output.h"
 #include "demux/extractor.h"
@@ -22,6 +24,8 @@ struct AudioSlot {
   bool wav = false;
   bool tail_done = false;  // the part's end is reached in the cells after it
   LpcmConverter lpcm;
+  // A title's coded audio is written in whole frames, cut at the part's end.
+  std::optional<WholeFrames> frames;
 };
 
 // The Save As filter of each audio kind; the default name is audioNN.EXT with
@@ -111,10 +115,10 @@ class AudioExtractor final : public Extractor {
     AudioSlot& slot = slots_[slot_index(p.kind, p.stream_number)];
     if (slot.state == AudioSlot::State::skipped) return true;
     if (tail) {
-      // Only streams of the part, up to the first packet timed at its end or later.
+      // Only streams of the part, up to the first frame (LPCM: packet) timed at its end or later.
       if (slot.state != AudioSlot::State::writing || slot.tail_done || !tail_end_) return true;
       auto pts = record_pts(rec);
-      if (pts && *pts >= *tail_end_) {
+      if (!slot.frames && pts && *pts >= *tail_end_) {
         slot.tail_done = true;
         return true;
       }
@@ -147,6 +151,7 @@ class AudioExtractor final : public Extractor {
       }
       if (c == Created::failed) return false;
       slot.state = AudioSlot::State::writing;
+      if (named_ && p.kind != StreamKind::lpcm) slot.frames.emplace(p.kind);
       if (p.kind == StreamKind::lpcm) {
         LpcmFormat f = read_lpcm_format(rec);
         slot.wav = true;
@@ -160,6 +165,13 @@ class AudioExtractor final : public Extractor {
     if (named_ && !named_->first_pts.count(p.stream_id))
       if (auto pts = record_pts(rec)) named_->first_pts[p.stream_id] = *pts;
     std::span<std::uint8_t> payload = rec.subspan(p.offset, p.length);
+    if (slot.frames) {
+      Bytes whole = slot.frames->take(payload, record_pts(rec),
+                                      tail ? tail_end_ : std::optional<std::uint64_t>());
+      if (!whole.empty()) check(slot, slot.out.write(whole));
+      if (slot.frames->ended()) slot.tail_done = true;
+      return true;
+    }
     check(slot, p.kind == StreamKind::lpcm ? slot.lpcm.feed(payload, slot.out)
                                            : slot.out.write_ref(payload));
     return true;

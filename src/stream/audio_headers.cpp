@@ -32,6 +32,14 @@ std::optional<AudioFrame> ac3_at(const ByteReader& r, std::size_t at) {
   AudioFrame f;
   f.sample_rate = kRates[fscod];
   f.bit_rate = kAc3Rates[frmsizecod / 2];
+  // 16-bit words: 2 a kbit/s at 48 kHz, 3 at 32 kHz; at 44.1 kHz the rate's
+  // share of 1536 samples, one word more for the odd size code.
+  const auto rate = static_cast<std::size_t>(f.bit_rate);
+  const std::size_t words = fscod == 0   ? 2 * rate
+                            : fscod == 2 ? 3 * rate
+                                         : rate * 1000 * 1536 / (44100 * 16) + (frmsizecod & 1);
+  f.bytes = 2 * words;
+  f.samples = 1536;
   Bits b(r, at + 6);
   unsigned acmod = b.get(3);
   if ((acmod & 1) && acmod != 1) b.get(2);  // cmixlev
@@ -62,6 +70,8 @@ std::optional<AudioFrame> dts_at(const ByteReader& r, std::size_t at) {
   AudioFrame f;
   f.sample_rate = kRates[sfreq];
   f.bit_rate = rate < 29 ? kBitRates[rate] : 0;
+  f.bytes = size + 1;
+  f.samples = static_cast<int>(blocks + 1) * 32;
   f.channels = amode < 16 ? kChannels[amode] + (lff ? 1 : 0) : 0;
   return f;
 }
@@ -92,10 +102,27 @@ std::optional<AudioFrame> mpeg_audio_at(const ByteReader& r, std::size_t at, std
     length = (12 * bits_per_second / sr + padding) * 4;
   else
     length = (layer == 1 && version != 3 ? 72 : 144) * bits_per_second / sr + padding;
+  f.bytes = length;
+  f.samples = layer == 3 ? 384 : layer == 1 && version != 3 ? 576 : 1152;
   return f;
 }
 
 }  // namespace
+
+std::optional<AudioFrame> audio_frame_at(StreamKind kind, Bytes bytes, std::size_t at) {
+  ByteReader r(bytes);
+  std::size_t length = 0;
+  switch (kind) {
+    case StreamKind::ac3:
+      return ac3_at(r, at);
+    case StreamKind::dts:
+      return dts_at(r, at);
+    case StreamKind::mpeg_audio:
+      return mpeg_audio_at(r, at, length);
+    default:
+      return std::nullopt;
+  }
+}
 
 std::optional<AudioFrame> find_ac3_frame(Bytes bytes, std::size_t from) {
   ByteReader r(bytes);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dvd/stream_kinds.h"
 #include "platform/bytes.h"
 
 namespace quillon {
@@ -21,9 +22,11 @@ inline constexpr std::array<std::array<int, 16>, 3> kMpegRates = {{
 }};
 
 struct AudioFrame {
-  int sample_rate = 0;  // Hz
-  int channels = 0;     // every channel the frame codes, the low-frequency one too
-  int bit_rate = 0;     // kbit/s; 0 where the header gives no fixed rate
+  int sample_rate = 0;    // Hz
+  int channels = 0;       // every channel the frame codes, the low-frequency one too
+  int bit_rate = 0;       // kbit/s; 0 where the header gives no fixed rate
+  std::size_t bytes = 0;  // the whole frame, its header included
+  int samples = 0;        // per channel: what the frame lasts
 };
 
 // The first frame header that begins at or after from and lies whole within
@@ -36,5 +39,9 @@ std::optional<AudioFrame> find_dts_frame(Bytes bytes, std::size_t from = 0);
 // the next frame's start lies within bytes, its sync word must be there too:
 // audio data is full of 0xFFF patterns.
 std::optional<AudioFrame> find_mpeg_audio_frame(Bytes bytes, std::size_t from = 0);
+
+// The frame whose header begins exactly at bytes[at], of the kind given (ac3,
+// dts or mpeg_audio); nothing when no such header lies whole there.
+std::optional<AudioFrame> audio_frame_at(StreamKind kind, Bytes bytes, std::size_t at);
 
 }  // namespace quillon

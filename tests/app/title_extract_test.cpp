@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "platform/format.h"
 #include "support/built_disc.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
@@ -298,13 +300,64 @@ TEST(TitleExtract, AChapterRangeHasTheAudioOfItsTimeInSync) {
     }
     ASSERT_EQ(span.size(), 2u);
     ASSERT_GT(audio, 20u);
-    // Within an audio frame (AC-3 32 ms, MPEG 24 ms) of either end, and no
-    // more than a pack's frames past the end.
+    // Within an audio frame (AC-3 32 ms, MPEG 24 ms) of either end: the last
+    // frame is the last that begins before the part's end.
     for (const auto& [stream, s] : span) {
       EXPECT_LT(s.first, 0.033) << "stream " << stream;
       EXPECT_GT(s.second, c.end - c.start - 0.033) << "stream " << stream;
-      EXPECT_LT(s.second, c.end - c.start + 0.1) << "stream " << stream;
+      EXPECT_LT(s.second, c.end - c.start + 0.033) << "stream " << stream;
     }
+  }
+}
+
+// The audio files of a part as a decoder reads them: whole frames only (a pack
+// seldom ends at a frame, and a cut frame at either end is garbage that ffmpeg
+// calls an incomplete frame and mkvmerge drops), and the audio, placed by its
+// delay, ends within one of its frames of the part's video.
+TEST(TitleExtract, APartsAudioIsWholeFramesEndingWithItsVideo) {
+  NEED("ffprobe");
+  BuiltDisc made = built_disc("--dts");
+  ASSERT_EQ(made.error, "");
+  TempDir dir;
+  for (const char* chapters : {"1-1", "2-2", "1-2", "2-3", "3-3"}) {
+    SCOPED_TRACE(chapters);
+    const std::string out = dir.file(std::string("part") + chapters);
+    CommandResult r =
+        quillon("extract " + q(made.dir) + " --title 1 --chapters " + chapters + " -d " + q(out));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string summary = read_text(out + "/title01.txt");
+    const double length = chapters == std::string("1-2") || chapters == std::string("2-3") ? 4 : 2;
+    ASSERT_NE(summary.find(format("length 0:00:0%d.000", static_cast<int>(length))),
+              std::string::npos)
+        << summary;
+    std::istringstream lines(summary);
+    int streams = 0;
+    for (std::string line; std::getline(lines, line);) {
+      // audio N FILE LANG FORMAT delay_ms D
+      std::istringstream w(line);
+      std::string kind, number, file, lang, form, delay_word;
+      long long delay = 0;
+      if (!(w >> kind >> number >> file >> lang >> form >> delay_word >> delay) || kind != "audio")
+        continue;
+      if (form == "lpcm") continue;
+      SCOPED_TRACE(file);
+      ++streams;
+      CommandResult p = run_command(
+          "ffprobe -v error -of json -show_streams -show_entries "
+          "frame=nb_samples -show_frames " +
+          q(out + "/" + file));
+      ASSERT_EQ(p.status, 0) << p.err;
+      EXPECT_EQ(p.err, "") << "a damaged frame";
+      const json j = json::parse(p.out);
+      const double rate = std::stod(j["streams"][0]["sample_rate"].get<std::string>());
+      ASSERT_FALSE(j["frames"].empty());
+      long long samples = 0;
+      for (const json& f : j["frames"]) samples += f["nb_samples"].get<long long>();
+      const double frame = j["frames"][0]["nb_samples"].get<long long>() / rate;
+      const double end = static_cast<double>(delay) / 1000 + static_cast<double>(samples) / rate;
+      EXPECT_LE(std::abs(end - length), frame + 0.001) << "ends at " << end;
+    }
+    EXPECT_EQ(streams, 3);  // AC-3, MPEG audio, DTS
   }
 }
 
