@@ -41,8 +41,8 @@ MenuEntries read_menu_entries(ByteReader bytes, std::size_t start) {
   return m;
 }
 
-std::optional<FieldValue> menu_field_value(std::size_t off, const DomainAttributes& a,
-                                           const MenuEntries& e) {
+std::optional<FieldValue> domain_field_value(std::size_t off, const DomainAttributes& a,
+                                             std::size_t entry) {
   using namespace domain_attr;
   switch (off) {
     case kVideo:
@@ -50,14 +50,22 @@ std::optional<FieldValue> menu_field_value(std::size_t off, const DomainAttribut
     case kAudioCount:
       return FieldValue::of(a.audio_count);
     case kAudio:
-      return FieldValue::of(Bytes(e.audio));
+      return FieldValue::entry(a.audio, entry);
     case kSubpCount:
       return FieldValue::of(a.subpicture_count);
     case kSubp:
-      return FieldValue::of(Bytes(e.subpicture));
+      return FieldValue::entry(a.subpictures, entry);
     default:
       return std::nullopt;
   }
+}
+
+std::optional<FieldValue> menu_field_value(std::size_t off, const DomainAttributes& a,
+                                           const MenuEntries& e) {
+  using namespace domain_attr;
+  if (off == kAudio) return FieldValue::of(Bytes(e.audio));
+  if (off == kSubp) return FieldValue::of(Bytes(e.subpicture));
+  return domain_field_value(off, a, 1);
 }
 
 }  // namespace quillon

@@ -58,6 +58,10 @@ DomainAttributes read_domain_attributes(ByteReader bytes, std::size_t start, std
 
 // A menu domain's entries laid out from start; an entry the bytes cut stays 0.
 MenuEntries read_menu_entries(ByteReader bytes, std::size_t start);
+// The value of a domain's field at off from its start, for field rows whose
+// lists of entries follow their counts (entry from 1); nullopt at any other offset.
+std::optional<FieldValue> domain_field_value(std::size_t off, const DomainAttributes& a,
+                                             std::size_t entry);
 // The value of a menu domain's field at off from its start (its video
 // attributes, a count or an entry), for the field rows; nullopt at any other offset.
 std::optional<FieldValue> menu_field_value(std::size_t off, const DomainAttributes& a,

@@ -107,6 +107,12 @@ struct FieldValue {
 
   static FieldValue of(std::uint32_t n) { return {.number = n, .bytes = {}, .is_bytes = false}; }
   static FieldValue of(Bytes b) { return {.number = 0, .bytes = b, .is_bytes = true}; }
+  // Entry n (from 1) of a list of byte arrays; no value beyond the list.
+  template <class List>
+  static FieldValue entry(const List& list, std::size_t n) {
+    if (n < 1 || n > list.size()) return of(Bytes{});
+    return of(Bytes(list[n - 1]));
+  }
   static FieldValue text(std::string_view s) {
     return of(Bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
   }

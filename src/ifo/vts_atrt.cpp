@@ -102,6 +102,44 @@ Bytes record_bytes(const TableBytes& tab, std::size_t at) {
   return b.subspan(at, std::min(kRecord, b.size() - at));
 }
 
+TitleSetAttributes record_of(Bytes b) {
+  const ByteReader rec(b);
+  TitleSetAttributes t;
+  t.end_address = rec.u32_at(kHeadRows[0].offset);
+  t.category = rec.u32_at(kHeadRows[1].offset);
+  t.menu = read_domain_attributes(rec, kMenuVideo, kMenuStreams, kMenuStreams);
+  t.titles = read_domain_attributes(rec, kVideo, kAudioStreams, kSubpStreams);
+  return t;
+}
+
+// The rows' values from a record of the struct: each row's offset names its member.
+class RecordFields final : public FieldSource {
+ public:
+  explicit RecordFields(const HeldTitleSetAttributes& r) : r_(r.record), held_(r.held) {}
+  std::size_t held() const override { return held_; }
+  FieldValue value(const FieldRow& row, std::size_t entry) const override {
+    switch (row.offset) {
+      case 0:
+        return FieldValue::of(r_.end_address);
+      case 4:
+        return FieldValue::of(r_.category);
+      default:
+        break;
+    }
+    // The two domains' attributes lie as in a VTSI_MAT, the titles' 256 bytes after the menus'.
+    std::optional<FieldValue> v;
+    if (row.offset >= kVideo)
+      v = domain_field_value(row.offset - kVideo, r_.titles, entry);
+    else if (row.offset >= kMenuVideo)
+      v = domain_field_value(row.offset - kMenuVideo, r_.menu, entry);
+    return v.value_or(FieldValue{});
+  }
+
+ private:
+  const TitleSetAttributes& r_;
+  std::size_t held_;
+};
+
 std::string too_many_text(const IfoTable& t, const VtsAtrt& a) {
   return format(
       "%s: %d start addresses, more than the %zu records the table can hold; title sets from %zu "
@@ -156,25 +194,27 @@ VtsAtrt read_vts_atrt(const TableBytes& table) {
   for (std::size_t n = 1; n <= a.followed; ++n) {
     const std::size_t sp = vts_atrt_start_offset(n);
     if (!table.fits(sp, 4)) {
-      a.cut = TitleSetCut::start_address;
-      a.cut_at = sp;
-      return a;
+      if (a.cut == TitleSetCut::none) {
+        a.cut = TitleSetCut::start_address;
+        a.cut_at = sp;
+      }
+      break;
     }
     const std::uint32_t at = r.u32_at(sp);
+    const Bytes rec = record_bytes(table, at);
+    const HeldTitleSetAttributes& held =
+        a.held_records.emplace_back(at, record_of(rec), rec.size());
+    // The view's walk ends at the first record cut.
+    if (a.cut != TitleSetCut::none) continue;
     a.starts.push_back(at);
-    if (!table.fits(at, kRecord)) {
+    if (held.held < kRecord) {
       a.cut = TitleSetCut::record;
       a.cut_at = at;
-      return a;
+      continue;
     }
-    const ByteReader rec(r.bytes_at(at, kRecord));
-    TitleSetAttributes& t = a.records.emplace_back();
-    t.end_address = rec.u32_at(kHeadRows[0].offset);
-    t.category = rec.u32_at(kHeadRows[1].offset);
-    t.menu = read_domain_attributes(rec, kMenuVideo, kMenuStreams, kMenuStreams);
-    t.titles = read_domain_attributes(rec, kVideo, kAudioStreams, kSubpStreams);
+    a.records.push_back(held.record);
   }
-  if (a.followed < a.title_sets) a.cut = TitleSetCut::too_many;
+  if (a.cut == TitleSetCut::none && a.followed < a.title_sets) a.cut = TitleSetCut::too_many;
   return a;
 }
 
@@ -218,17 +258,18 @@ void disassemble_vts_atrt(IfoContext& c, const IfoTable& t) {
   for (std::size_t n = 1; n <= a.followed; ++n) {
     const FieldSection sec = record_section(static_cast<int>(n));
     const std::string sa_key = format("vts_atrt_srp%03zu_vts_atr_sa", n);
-    const std::size_t sp = vts_atrt_start_offset(n);
-    if (!tab.fits(sp, 4)) return report_table_cut(c, kSection, tab, sa_key, sp);
-    const std::uint32_t at = ByteReader(tab.data()).u32_at(sp);
-    put_valuef(c, kSection, sa_key, "%d", signed32(at));
-    Bytes r = record_bytes(tab, at);
-    if (auto cut = disassemble_fields(c, sec, kHeadRows, r))
-      return report_field_cut(c, sec, tab, *cut, at);
-    if (auto cut = disassemble_fields(c, sec, kAttrRows, r))
-      return report_field_cut(c, sec, tab, *cut, at);
+    if (n > a.held_records.size())
+      return report_table_cut(c, kSection, tab, sa_key, vts_atrt_start_offset(n));
+    const HeldTitleSetAttributes& r = a.held_records[n - 1];
+    put_valuef(c, kSection, sa_key, "%d", signed32(r.start));
+    const RecordFields fields(r);
+    if (auto cut = disassemble_fields(c, sec, kHeadRows, fields))
+      return report_field_cut(c, sec, tab, *cut, r.start);
+    if (auto cut = disassemble_fields(c, sec, kAttrRows, fields))
+      return report_field_cut(c, sec, tab, *cut, r.start);
   }
-  if (a.cut == TitleSetCut::too_many) report_cut_table(c, too_many_text(t, a));
+  // Also after a record cut that no key reached: the title sets not followed are left out.
+  if (a.followed < a.title_sets) report_cut_table(c, too_many_text(t, a));
 }
 
 void report_vts_atrt(IfoContext& c, const IfoTable& t) {
@@ -238,16 +279,17 @@ void report_vts_atrt(IfoContext& c, const IfoTable& t) {
   // Each record lies where its pointer says, so each is looked at; names are built
   // only for what is said.
   for (std::size_t n = 1; n <= a.followed; ++n) {
-    const std::size_t sp = vts_atrt_start_offset(n);
-    if (!tab.fits(sp, 4))
-      return report_table_cut(c, kSection, tab, format("vts_atrt_srp%03zu_vts_atr_sa", n), sp);
-    const std::uint32_t at = ByteReader(tab.data()).u32_at(sp);
-    Bytes r = record_bytes(tab, at);
-    auto cut = field_cut(kHeadRows, r);
-    if (!cut) cut = field_cut(kAttrRows, r);
-    if (cut) return report_field_cut(c, record_section(static_cast<int>(n)), tab, *cut, at);
+    if (n > a.held_records.size())
+      return report_table_cut(c, kSection, tab, format("vts_atrt_srp%03zu_vts_atr_sa", n),
+                              vts_atrt_start_offset(n));
+    const HeldTitleSetAttributes& r = a.held_records[n - 1];
+    const RecordFields fields(r);
+    auto cut = field_cut(kHeadRows, fields);
+    if (!cut) cut = field_cut(kAttrRows, fields);
+    if (cut) return report_field_cut(c, record_section(static_cast<int>(n)), tab, *cut, r.start);
   }
-  if (a.cut == TitleSetCut::too_many) report_cut_table(c, too_many_text(t, a));
+  // Also after a record cut that no key reached: the title sets not followed are left out.
+  if (a.followed < a.title_sets) report_cut_table(c, too_many_text(t, a));
 }
 
 void assemble_vts_atrt(IfoContext& c, const IfoTable&) {

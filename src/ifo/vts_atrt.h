@@ -31,6 +31,15 @@ enum class TitleSetCut : std::uint8_t {
   too_many,       // more start addresses than the table has room for records
 };
 
+// A record as far as the table holds it, behind a start address the table holds.
+struct HeldTitleSetAttributes {
+  std::uint32_t start = 0;
+  TitleSetAttributes record;  // a field beyond the held bytes reads 0, an entry is not there
+  std::size_t held = 0;       // bytes of the record the table holds
+
+  bool operator==(const HeldTitleSetAttributes&) const = default;
+};
+
 struct VtsAtrt {
   bool header_held = false;  // false: the table is cut before its header, nothing else is read
   std::uint16_t title_sets = 0;
@@ -45,6 +54,10 @@ struct VtsAtrt {
   std::vector<TitleSetAttributes> records;
   TitleSetCut cut = TitleSetCut::none;
   std::size_t cut_at = 0;  // where the start address or record cut lies
+  // Every followed start address up to the first the table cuts, with its
+  // record as far as the table holds it: the list file's keys of a record
+  // take less than all of it, so the disassembly goes on past a record cut.
+  std::vector<HeldTitleSetAttributes> held_records;
 
   bool operator==(const VtsAtrt&) const = default;
 };

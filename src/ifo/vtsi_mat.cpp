@@ -90,13 +90,6 @@ Bytes buf(const IfoContext& c) {
   return c.ifo.vtsi_mat;
 }
 
-// An entry of a list the walker asks for only inside what was held.
-template <class T>
-FieldValue entry_value(const std::vector<T>& list, std::size_t entry) {
-  if (entry < 1 || entry > list.size()) return FieldValue::of(Bytes{});
-  return FieldValue::of(Bytes(list[entry - 1]));
-}
-
 // The rows' values from the struct: each row's offset names its member.
 class MatFields final : public FieldSource {
  public:
@@ -136,25 +129,18 @@ class MatFields final : public FieldSource {
         return FieldValue::of(m_.c_adt_sa);
       case kVobuAdmapSa:
         return FieldValue::of(m_.vobu_admap_sa);
-      case kVideo:
-        return FieldValue::of(m_.titles.video);
-      case kAudioCount:
-        return FieldValue::of(m_.titles.audio_count);
-      case kAudio:
-        return entry_value(m_.titles.audio, entry);
-      case kSubpCount:
-        return FieldValue::of(m_.titles.subpicture_count);
-      case kSubp:
-        return entry_value(m_.titles.subpictures, entry);
       case kMultichannel:
         if (entry < 1 || entry > m_.multichannel.size()) return FieldValue::of(Bytes{});
         return FieldValue::of(Bytes(m_.multichannel[entry - 1].bytes));
       default:
         break;
     }
-    if (row.offset >= kMenuVideo)
-      if (auto v = menu_field_value(row.offset - kMenuVideo, m_.menu, m_.menu_entries)) return *v;
-    return {};
+    std::optional<FieldValue> v;
+    if (row.offset >= kVideo)
+      v = domain_field_value(row.offset - kVideo, m_.titles, entry);
+    else if (row.offset >= kMenuVideo)
+      v = menu_field_value(row.offset - kMenuVideo, m_.menu, m_.menu_entries);
+    return v.value_or(FieldValue{});
   }
 
  private:

@@ -3,6 +3,11 @@
 // sample's table and of counts beyond a record's room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "ifo/vmgi_mat.h"
 #include "platform/format.h"
 #include "tables_fixture.h"
@@ -208,6 +213,136 @@ TEST(TitleSetAttributeView, StartAddressesNamingOneRecordAreFollowedOnlyAsFarAsT
   EXPECT_FALSE(p.has("vts_atrt", "vts_atrt_srp013_vts_atr_sa"));
   ASSERT_FALSE(t.shell.messages.empty());
   EXPECT_EQ(t.shell.messages.back().text, lines.back());
+}
+
+// What the disassembly writes of a record, from the layout: each field as far
+// as the record's held bytes go, a count's list as long as the count byte says
+// (0 when the record does not hold it), at most the room.
+struct LayoutField {
+  std::size_t offset, width;
+  const char* key;
+  bool hex;
+  std::size_t room = 0;  // a list of up to this many entries, counted at count_at
+  std::size_t count_at = 0;
+};
+constexpr LayoutField kRecordLayout[] = {
+    {0, 4, "vts_atr_ea", false},
+    {4, 4, "vts_cat", false},
+    {8, 2, "vtsm_v_atr", true},
+    {11, 1, "vtsm_ast_ns", false},
+    {12, 8, "vtsm_ast_atr", true, 1, 11},
+    {93, 1, "vtsm_spst_ns", false},
+    {94, 6, "vtsm_spst_atr", true, 1, 93},
+    {264, 2, "vts_v_atr", true},
+    {267, 1, "vts_ast_ns", false},
+    {268, 8, "vts_ast_atr", true, 8, 267},
+    {349, 1, "vts_spst_ns", false},
+    {350, 6, "vts_spst_atr", true, 32, 349},
+};
+
+// Appends the record's keys to out; the key of the first field beyond the
+// held bytes, or empty.
+std::string record_keys(std::size_t n, const std::uint8_t* rec, std::size_t held,
+                        std::vector<std::string>& out) {
+  const std::string p = format("vts_atrt_srp%03zu_", n);
+  for (const LayoutField& f : kRecordLayout) {
+    const std::size_t entries =
+        f.room ? std::min<std::size_t>(f.count_at < held ? rec[f.count_at] : 0, f.room) : 1;
+    for (std::size_t i = 1; i <= entries; ++i) {
+      const std::size_t off = f.offset + (i - 1) * f.width;
+      const std::string key = p + f.key + (f.room ? format("%02zu", i) : "");
+      if (off + f.width > held) return key;
+      std::string v = f.hex ? "x" : "";
+      std::uint32_t number = 0;
+      for (std::size_t b = 0; b < f.width; ++b) {
+        if (f.hex) v += format("%02x", rec[off + b]);
+        number = number << 8 | rec[off + b];
+      }
+      if (!f.hex)
+        v = f.width == 4 ? format("%d", static_cast<std::int32_t>(number)) : format("%u", number);
+      out.push_back(key + "=" + v);
+    }
+  }
+  return {};
+}
+
+// Whatever the file or the end address cuts, and wherever the start addresses
+// point (into one another, at the end), the disassembly writes each record's
+// keys as its bytes give them, as far as they go, goes on past a record cut
+// that its keys do not reach, and says the one place it stops.
+TEST(TitleSetAttributeDisassembly, RecordsAsTheirBytesSayWhereverTheTableEnds) {
+  TestSession t;
+  const auto sample = read_file_bytes(sample_path("VIDEO_TS.IFO"));
+  const std::size_t at = 2048 * get_be32(sample, vmgi::kVtsAtrtSa);
+  std::mt19937 rng(6);
+  int cases = 0, stopped = 0;
+  for (int round = 0; round < 12; ++round) {
+    auto ifo = sample;
+    const std::uint16_t sets = static_cast<std::uint16_t>(1 + rng() % 4);
+    const std::size_t size = 8 + 4 * sets + 776 + rng() % 900;
+    const std::uint32_t ea =
+        static_cast<std::uint32_t>(round % 3 ? size - 1 : size - 1 - rng() % 700);
+    std::vector<std::uint8_t> table(size);
+    for (auto& b : table) b = rng() % 3 ? 0 : static_cast<std::uint8_t>(rng());
+    put_be16(table, 0, sets);
+    put_be32(table, 4, ea);
+    for (std::size_t n = 0; n < sets; ++n) {
+      const std::uint32_t start =
+          static_cast<std::uint32_t>(8 + 4 * sets + rng() % (size - 8 - 4 * sets));
+      put_be32(table, 8 + 4 * n, start);
+      // Counts within the rooms mostly, beyond them now and then.
+      for (std::size_t count_at : {11u, 93u, 267u, 349u})
+        if (start + count_at < size)
+          table[start + count_at] = static_cast<std::uint8_t>(rng() % 40);
+    }
+    std::copy(table.begin(), table.end(), ifo.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t file_held : {size, size / 2, std::size_t{8} + 4u * sets - 2, std::size_t{5},
+                                  std::size_t(rng() % size)}) {
+      SCOPED_TRACE(format("round %d, the file holds %zu bytes of the table", round, file_held));
+      ++cases;
+      std::vector<std::uint8_t> file(ifo.begin(),
+                                     ifo.begin() + static_cast<std::ptrdiff_t>(at + file_held));
+      const ProfileFile list = disassembly(t, file, "VIDEO_TS");
+      const std::size_t held = std::min<std::size_t>(file_held, std::size_t{ea} + 1);
+      std::vector<std::string> expected;
+      std::string beyond;
+      if (held < 8) {
+        beyond = "vts_ns";
+      } else {
+        expected = {format("vts_ns=%u", sets), format("vts_atrt_ea=%d", static_cast<int>(ea))};
+        const std::size_t followed = std::min<std::size_t>(sets, held / 776 + 1);
+        for (std::size_t n = 1; n <= followed && beyond.empty(); ++n) {
+          const std::size_t sp = 8 + 4 * (n - 1);
+          const std::string sa_key = format("vts_atrt_srp%03zu_vts_atr_sa", n);
+          if (sp + 4 > held) {
+            beyond = sa_key;
+            break;
+          }
+          const std::uint32_t start = get_be32(table, sp);
+          expected.push_back(sa_key + "=" + format("%d", static_cast<std::int32_t>(start)));
+          const std::size_t rec_held = start <= held ? std::min<std::size_t>(776, held - start) : 0;
+          beyond = record_keys(n, table.data() + start, rec_held, expected);
+        }
+        if (beyond.empty() && followed < sets) beyond = "start addresses, more than";
+      }
+      EXPECT_EQ(section_lines(list, "vts_atrt"), expected);
+      std::vector<std::string> said;
+      for (const std::string& m : captions(t.shell))
+        if (m.find("[vts_atrt]") != std::string::npos ||
+            m.find("start addresses") != std::string::npos)
+          said.push_back(m);
+      if (beyond.empty()) {
+        EXPECT_TRUE(said.empty()) << said[0];
+      } else {
+        ++stopped;
+        ASSERT_EQ(said.size(), 1u) << beyond;
+        EXPECT_NE(said[0].find(beyond), std::string::npos) << said[0];
+      }
+    }
+  }
+  // Both outcomes were met.
+  EXPECT_GT(stopped, 0);
+  EXPECT_LT(stopped, cases);
 }
 
 }  // namespace
