@@ -9,9 +9,13 @@
 // that many bytes. With no genisoimage the input is the image itself.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_scratch.h"
@@ -36,8 +40,9 @@ const std::vector<std::uint8_t>& base_image() {
     }
     std::string iso = dir + ".iso";
     std::string command = "genisoimage -quiet -udf -o '" + iso + "' '" + dir + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return std::vector<std::uint8_t>();
-    std::string text = test::read_text(iso);
+    const bool made = std::system(command.c_str()) == 0;
+    std::string text = made ? test::read_text(iso) : std::string();
+    std::filesystem::remove_all(fuzz::scratch_dir());  // no run leaves files behind
     return std::vector<std::uint8_t>(text.begin(), text.end());
   }();
   return image;
@@ -76,24 +81,36 @@ void read_folder(const DiscImage& image, const std::string& folder, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> bytes = base_image();
-  if (bytes.empty()) {
-    bytes.assign(data, data + size);
-  } else if (size > 0) {
-    if (data[0] & 0x80) bytes.resize(bytes.size() / 128 * (data[0] & 0x7F));
-    const std::size_t sectors = bytes.size() / 2048;
+  const std::vector<std::uint8_t>& base = base_image();
+  // The image is patched in one buffer kept from run to run, and each run first puts
+  // back what the run before changed: a copy of the whole image (900 KB) each run
+  // took most of the time.
+  static std::vector<std::uint8_t> work = base;
+  static std::vector<std::pair<std::size_t, std::size_t>> patched;  // offset, bytes
+  for (const auto& [at, n] : patched)
+    std::copy_n(base.begin() + static_cast<std::ptrdiff_t>(at), n,
+                work.begin() + static_cast<std::ptrdiff_t>(at));
+  patched.clear();
+  std::span<const std::uint8_t> bytes(data, size);
+  if (!base.empty()) {
+    std::size_t length = work.size();
+    if (size > 0 && (data[0] & 0x80)) length = work.size() / 128 * (data[0] & 0x7F);
+    const std::size_t sectors = length / 2048;
     std::size_t p = 1;
-    while (sectors > 0 && p + 5 <= size) {
+    while (size > 0 && sectors > 0 && p + 5 <= size) {
       std::size_t sector = (std::size_t{data[p]} << 8 | data[p + 1]) % sectors;
       std::size_t offset = (std::size_t{data[p + 2]} << 8 | data[p + 3]) % 2048;
       std::size_t n = data[p + 4];
       p += 5;
-      for (std::size_t i = 0; i < n && p < size && offset + i < 2048; ++i, ++p)
-        bytes[sector * 2048 + offset + i] = data[p];
+      const std::size_t at = sector * 2048 + offset;
+      std::size_t i = 0;
+      for (; i < n && p < size && offset + i < 2048; ++i, ++p) work[at + i] = data[p];
+      patched.emplace_back(at, i);
     }
+    bytes = std::span<const std::uint8_t>(work.data(), length);
   }
   std::string error;
-  auto image = DiscImage::open_memory(std::move(bytes), "fuzz.iso", error);
+  auto image = DiscImage::open_memory(bytes, "fuzz.iso", error);
   if (!image) {
     if (error.empty()) __builtin_trap();  // a refusal always says why
     return 0;

@@ -97,14 +97,13 @@ std::shared_ptr<DiscImage> DiscImage::open(const std::string& path, std::string&
   return image;
 }
 
-std::shared_ptr<DiscImage> DiscImage::open_memory(std::vector<std::uint8_t> bytes,
+std::shared_ptr<DiscImage> DiscImage::open_memory(std::span<const std::uint8_t> bytes,
                                                   const std::string& name, std::string& error) {
   std::shared_ptr<DiscImage> image(new DiscImage);
   image->path_ = name;
-  image->owned_ = std::move(bytes);
-  image->memory_ = MemorySource(image->owned_);
+  image->memory_ = MemorySource(bytes);
   image->source_ = &image->memory_;
-  image->length_ = image->owned_.size();
+  image->length_ = bytes.size();
   if (!image->start(error)) return nullptr;
   return image;
 }

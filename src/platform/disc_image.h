@@ -55,7 +55,8 @@ class DiscImage : public std::enable_shared_from_this<DiscImage> {
   // system.
   static std::shared_ptr<DiscImage> open(const std::string& path, std::string& error);
   // The same over an image held in memory (the fuzz target); name stands for its path.
-  static std::shared_ptr<DiscImage> open_memory(std::vector<std::uint8_t> bytes,
+  // The bytes are not copied: they must outlive the image and every file opened in it.
+  static std::shared_ptr<DiscImage> open_memory(std::span<const std::uint8_t> bytes,
                                                 const std::string& name, std::string& error);
   ~DiscImage();
   DiscImage(const DiscImage&) = delete;
@@ -89,7 +90,6 @@ class DiscImage : public std::enable_shared_from_this<DiscImage> {
   struct Input;
   std::string path_;
   File file_;
-  std::vector<std::uint8_t> owned_;
   MemorySource memory_{std::span<const std::uint8_t>()};
   const ByteSource* source_ = nullptr;  // the file, or the bytes in memory
   std::uint64_t length_ = 0;
