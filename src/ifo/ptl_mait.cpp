@@ -34,6 +34,64 @@ TableBytes mait_bytes(const IfoContext& c, const IfoTable& t) {
   return read_table(c, table_start_sector(c, t), kHeader, 4);
 }
 
+// A search pointer from its bytes; a field they cut reads as 0.
+ParentalCountry pointer_of(Bytes p) {
+  const ByteReader r(p);
+  return {.code = {r.u8_at(0), p.size() >= 2 ? r.u8_at(1) : std::uint8_t{0}},
+          .mai_sa = r.u16_at(kPointerRows[1].offset)};
+}
+
+// The header rows' values from the struct: each row's offset names its member.
+class HeaderFields final : public FieldSource {
+ public:
+  explicit HeaderFields(const PtlMait& m) : m_(m) {}
+  std::size_t held() const override { return m_.held; }
+  FieldValue value(const FieldRow& row, std::size_t) const override {
+    switch (row.offset) {
+      case kHeaderRows[0].offset:
+        return FieldValue::of(m_.countries);
+      case kHeaderRows[1].offset:
+        return FieldValue::of(m_.title_sets);
+      case kHeaderRows[2].offset:
+        return FieldValue::of(m_.end_address);
+      default:
+        return {};
+    }
+  }
+
+ private:
+  const PtlMait& m_;
+};
+
+// The same for a search pointer, of which the table holds held bytes.
+class PointerFields final : public FieldSource {
+ public:
+  PointerFields(const ParentalCountry& p, std::size_t held) : p_(p), held_(held) {}
+  std::size_t held() const override { return held_; }
+  FieldValue value(const FieldRow& row, std::size_t) const override {
+    switch (row.offset) {
+      case kPointerRows[0].offset:
+        return FieldValue::of(Bytes(p_.code));
+      case kPointerRows[1].offset:
+        return FieldValue::of(p_.mai_sa);
+      default:
+        return {};
+    }
+  }
+
+ private:
+  const ParentalCountry& p_;
+  std::size_t held_;
+};
+
+// Country n's pointer (from 1) as the struct holds it; one beyond the table holds nothing.
+PointerFields pointer_fields(const PtlMait& m, std::size_t n) {
+  static const ParentalCountry kNone;
+  if (n <= m.entries.size()) return {m.entries[n - 1], kPointer};
+  if (n == m.entries.size() + 1) return {m.partial, m.partial_held};
+  return {kNone, 0};
+}
+
 }  // namespace
 
 std::size_t ptl_mait_pointer_offset(std::size_t n) {
@@ -42,18 +100,21 @@ std::size_t ptl_mait_pointer_offset(std::size_t n) {
 
 PtlMait read_ptl_mait(const TableBytes& table) {
   PtlMait m;
-  if (!table.fits(0, kHeader)) return m;
   const ByteReader r(table.data());
-  m.header_held = true;
+  m.held = table.size();
   m.countries = r.u16_at(kHeaderRows[0].offset);
   m.title_sets = r.u16_at(kHeaderRows[1].offset);
   m.end_address = r.u32_at(kHeaderRows[2].offset);
+  if (!table.fits(0, kHeader)) return m;
+  m.header_held = true;
   for (std::size_t n = 1; n <= m.countries; ++n) {
     const std::size_t at = ptl_mait_pointer_offset(n);
-    if (!table.fits(at, kPointer)) break;
-    ParentalCountry& e = m.entries.emplace_back();
-    e.code = {r.u8_at(at), r.u8_at(at + 1)};
-    e.mai_sa = r.u16_at(at + kPointerRows[1].offset);
+    if (!table.fits(at, kPointer)) {
+      m.partial_held = at <= table.size() ? table.size() - at : 0;
+      m.partial = pointer_of(r.bytes_at(at, m.partial_held));
+      break;
+    }
+    m.entries.push_back(pointer_of(r.bytes_at(at, kPointer)));
   }
   return m;
 }
@@ -86,16 +147,13 @@ void disassemble_ptl_mait(IfoContext& c, const IfoTable& t) {
   const TableBytes tab = mait_bytes(c, t);
   const PtlMait m = read_ptl_mait(tab);
   const FieldSection head{.name = kSection, .missing_caption = {}};
-  if (auto cut = disassemble_fields(c, head, kHeaderRows, tab.data()))
+  if (auto cut = disassemble_fields(c, head, kHeaderRows, HeaderFields(m)))
     return report_field_cut(c, head, tab, *cut, 0);
   // The keys take less than a whole pointer: the walk goes on until one is beyond the bytes.
-  Bytes b = tab.data();
   for (std::size_t n = 1; n <= m.countries; ++n) {
-    const std::size_t at = ptl_mait_pointer_offset(n);
     const FieldSection sec{.name = kSection, .missing_caption = {}, .record = static_cast<int>(n)};
-    Bytes p = at <= b.size() ? b.subspan(at, std::min(kPointer, b.size() - at)) : Bytes{};
-    if (auto cut = disassemble_fields(c, sec, kPointerRows, p))
-      return report_field_cut(c, sec, tab, *cut, at);
+    if (auto cut = disassemble_fields(c, sec, kPointerRows, pointer_fields(m, n)))
+      return report_field_cut(c, sec, tab, *cut, ptl_mait_pointer_offset(n));
   }
 }
 
@@ -103,18 +161,15 @@ void report_ptl_mait(IfoContext& c, const IfoTable& t) {
   const TableBytes tab = mait_bytes(c, t);
   const PtlMait m = read_ptl_mait(tab);
   const FieldSection head{.name = kSection, .missing_caption = {}};
-  if (auto cut = field_cut(kHeaderRows, tab.data())) return report_field_cut(c, head, tab, *cut, 0);
+  if (auto cut = field_cut(kHeaderRows, HeaderFields(m)))
+    return report_field_cut(c, head, tab, *cut, 0);
   // The pointers held whole have every field; the walk starts at the first the table cuts.
-  Bytes b = tab.data();
-  for (std::size_t n = m.entries.size() + 1; n <= m.countries; ++n) {
-    const std::size_t at = ptl_mait_pointer_offset(n);
-    Bytes p = at <= b.size() ? b.subspan(at, std::min(kPointer, b.size() - at)) : Bytes{};
-    if (auto cut = field_cut(kPointerRows, p)) {
+  for (std::size_t n = m.entries.size() + 1; n <= m.countries; ++n)
+    if (auto cut = field_cut(kPointerRows, pointer_fields(m, n))) {
       const FieldSection sec{
           .name = kSection, .missing_caption = {}, .record = static_cast<int>(n)};
-      return report_field_cut(c, sec, tab, *cut, at);
+      return report_field_cut(c, sec, tab, *cut, ptl_mait_pointer_offset(n));
     }
-  }
 }
 
 }  // namespace quillon

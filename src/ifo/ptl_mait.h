@@ -4,6 +4,7 @@
 // the section "ptl_mait"; never assembled (nor is the text data manager):
 // the assembly's "Left out" lines say so, and the section is not read.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,12 +22,17 @@ struct ParentalCountry {
 };
 
 struct PtlMait {
-  bool header_held = false;  // false: the table is cut before its header, nothing else is read
+  bool header_held = false;  // false: the table is cut before its header, no pointer is read
+  std::size_t held = 0;      // bytes of the table held; a header field beyond them reads 0
   std::uint16_t countries = 0;
   std::uint16_t title_sets = 0;
   std::uint32_t end_address = 0;
   // The search pointers the table holds whole; fewer than countries when it is cut.
   std::vector<ParentalCountry> entries;
+  // The pointer after them when the table cuts it: its fields as far as the
+  // table holds them (the others 0), and how many of its bytes it holds.
+  ParentalCountry partial;
+  std::size_t partial_held = 0;
 
   bool cut() const { return !header_held || entries.size() < countries; }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "ifo/vmgi_mat.h"
+#include "platform/format.h"
 #include "tables_fixture.h"
 
 namespace quillon::test {
@@ -104,6 +107,53 @@ TEST(ParentalAndText, CutTablesShowWhatLiesInside) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("10 bytes into the table; the table header at byte 0"), std::string::npos)
       << lines[0];
+}
+
+// Wherever the file ends in the parental table, the disassembly writes the
+// header's and each country's keys as their bytes give them, as far as they
+// go (a pointer's keys take 6 of its 8 bytes), and names the first beyond.
+TEST(ParentalAndText, ParentalKeysAsTheirBytesSayWhereverTheFileEnds) {
+  TestSession t;
+  const auto table = ptl_mait_bytes({"de", "u\x01", std::string("\0x", 2)}, 1);
+  auto vmg =
+      vmg_with_tables(read_file_bytes(sample_path("VIDEO_TS.IFO")), {{vmgi::kPtlMaitSa, table}});
+  const std::size_t at = std::size_t{get_be32(vmg, vmgi::kPtlMaitSa)} * 2048;
+  for (std::size_t i = 0; i < 3; ++i) put_be16(vmg, at + 8 + 8 * i + 4, 0x1234u * (i + 1));
+  struct Field {
+    std::size_t offset, width;
+    std::string key;
+    bool text = false;
+  };
+  std::vector<Field> fields = {{0, 2, "cty_ns"}, {2, 2, "vts_ns"}, {4, 4, "ptl_maait_ea"}};
+  for (std::size_t n = 1; n <= 3; ++n) {
+    fields.push_back({8 * n, 2, format("ptl_mai_srp%02zu_cty_cd", n), true});
+    fields.push_back({8 * n + 4, 2, format("ptl_mai_srp%02zu_ptl_mai_sa", n)});
+  }
+  for (std::size_t held = 0; held <= 8 + 3 * 8 + 2; ++held) {
+    SCOPED_TRACE("the file ends " + std::to_string(held) + " bytes into the table");
+    std::vector<std::uint8_t> file(vmg.begin(),
+                                   vmg.begin() + static_cast<std::ptrdiff_t>(at + held));
+    const ProfileFile list = disassembly(t, file, "VIDEO_TS");
+    std::vector<std::string> expected;
+    std::string beyond;
+    for (const Field& f : fields) {
+      if (f.offset + f.width > held) {
+        beyond = f.key;
+        break;
+      }
+      const std::uint8_t* b = &file[at + f.offset];
+      std::uint32_t v = 0;
+      for (std::size_t i = 0; i < f.width; ++i) v = v << 8 | b[i];
+      expected.push_back(f.key + "=" +
+                         (f.text         ? std::string(reinterpret_cast<const char*>(b),
+                                               b[0] == 0 ? 0 : (b[1] == 0 ? 1 : 2))
+                          : f.width == 4 ? format("%d", static_cast<std::int32_t>(v))
+                                         : format("%u", v)));
+    }
+    EXPECT_EQ(section_lines(list, "ptl_mait"), expected);
+    expect_stop(messages_about(t.shell, {"[ptl_mait]"}),
+                beyond.empty() ? "" : " " + beyond + " at byte");
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // two countries with eight levels each, a text data manager of one language
 // unit) and put into a copy of a video manager IFO.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,31 @@ inline ProfileFile disassembly(TestSession& t, const std::vector<std::uint8_t>& 
   ProfileFile p;
   p.load(list);
   return p;
+}
+
+// The messages of a disassembly that contain one of the markers.
+inline std::vector<std::string> messages_about(const ScriptedShell& shell,
+                                               std::initializer_list<const char*> markers) {
+  std::vector<std::string> out;
+  for (const Message& m : shell.messages) {
+    const std::string text = m.caption + ": " + m.text;
+    for (const char* marker : markers)
+      if (text.find(marker) != std::string::npos) {
+        out.push_back(text);
+        break;
+      }
+  }
+  return out;
+}
+
+// None of them when nothing stopped the disassembly; else one, saying what.
+inline void expect_stop(const std::vector<std::string>& said, const std::string& what) {
+  if (what.empty()) {
+    EXPECT_TRUE(said.empty()) << said[0];
+    return;
+  }
+  ASSERT_EQ(said.size(), 1u) << what;
+  EXPECT_NE(said[0].find(what), std::string::npos) << said[0];
 }
 
 // Keys of a section with their values, in file order.

@@ -223,15 +223,8 @@ TEST(TitleSearchDisassembly, EntriesAsTheirBytesSayWhereverTheFileEnds) {
         }
     }
     EXPECT_EQ(section_lines(list, "vmg_ptt_srpt"), expected);
-    std::vector<std::string> said;
-    for (const std::string& m : captions(t.shell))
-      if (m.find("[vmg_ptt_srpt]") != std::string::npos) said.push_back(m);
-    if (beyond.empty()) {
-      EXPECT_TRUE(said.empty()) << said[0];
-    } else {
-      ASSERT_EQ(said.size(), 1u);
-      EXPECT_NE(said[0].find(" " + beyond + " at byte"), std::string::npos) << said[0];
-    }
+    expect_stop(messages_about(t.shell, {"[vmg_ptt_srpt]"}),
+                beyond.empty() ? "" : " " + beyond + " at byte");
   }
 }
 

@@ -326,18 +326,8 @@ TEST(TitleSetAttributeDisassembly, RecordsAsTheirBytesSayWhereverTheTableEnds) {
         if (beyond.empty() && followed < sets) beyond = "start addresses, more than";
       }
       EXPECT_EQ(section_lines(list, "vts_atrt"), expected);
-      std::vector<std::string> said;
-      for (const std::string& m : captions(t.shell))
-        if (m.find("[vts_atrt]") != std::string::npos ||
-            m.find("start addresses") != std::string::npos)
-          said.push_back(m);
-      if (beyond.empty()) {
-        EXPECT_TRUE(said.empty()) << said[0];
-      } else {
-        ++stopped;
-        ASSERT_EQ(said.size(), 1u) << beyond;
-        EXPECT_NE(said[0].find(beyond), std::string::npos) << said[0];
-      }
+      expect_stop(messages_about(t.shell, {"[vts_atrt]", "start addresses"}), beyond);
+      if (!beyond.empty()) ++stopped;
     }
   }
   // Both outcomes were met.
