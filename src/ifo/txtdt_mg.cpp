@@ -21,13 +21,35 @@ TableBytes txtdt_bytes(const IfoContext& c, const IfoTable& t) {
   return read_table(c, table_start_sector(c, t), kHeader, 16);
 }
 
+// The header rows' values from the struct: each row's offset names its member.
+class HeaderFields final : public FieldSource {
+ public:
+  explicit HeaderFields(const TxtdtMg& m) : m_(m) {}
+  std::size_t held() const override { return m_.held; }
+  FieldValue value(const FieldRow& row, std::size_t) const override {
+    switch (row.offset) {
+      case kHeaderRows[0].offset:
+        return FieldValue::text(m_.id);
+      case kHeaderRows[1].offset:
+        return FieldValue::of(m_.language_units);
+      case kHeaderRows[2].offset:
+        return FieldValue::of(m_.end_address);
+      default:
+        return {};
+    }
+  }
+
+ private:
+  const TxtdtMg& m_;
+};
+
 }  // namespace
 
 TxtdtMg read_txtdt_mg(const TableBytes& table) {
   TxtdtMg m;
-  if (!table.fits(0, kHeader)) return m;
   const ByteReader r(table.data());
-  m.header_held = true;
+  m.header_held = table.fits(0, kHeader);
+  m.held = table.size();
   m.id = field_string_text(r.bytes_at(kHeaderRows[0].offset, kHeaderRows[0].width));
   m.language_units = r.u16_at(kHeaderRows[1].offset);
   m.end_address = r.u32_at(kHeaderRows[2].offset);
@@ -50,13 +72,13 @@ void view_txtdt_mg(IfoContext& c, const IfoTable& t) {
 void disassemble_txtdt_mg(IfoContext& c, const IfoTable& t) {
   const TableBytes tab = txtdt_bytes(c, t);
   const FieldSection sec{.name = kSection, .missing_caption = {}};
-  if (auto cut = disassemble_fields(c, sec, kHeaderRows, tab.data()))
+  if (auto cut = disassemble_fields(c, sec, kHeaderRows, HeaderFields(read_txtdt_mg(tab))))
     report_field_cut(c, sec, tab, *cut, 0);
 }
 
 void report_txtdt_mg(IfoContext& c, const IfoTable& t) {
   const TableBytes tab = txtdt_bytes(c, t);
-  if (auto cut = field_cut(kHeaderRows, tab.data()))
+  if (auto cut = field_cut(kHeaderRows, HeaderFields(read_txtdt_mg(tab))))
     report_field_cut(c, FieldSection{.name = kSection, .missing_caption = {}}, tab, *cut, 0);
 }
 

@@ -2,6 +2,7 @@
 // TXTDT_MG, the text data manager (VMG_TXTDT_MGI): its header is shown and
 // disassembled into the section "txtdt_mg"; the text is not decoded and the
 // table is never assembled.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace quillon {
 // The text data manager's header.
 struct TxtdtMg {
   bool header_held = false;  // false: the table is cut before its 20-byte header
+  std::size_t held = 0;      // bytes of the table held; a field beyond them reads as empty or 0
   std::string id;
   std::uint16_t language_units = 0;
   std::uint32_t end_address = 0;

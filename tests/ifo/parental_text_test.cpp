@@ -156,5 +156,37 @@ TEST(ParentalAndText, ParentalKeysAsTheirBytesSayWhereverTheFileEnds) {
   }
 }
 
+// The text data manager's header keys as its bytes give them, wherever the file ends in it.
+TEST(ParentalAndText, TextHeaderKeysAsTheirBytesSayWhereverTheFileEnds) {
+  TestSession t;
+  auto vmg = vmg_with_tables(read_file_bytes(sample_path("VIDEO_TS.IFO")),
+                             {{vmgi::kTxtdtMgSa, txtdt_mg_bytes("DVD text\x01")}});
+  const std::size_t at = std::size_t{get_be32(vmg, vmgi::kTxtdtMgSa)} * 2048;
+  put_be16(vmg, at + 14, 0x8002);
+  for (std::size_t held = 0; held <= 21; ++held) {
+    SCOPED_TRACE("the file ends " + std::to_string(held) + " bytes into the table");
+    std::vector<std::uint8_t> file(vmg.begin(),
+                                   vmg.begin() + static_cast<std::ptrdiff_t>(at + held));
+    const ProfileFile list = disassembly(t, file, "VIDEO_TS");
+    std::vector<std::string> expected;
+    // Each field with its value, in the order the disassembly walks them.
+    const std::pair<std::size_t, std::string> fields[] = {
+        {12, "txtdt_id=DVD text\x01"},
+        {16, "txtdt_lu_ns=32770"},
+        {20, format("txtdt_mg_ea=%u", get_be32(vmg, at + 16))}};
+    std::string beyond;
+    for (const auto& [end, line] : fields) {
+      if (held < end) {
+        beyond = line.substr(0, line.find('='));
+        break;
+      }
+      expected.push_back(line);
+    }
+    EXPECT_EQ(section_lines(list, "txtdt_mg"), expected);
+    expect_stop(messages_about(t.shell, {"[txtdt_mg]"}),
+                beyond.empty() ? "" : " " + beyond + " at byte");
+  }
+}
+
 }  // namespace
 }  // namespace quillon::test
