@@ -203,7 +203,7 @@ VtsAtrt read_vts_atrt(const TableBytes& table) {
     const std::uint32_t at = r.u32_at(sp);
     const Bytes rec = record_bytes(table, at);
     const HeldTitleSetAttributes& held =
-        a.held_records.emplace_back(at, record_of(rec), rec.size());
+        a.held_records.emplace_back(HeldTitleSetAttributes{at, record_of(rec), rec.size()});
     // The view's walk ends at the first record cut.
     if (a.cut != TitleSetCut::none) continue;
     a.starts.push_back(at);
