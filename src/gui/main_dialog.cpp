@@ -59,8 +59,8 @@ MainDialog::MainDialog(QWidget* parent) : QWidget(parent) {
     buttons_[i]->setAutoDefault(true);
   }
 
-  // The dialog's own scroll bar pages through records; the list box's bar only
-  // scrolls the lines that are shown.
+  // The dialog's own scroll bar pages through records; while it shows, the
+  // window turns the list box's bar off and has this one reach the lines too.
   bar_ = new QScrollBar(Qt::Vertical, this);
   bar_->setObjectName(QStringLiteral("records"));
   bar_->setTracking(false);
