@@ -66,7 +66,7 @@ records view they move through the records by page or by one record; in the HEX 
 views of a record they scroll its lines and at the end go on to the next record (or back to
 the one before); in an IFO or SUP file they scroll the lines shown. <b>Ctrl+Page
 Up</b>/<b>Ctrl+Page Down</b> and <b>Ctrl+Up</b>/<b>Ctrl+Down</b> always move by a page of
-records or by one record; dragging the thumb goes to its page.</li>
+records or by one record. In a VOB, dragging the thumb goes to its page of records.</li>
 <li><b>HEX</b>: a hexadecimal dump of the record on the selected line; press again to return
 to the page.</li>
 <li><b>Details</b> (or <b>Enter</b> or a double-click on a line): decodes the record on the selected line, or

@@ -1097,6 +1097,13 @@ void WindowTest::an_ifo_view_has_one_bar_for_its_lines() {
   QCOMPARE(t.bar()->value(), 0);
   QTest::keyClick(t.list(), Qt::Key_End);
   QCOMPARE(t.bar()->value(), lines->maximum());
+  // The wheel over the bar turns the lines, the desktop's lines a notch.
+  const QPointF at(t.bar()->width() / 2.0, t.bar()->height() / 2.0);
+  QWheelEvent up(at, t.bar()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(t.bar(), &up);
+  QCOMPARE(lines->value(), std::max(0, lines->maximum() - QApplication::wheelScrollLines()));
+  QCOMPARE(t.bar()->value(), lines->value());
   QCOMPARE(t.listing().lines(), table);
   // Back on the contents page, which fits, the bar has nowhere to go.
   QTest::keyClick(t.list(), Qt::Key_Escape);
