@@ -217,7 +217,19 @@ bool extract_title(Session& s, const TitleRequest& req) {
   // A stop or a stream not written whole leaves partial outputs, named so by
   // the messages: the summary and the chapter files, which name every output
   // as finished, are not written, and no line reports a stream as extracted.
-  if (!complete || s.demux.file_error_reported || s.demux.illegal_record_reported) return false;
+  // The streams that were written whole are kept, as after any failed
+  // extraction; the last line names them.
+  if (!complete || s.demux.file_error_reported || s.demux.illegal_record_reported) {
+    std::string finished;
+    for (const std::string& p : s.demux.run_finished)
+      finished += (finished.empty() ? "" : ", ") + path_file_name(p);
+    if (!finished.empty())
+      out.add_linef(
+          "Kept, written whole: %s; %s and the chapter files are not written, as not "
+          "every stream was",
+          finished.c_str(), path_file_name(stem + ".txt").c_str());
+    return false;
+  }
   std::string summary = format("title %d\ntitle_set %d\nchapters %d-%d\nangle %d\nlength %s\n",
                                plan->title, set, plan->first_chapter, plan->last_chapter,
                                plan->angle, format_milliseconds(plan->length_ms).c_str());

@@ -617,6 +617,7 @@ void finish_outputs(Session& s, const std::vector<FinishingOutput>& outputs, boo
     ExtractOutput* out = f.out;
     if (!out->is_open()) continue;
     ExtractOutput::Ending e = out->close(f.complete);
+    if (e == ExtractOutput::Ending::complete) s.demux.run_finished.push_back(out->path());
     if (e == ExtractOutput::Ending::failed) {
       const bool kept_part = out->kept_as() != out->path();
       if (kept_part) s.demux.run_partials.push_back(out->kept_as());

@@ -59,6 +59,8 @@ struct DemuxState {
   std::vector<std::string> run_outputs;
   // Of them, the new files a stop left partial, under the names they were kept as (X.partial).
   std::vector<std::string> run_partials;
+  // And those finished whole under their own names.
+  std::vector<std::string> run_finished;
   // How the extractions since the run began went (the command line's exit status).
   bool illegal_record_reported = false;
   bool file_error_reported = false;
@@ -75,6 +77,7 @@ struct DemuxState {
   void start_run() {
     run_outputs.clear();
     run_partials.clear();
+    run_finished.clear();
     memory_files.clear();
     illegal_record_reported = false;
     file_error_reported = false;

@@ -462,6 +462,13 @@ TEST(TitleExtract, AFailedWriteWritesNoSummary) {
                            "title01.txt.partial", "title01-video.m2v"})
     EXPECT_FALSE(file_exists(dir.file(std::string("out/") + name))) << name;
   EXPECT_EQ(r.err.find("Video: title01-video.m2v"), std::string::npos) << r.err;
+  // The streams written whole are kept, and the last line says which.
+  EXPECT_NE(r.err.find("\nKept, written whole: title01-audio1-en.ac3, title01-audio2-de.mpa, "
+                       "title01-subtitle1-en.sub, title01-subtitle1-en.idx; title01.txt and the "
+                       "chapter files are not written, as not every stream was\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(file_exists(dir.file("out/title01-audio1-en.ac3")));
 }
 
 // A subtitle's .sub and .idx are one output: the .idx points into the .sub, so
@@ -489,6 +496,13 @@ TEST(TitleExtract, SubtitleSubAndIdxAreFinishedTogether) {
     EXPECT_NE(r.err.find("Can not create " + dir.file(idx)), std::string::npos) << r.err;
     EXPECT_FALSE(file_exists(dir.file(sub))) << r.err;
     EXPECT_FALSE(file_exists(dir.file(sub + ".partial"))) << r.err;
+    // The other streams are written whole and kept, as the last line says.
+    EXPECT_NE(r.err.find("\nKept, written whole: title01-video.m2v, title01-audio1-en.ac3, "
+                         "title01-audio2-de.mpa; title01.txt"),
+              std::string::npos)
+        << r.err;
+    for (const char* name : {"title01-video.m2v", "title01-audio1-en.ac3", "title01-audio2-de.mpa"})
+      EXPECT_TRUE(file_exists(dir.file(std::string("out/") + name))) << name;
   }
 }
 
