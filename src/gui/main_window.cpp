@@ -194,7 +194,8 @@ MainWindow::MainWindow(SessionConfig config, DialogSeam* seam, QWidget* parent)
   wire(B::assemble, assemble_command);
   wire(B::extract, extract_command);
   connect(dialog_->button(B::details), &QPushButton::clicked, this, [this] { details(); });
-  wire(B::hex, hex_command);
+  connect(dialog_->button(B::hex), &QPushButton::clicked, this,
+          [this] { toggle_view(hex_command); });
   wire(B::clear, clear_command);
   wire(B::go_to, go_to_command);
   connect(dialog_->button(B::cancel), &QPushButton::clicked, this, &QWidget::close);
@@ -571,13 +572,32 @@ void MainWindow::run_find(const QString& text, bool backward) {
 }
 
 void MainWindow::details() {
-  // A line of an IFO contents page that names no table (a VOB's start
-  // address) has no Details: say so rather than do nothing.
-  const bool contents = contents_page_shown(session_) && session_.app.listing.selected() >= 0;
-  run_command(details_command);
-  if (contents && contents_page_shown(session_) && !session_.app.file.details_mode)
-    statusBar()->showMessage(
-        QStringLiteral("Details shows a table of the IFO file, and the selected line names none"));
+  toggle_view(details_command);
+}
+
+void MainWindow::toggle_view(void (*command)(Session&)) {
+  const bool contents = contents_page_shown(session_);
+  const int row = session_.app.listing.selected();
+  run_command(command);
+  if (contents) {
+    if (!contents_page_shown(session_))
+      contents_row_ = row;
+    else if (row >= 0 && command == details_command)
+      // A line that names no table (a VOB's start address) has no Details:
+      // say so rather than do nothing.
+      statusBar()->showMessage(QStringLiteral(
+          "Details shows a table of the IFO file, and the selected line names none"));
+    return;
+  }
+  // Back on the contents page from a table or a dump: on the line it was
+  // opened from, as a page of records comes back on its record.
+  if (contents_page_shown(session_) && contents_row_ >= 0 &&
+      static_cast<std::size_t>(contents_row_) < session_.app.listing.size()) {
+    const QModelIndex index = model_->index(contents_row_);
+    dialog_->list()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    dialog_->list()->scrollTo(index);
+  }
+  contents_row_ = -1;
 }
 
 void MainWindow::on_selected_row(int row) {
@@ -648,7 +668,7 @@ bool MainWindow::handle_key(QKeyEvent* event, bool in_list) {
     case Qt::Key_Escape:
       // Leaves the hex or details view for the page it came from.
       if (session_.app.file.hex_mode)
-        run_command(hex_command);
+        toggle_view(hex_command);
       else if (session_.app.file.details_mode)
         details();
       else if (session_.app.disc.came_from)

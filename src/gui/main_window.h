@@ -84,6 +84,9 @@ class MainWindow : public QMainWindow {
   void about_command();
   void on_selected_row(int row);
   void details();
+  // HEX or Details, in or out; back out on an IFO contents page, on the line
+  // the table or dump was opened from.
+  void toggle_view(void (*command)(Session&));
   void copy_lines();
   void find_dialog();
   void find_again(bool backward);
@@ -96,6 +99,7 @@ class MainWindow : public QMainWindow {
   QMenu* recent_ = nullptr;
   QStringList find_history_;  // what Find looked for, the last first
   int wheel_rest_ = 0;        // wheel units not yet a whole notch
+  int contents_row_ = -1;     // the IFO contents line a table or dump came from
   bool busy_ = false;
   bool syncing_ = false;
 };

@@ -418,6 +418,31 @@ void WindowTest::ifo_contents_and_table_details() {
   t.button(MainDialog::Button::details)->click();
   QCOMPARE(t.listing().lines(), contents);
 
+  // Back from a table (Esc or Details) or a dump (HEX), the page is on the
+  // line it was opened from, so the keys walk on to the next table.
+  t.list()->setFocus();
+  const int ptt = t.row_of_record("PTT_SRPTI");
+  t.click_row(ptt);
+  QTest::keyClick(t.list(), Qt::Key_Return);
+  QVERIFY(t.w->session().app.file.details_mode);
+  const auto ptt_table = t.listing().lines();
+  QTest::keyClick(t.list(), Qt::Key_Escape);
+  QCOMPARE(t.listing().lines(), contents);
+  QCOMPARE(t.listing().selected(), ptt);
+  QCOMPARE(t.list()->currentIndex().row(), ptt);
+  QTest::keyClick(t.list(), Qt::Key_Down);
+  QCOMPARE(t.listing().selected(), ptt + 1);
+  QTest::keyClick(t.list(), Qt::Key_Return);
+  QVERIFY(t.w->session().app.file.details_mode);
+  QVERIFY(t.listing().lines() != ptt_table);
+  t.button(MainDialog::Button::details)->click();
+  QCOMPARE(t.listing().selected(), ptt + 1);
+  t.button(MainDialog::Button::hex)->click();
+  QVERIFY(t.w->session().app.file.hex_mode);
+  t.button(MainDialog::Button::hex)->click();
+  QCOMPARE(t.listing().lines(), contents);
+  QCOMPARE(t.listing().selected(), ptt + 1);
+
   t.open("VIDEO_TS.IFO");
   QVERIFY2(t.row(0).startsWith("VMGI_MAT"), qPrintable(t.row(0)));
   QCOMPARE(t.rows(), 10);
