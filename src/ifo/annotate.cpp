@@ -36,11 +36,17 @@ std::optional<std::vector<std::uint8_t>> hex_value(std::string_view value, std::
   return out;
 }
 
+// hex_value's bytes as one number (n at most 4), read without a buffer.
 std::optional<std::uint32_t> hex_number(std::string_view value, std::size_t n) {
-  auto bytes = hex_value(value, n);
-  if (!bytes) return std::nullopt;
+  if (!value.empty() && value[0] == 'x') value.remove_prefix(1);
+  if (value.size() != 2 * n) return std::nullopt;
   std::uint32_t v = 0;
-  for (std::uint8_t b : *bytes) v = (v << 8) | b;
+  for (char ch : value) {
+    if (!std::isxdigit(static_cast<unsigned char>(ch))) return std::nullopt;
+    v = v * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(ch))
+                                                ? ch - '0'
+                                                : std::tolower(ch) - 'a' + 10);
+  }
   return v;
 }
 
@@ -111,8 +117,13 @@ std::size_t last_place(std::string_view key, std::string_view word) {
   return std::string_view::npos;
 }
 
+bool ends_with_digit(std::string_view key) {
+  return !key.empty() && std::isdigit(static_cast<unsigned char>(key.back()));
+}
+
 // key ends with word followed by one or more digits.
 bool ends_with_numbered(std::string_view key, std::string_view word) {
+  if (!ends_with_digit(key)) return false;
   std::size_t d = key.size();
   while (d > 0 && std::isdigit(static_cast<unsigned char>(key[d - 1]))) --d;
   return d < key.size() && ends_with(key.substr(0, d), word);
@@ -284,7 +295,8 @@ bool computed_field(std::string_view section, std::string_view key) {
 
 std::string words(std::string_view section, std::string_view key, std::string_view value) {
   // Navigation commands of a chain: pre1, post2, cell3 after the key prefix.
-  if (std::size_t p = last_place(key, "pgc_"); p != std::string_view::npos) {
+  if (std::size_t p = ends_with_digit(key) ? last_place(key, "pgc_") : std::string_view::npos;
+      p != std::string_view::npos) {
     std::string_view rest = key.substr(p + 4);
     for (std::string_view group : {"pre", "post", "cell"})
       if (rest.size() > group.size() && rest.substr(0, group.size()) == group &&

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "ifo/values.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
+#include "platform/short_text.h"
 
 namespace quillon {
 
@@ -41,31 +41,28 @@ int key_places(std::string_view pattern) {
 }
 
 // The pattern with its places filled from numbers in order; "%%" is one "%".
-void expand_key(std::string& out, std::string_view pattern, std::span<const std::size_t> numbers) {
+// The text between places goes in whole: every key of a chain is expanded.
+void expand_key(ShortText& out, std::string_view pattern, std::span<const std::size_t> numbers) {
   std::size_t next = 0;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    char ch = pattern[i];
-    if (ch != '%') {
-      out += ch;
-      continue;
-    }
-    std::size_t j = i + 1;
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    const std::size_t place = std::min(pattern.find('%', i), pattern.size());
+    out.add(pattern.substr(i, place - i));
+    if (place == pattern.size()) return;
+    std::size_t j = place + 1;
     int digits = 0;
     while (j < pattern.size() && is_decimal_digit(pattern[j]))
       digits = digits * 10 + (pattern[j++] - '0');
     if (j < pattern.size() && pattern[j] == 'd') {
-      std::size_t v = next < numbers.size() ? numbers[next++] : 0;
-      char text[24];
-      auto end = std::to_chars(text, text + sizeof text, v).ptr;
-      const auto length = static_cast<int>(end - text);
-      if (digits > length) out.append(static_cast<std::size_t>(digits - length), '0');
-      out.append(text, end);
-      i = j;
-    } else if (j < pattern.size() && pattern[j] == '%' && j == i + 1) {
-      out += '%';
-      i = j;
+      const std::size_t v = next < numbers.size() ? numbers[next++] : 0;
+      out.decimal(static_cast<std::int64_t>(v), digits);
+      i = j + 1;
+    } else if (j < pattern.size() && pattern[j] == '%' && j == place + 1) {
+      out.add('%');
+      i = j + 1;
     } else {
-      out += ch;
+      out.add('%');
+      i = place + 1;
     }
   }
 }
@@ -102,8 +99,18 @@ Bytes field_bytes(Bytes buffer, const FieldRow& row, std::size_t entry) {
 }
 
 std::string field_key(const FieldSection& section, const FieldRow& row, std::size_t entry) {
-  std::string key(section.key_prefix);
-  if (!std::strchr(row.key, '%')) return key += row.key;
+  ShortText key;
+  add_field_key(key, section, row, entry);
+  return key.str();
+}
+
+void add_field_key(ShortText& key, const FieldSection& section, const FieldRow& row,
+                   std::size_t entry) {
+  key.add(section.key_prefix);
+  if (!std::strchr(row.key, '%')) {
+    key.add(row.key);
+    return;
+  }
   const std::size_t record = section.record > 0 ? static_cast<std::size_t>(section.record) : 0;
   const std::size_t both[] = {record, entry};
   std::span<const std::size_t> numbers(both);
@@ -114,7 +121,6 @@ std::string field_key(const FieldSection& section, const FieldRow& row, std::siz
     numbers = numbers.first(1);
   }
   expand_key(key, row.key, numbers);
-  return key;
 }
 
 std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entry) {
@@ -144,13 +150,14 @@ std::string field_value_text(const FieldRow& row, const FieldValue& value) {
   }
   switch (row.form) {
     case FieldForm::decimal:
-      if (row.width >= 4) return format("%d", static_cast<std::int32_t>(number));
-      return format("%u", static_cast<unsigned>(number));
+      // "%d" for a field of 4 bytes, "%u" for a narrower one.
+      if (row.width >= 4) return ShortText().decimal(static_cast<std::int32_t>(number)).str();
+      return ShortText().decimal(number).str();
     case FieldForm::hex_number:
-    case FieldForm::hex_number_x:
-      return format("%s%0*x", row.form == FieldForm::hex_number_x ? "x" : "",
-                    static_cast<int>(2 * std::min<std::uint16_t>(row.width, 4)),
-                    static_cast<unsigned>(number));
+    case FieldForm::hex_number_x: {
+      ShortText text(row.form == FieldForm::hex_number_x ? "x" : "");
+      return text.hex(number, 2 * std::min<int>(row.width, 4)).str();
+    }
     case FieldForm::hex_bytes:
     case FieldForm::hex_bytes_x:
       return hex_bytes_text(bytes, row.form == FieldForm::hex_bytes_x);
@@ -354,9 +361,11 @@ std::optional<FieldCut> field_cut(std::span<const FieldRow> rows, Bytes buffer) 
 std::optional<FieldCut> disassemble_fields(IfoContext& c, const FieldSection& section,
                                            std::span<const FieldRow> rows,
                                            const FieldSource& fields) {
+  ShortText key;
   return walk_fields(rows, fields, [&](const FieldRow& row, std::size_t entry, std::size_t i) {
-    put_value(c, section.name, field_key(section, row, entry),
-              field_value_text(row, fields.value(row, i)));
+    key.cut(0);
+    add_field_key(key, section, row, entry);
+    put_value(c, section.name, key, field_value_text(row, fields.value(row, i)));
   });
 }
 
@@ -396,17 +405,27 @@ std::string holder_of(const FieldSection& section, std::span<const FieldRow> row
 std::vector<ReservedByte> reserved_bytes(std::span<const FieldRow> rows, Bytes buffer) {
   // The bytes some field holds, marked once: asking each byte's holder would
   // walk every row for every byte of the table.
-  std::vector<bool> held(buffer.size(), false);
+  // 0xff for a held byte, so that eight bytes at a time are masked: most
+  // bytes of a table are held or zero, and every view reads the table again.
+  std::vector<std::uint8_t> held(buffer.size(), 0);
   for (const FieldRow& row : rows) {
     const std::size_t n = field_entries(row, buffer);
     if (!n) continue;
     const std::size_t end = std::min(buffer.size(), field_offset(row, n) + row.width);
-    for (std::size_t off = std::min<std::size_t>(row.offset, end); off < end; ++off)
-      held[off] = true;
+    const std::size_t start = std::min<std::size_t>(row.offset, end);
+    std::fill(held.begin() + static_cast<std::ptrdiff_t>(start),
+              held.begin() + static_cast<std::ptrdiff_t>(end), std::uint8_t{0xff});
   }
   std::vector<ReservedByte> out;
-  for (std::size_t off = 0; off < buffer.size(); ++off)
-    if (buffer[off] && !held[off]) out.push_back({off, buffer[off]});
+  for (std::size_t off = 0; off < buffer.size(); off += 8) {
+    const std::size_t n = std::min<std::size_t>(8, buffer.size() - off);
+    std::uint64_t bytes = 0, mask = 0;
+    std::memcpy(&bytes, buffer.data() + off, n);
+    std::memcpy(&mask, held.data() + off, n);
+    if ((bytes & ~mask) == 0) continue;
+    for (std::size_t i = off; i < off + n; ++i)
+      if (buffer[i] && !held[i]) out.push_back({i, buffer[i]});
+  }
   return out;
 }
 
@@ -456,11 +475,13 @@ void assemble_reserved_bytes(IfoContext& c, const FieldSection& section,
 int assemble_fields(IfoContext& c, const FieldSection& section, std::span<const FieldRow> rows,
                     std::span<std::uint8_t> buffer) {
   int reported = 0;
+  ShortText key;
   for (const FieldRow& row : rows) {
     if (!row.assembled) continue;
     const std::size_t n = field_entries(row, buffer);
     for (std::size_t i = 1; i <= n; ++i) {
-      const std::string key = field_key(section, row, row.repeat.max ? i : 0);
+      key.cut(0);
+      add_field_key(key, section, row, row.repeat.max ? i : 0);
       auto value = lookup_or_report(c, section.name, key, section.missing_caption);
       if (!value) {
         ++reported;

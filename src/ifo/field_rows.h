@@ -39,6 +39,8 @@
 
 namespace quillon {
 
+class ShortText;
+
 enum class FieldForm : std::uint8_t {
   decimal,       // "%d" of the number (width 1, 2, 3 or 4; 4 bytes print as signed 32-bit);
                  // read as atol, the low bits kept
@@ -94,6 +96,9 @@ std::uint32_t field_number(Bytes buffer, const FieldRow& row, std::size_t entry 
 Bytes field_bytes(Bytes buffer, const FieldRow& row, std::size_t entry = 1);
 // The key of an entry (0 for a plain row) with the section's prefix and record number.
 std::string field_key(const FieldSection& section, const FieldRow& row, std::size_t entry);
+// The same appended to key, which a loop over many fields builds in place.
+void add_field_key(ShortText& key, const FieldSection& section, const FieldRow& row,
+                   std::size_t entry);
 // The value text the disassembler writes for the field.
 std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entry = 1);
 

@@ -111,15 +111,17 @@ std::size_t report_keys_after_gap(IfoContext& c, std::string_view section, std::
                                   std::string_view missing_key) {
   std::size_t left = 0;
   std::string first;
-  for (const std::string& key : c.ifo.list_file.keys(section)) {
-    std::string_view k = key;
+  const ProfileFile& list = c.ifo.list_file;
+  const std::size_t n = list.section_number(section);
+  for (std::size_t i = 0; n < list.section_count() && i < list.entry_count(n); ++i) {
+    const std::string_view k = list.key_at(n, i);
     if (k.size() <= head.size() + tail.size() || !istarts_with(k, head) || !iends_with(k, tail))
       continue;
     std::string_view digits = k.substr(head.size(), k.size() - head.size() - tail.size());
     if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
       continue;
     if (static_cast<std::size_t>(parse_decimal(digits)) <= last) continue;
-    if (left++ == 0) first = key;
+    if (left++ == 0) first = k;
   }
   if (left)
     c.shell.message_box(format("In [%.*s] the list ends where %.*s is missing; %zu key%s of the "

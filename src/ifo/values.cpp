@@ -66,17 +66,24 @@ void read_hex_groups(std::string_view text, std::span<std::uint8_t> out) {
   }
 }
 
+namespace {
+constexpr char kHexDigits[] = "0123456789abcdef";
+}  // namespace
+
+// "%02x" per byte, two digits from a table: a list file has many such values.
 std::string hex_bytes_text(Bytes bytes, bool leading_x) {
-  std::string out = leading_x ? "x" : "";
-  for (std::uint8_t b : bytes) append_format(out, "%02x", b);
+  std::string out(bytes.size() * 2 + (leading_x ? 1 : 0), 'x');
+  char* at = out.data() + (leading_x ? 1 : 0);
+  for (std::uint8_t b : bytes) {
+    *at++ = kHexDigits[b >> 4];
+    *at++ = kHexDigits[b & 15];
+  }
   return out;
 }
 
+// "%04x" per 16-bit group is the same digits as "%02x" per byte of the group.
 std::string hex_groups_text(Bytes bytes, bool leading_x) {
-  std::string out = leading_x ? "x" : "";
-  for (std::size_t g = 0; 2 * g + 1 < bytes.size(); ++g)
-    append_format(out, "%04x", static_cast<unsigned>(ByteReader(bytes).u16_at(2 * g)));
-  return out;
+  return hex_bytes_text(bytes.first(bytes.size() & ~std::size_t{1}), leading_x);
 }
 
 std::int64_t read_decimal(std::string_view text) {

@@ -56,7 +56,7 @@ std::vector<std::string> tables_left_out(IfoContext& c, IfoSide side) {
       continue;
     else if (t.size(c, t).sectors == 0)
       why = "absent in the list file";
-    if (why) out.push_back(format("%s (%s)", t.prefix, why));
+    if (why) out.push_back(std::string(t.prefix) + " (" + why + ")");
   }
   return out;
 }
@@ -77,7 +77,7 @@ IfoAssembly assemble_ifo(IfoContext& outer, IfoSide side, const std::string& obj
   // A round trip never drops a table silently: each one not written gets its line.
   const std::string name = path_file_name(object_path);
   for (const std::string& table : left_out)
-    result.left_out.push_back(format("Left out of %s: %s", name.c_str(), table.c_str()));
+    result.left_out.push_back("Left out of " + name + ": " + table);
   return result;
 }
 

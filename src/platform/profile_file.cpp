@@ -39,14 +39,34 @@ unsigned char fold(char c) {
   return kFolded[static_cast<unsigned char>(c)];
 }
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight bytes with A-Z folded to a-z at once: a byte's high bit after adding
+// says whether its low seven bits reach 'A' and whether they pass 'Z'.
+std::uint64_t fold8(std::uint64_t x) {
+  const std::uint64_t low7 = x & ~kHighBits;
+  const std::uint64_t from_a = low7 + (0x80 - 'A') * kEveryByte;
+  const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kEveryByte;
+  const std::uint64_t upper = from_a & ~past_z & ~x & kHighBits;
+  return x | upper >> 2;  // 0x80 >> 2 is the bit that makes a letter small
+}
+
 }  // namespace
 
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  // Names of one case are the common case: one comparison of the bytes.
-  if (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+  // Eight bytes at a time, folded only where they differ: every lookup
+  // compares the name it finds with the one it was given.
+  std::size_t i = 0;
+  for (; a.size() - i >= 8; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y && fold8(x) != fold8(y)) return false;
+  }
+  for (; i < a.size(); ++i)
+    if (a[i] != b[i] && fold(a[i]) != fold(b[i])) return false;
   return true;
 }
 
@@ -82,19 +102,6 @@ constexpr std::size_t kBlock = std::size_t{1} << 20;  // positions within it fit
 constexpr std::size_t kMaxBlocks = std::size_t{1} << 12;
 // Writes and reads go through a buffer of this size instead of the whole text.
 constexpr std::size_t kIoChunk = 65536;
-
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// Eight bytes with A-Z folded to a-z at once: a byte's high bit after adding
-// says whether its low seven bits reach 'A' and whether they pass 'Z'.
-std::uint64_t fold8(std::uint64_t x) {
-  const std::uint64_t low7 = x & ~kHighBits;
-  const std::uint64_t from_a = low7 + (0x80 - 'A') * kEveryByte;
-  const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kEveryByte;
-  const std::uint64_t upper = from_a & ~past_z & ~x & kHighBits;
-  return x | upper >> 2;  // 0x80 >> 2 is the bit that makes a letter small
-}
 
 // Eight bytes at a time: a disassembly hashes every key it writes.
 std::uint32_t folded_hash(std::string_view s) {
@@ -252,7 +259,7 @@ void ProfileFile::parse_line(std::string_view line, std::size_t& current) {
   // The first occurrence of a repeated key is the one a lookup finds; the
   // others stay in their place for keys() and the next save.
   const std::uint32_t hash = folded_hash(key);
-  add_entry(s, key, value, find_key(s, key, hash) == kNoSection, hash);
+  add_entry(s, key, value, hash, place_of(s, key, hash));
 }
 
 template <class Emit>
@@ -336,9 +343,15 @@ std::size_t ProfileFile::find_key(const Section& s, std::string_view key) const 
 
 std::size_t ProfileFile::find_key(const Section& s, std::string_view key,
                                   std::uint32_t hash) const {
-  if (s.index.empty()) return kNoSection;
-  std::uint32_t v = s.index[probe(s.index, key, hash, KeyNames{*this, s})];
-  return v ? v - 1 : kNoSection;
+  return place_of(s, key, hash).entry;
+}
+
+ProfileFile::Place ProfileFile::place_of(const Section& s, std::string_view key,
+                                         std::uint32_t hash) const {
+  if (s.index.empty()) return {kNoSection, kNoSection};
+  const std::size_t slot = probe(s.index, key, hash, KeyNames{*this, s});
+  const std::uint32_t v = s.index[slot];
+  return {v ? v - 1 : kNoSection, slot};
 }
 
 const ProfileFile::Entry* ProfileFile::find_entry(std::string_view section,
@@ -350,8 +363,9 @@ const ProfileFile::Entry* ProfileFile::find_entry(std::string_view section,
   return e == kNoSection ? nullptr : &s.entries[e];
 }
 
-void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view value, bool indexed,
-                            std::uint32_t hash) {
+void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view value,
+                            std::uint32_t hash, const Place& place) {
+  const bool indexed = place.entry == kNoSection;
   const std::uint32_t key_len = checked_u32(key.size());
   const std::uint32_t value_len = checked_u32(value.size());
   checked_u32(s.entries.size() + 1);
@@ -361,7 +375,12 @@ void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view v
   std::copy(value.begin(), value.end(), at + key_len);
   s.entries.push_back({ref, key_len, value_len, value_len, hash, indexed});
   live_ += std::size_t{key_len} + value_len;
-  if (indexed) insert_slot(s.index, s.entries.size() - 1, s.entries.size(), KeyNames{*this, s});
+  if (!indexed) return;
+  // The free slot the lookup ended on takes it, unless the index must grow first.
+  if (place.slot != kNoSection && 2 * s.entries.size() <= s.index.size())
+    s.index[place.slot] = static_cast<std::uint32_t>(s.entries.size());
+  else
+    insert_slot(s.index, s.entries.size() - 1, s.entries.size(), KeyNames{*this, s});
 }
 
 void ProfileFile::store_value(Entry& e, std::string_view value) {
@@ -409,13 +428,12 @@ bool ProfileFile::has(std::string_view section, std::string_view key) const {
 void ProfileFile::set(std::string_view section, std::string_view key, std::string_view value) {
   Section& s = sections_[find_or_add(section)];
   const std::uint32_t hash = folded_hash(key);
-  std::size_t n = find_key(s, key, hash);
-  if (n == kNoSection) {
-    add_entry(s, key, value, true, hash);
-    n = s.entries.size() - 1;
-    break_no_line(s.entries[n]);
+  const Place place = place_of(s, key, hash);
+  if (place.entry == kNoSection) {
+    add_entry(s, key, value, hash, place);
+    break_no_line(s.entries.back());
   } else {
-    replace_value(s.entries[n], value);
+    replace_value(s.entries[place.entry], value);
   }
 }
 
@@ -432,7 +450,7 @@ void ProfileFile::replace_value(Entry& e, std::string_view value) {
 void ProfileFile::add(std::string_view section, std::string_view key, std::string_view value) {
   Section& s = sections_[find_or_add(section)];
   const std::uint32_t hash = folded_hash(key);
-  add_entry(s, key, value, find_key(s, key, hash) == kNoSection, hash);
+  add_entry(s, key, value, hash, place_of(s, key, hash));
   break_no_line(s.entries.back());
 }
 
@@ -457,6 +475,11 @@ std::vector<std::string> ProfileFile::section_names() const {
   std::vector<std::string> out;
   for (const Section& s : sections_) out.push_back(s.name);
   return out;
+}
+
+std::size_t ProfileFile::section_number(std::string_view section) const {
+  std::size_t n = find_section(section);
+  return n == kNoSection ? sections_.size() : n;
 }
 
 std::size_t ProfileFile::key_count(std::string_view section) const {

@@ -50,6 +50,8 @@ class ProfileFile {
   // section_count()), its entry i (below its entry_count). The views last until
   // the file next changes.
   std::string_view section_name(std::size_t n) const { return sections_[n].name; }
+  // The number of the section of that name; section_count() when there is none.
+  std::size_t section_number(std::string_view section) const;
   std::size_t entry_count(std::size_t n) const { return sections_[n].entries.size(); }
   std::string_view key_at(std::size_t n, std::size_t i) const {
     return key_of(sections_[n].entries[i]);
@@ -117,9 +119,16 @@ class ProfileFile {
   std::size_t find_key(const Section& s, std::string_view key) const;
   // The same with the key's hash given, so that an insert after it hashes once.
   std::size_t find_key(const Section& s, std::string_view key, std::uint32_t hash) const;
-  // indexed: whether lookups find this entry (false for a repeat of a key); hash is the key's.
-  void add_entry(Section& s, std::string_view key, std::string_view value, bool indexed,
-                 std::uint32_t hash);
+  // Where a key stands in a section's index: its entry (kNoSection when absent)
+  // and the slot holding it or free for it (kNoSection while there is no index).
+  struct Place {
+    std::size_t entry;
+    std::size_t slot;
+  };
+  Place place_of(const Section& s, std::string_view key, std::uint32_t hash) const;
+  // place is the key's (hash its hash): lookups find the new entry unless the key was there.
+  void add_entry(Section& s, std::string_view key, std::string_view value, std::uint32_t hash,
+                 const Place& place);
   void break_no_line(const Entry& e);
   void store_value(Entry& e, std::string_view value);
   // store_value, then reclaiming space when due and breaking no line.

@@ -18,40 +18,36 @@ ShortText& ShortText::add(std::string_view s) {
   return *this;
 }
 
-namespace {
-
-// digits zeros and then text, or the sign first when text has one.
-void add_padded(ShortText& out, std::string_view text, int digits) {
-  std::size_t at = 0;
-  if (!text.empty() && text[0] == '-') {
-    out.add('-');
-    at = 1;
+void ShortText::add_padded(const char* text, std::size_t length, int digits) {
+  const std::size_t sign = length > 0 && text[0] == '-' ? 1 : 0;
+  const std::size_t pad = digits > 0 && static_cast<std::size_t>(digits) > length
+                              ? static_cast<std::size_t>(digits) - length
+                              : 0;
+  if (!spilled_ && length + pad <= kInPlace - size_) {
+    // The common case, straight into place.
+    char* at = in_place_ + size_;
+    if (sign) *at++ = '-';
+    std::memset(at, '0', pad);
+    std::memcpy(at + pad, text + sign, length - sign);
+    size_ += length + pad;
+    return;
   }
-  constexpr std::string_view kZeros = "00000000000000000000";
-  for (std::size_t pad = digits > 0 && static_cast<std::size_t>(digits) > text.size()
-                             ? static_cast<std::size_t>(digits) - text.size()
-                             : 0;
-       pad > 0;) {
-    const std::size_t n = pad < kZeros.size() ? pad : kZeros.size();
-    out.add(kZeros.substr(0, n));
-    pad -= n;
-  }
-  out.add(text.substr(at));
+  if (sign) add('-');
+  for (std::size_t i = 0; i < pad; ++i) add('0');
+  add(std::string_view(text + sign, length - sign));
 }
-
-}  // namespace
 
 ShortText& ShortText::decimal(std::int64_t v, int digits) {
   char text[24];
   const char* end = std::to_chars(text, text + sizeof text, v).ptr;
-  add_padded(*this, std::string_view(text, static_cast<std::size_t>(end - text)), digits);
+  add_padded(text, static_cast<std::size_t>(end - text), digits);
   return *this;
 }
 
 ShortText& ShortText::hex(std::uint64_t v, int digits) {
   char text[24];
   const char* end = std::to_chars(text, text + sizeof text, v, 16).ptr;
-  add_padded(*this, std::string_view(text, static_cast<std::size_t>(end - text)), digits);
+  add_padded(text, static_cast<std::size_t>(end - text), digits);
   return *this;
 }
 

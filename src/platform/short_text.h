@@ -33,6 +33,8 @@ class ShortText {
 
  private:
   static constexpr std::size_t kInPlace = 112;
+  // text (length characters, maybe a sign first) with zeros after the sign up to digits.
+  void add_padded(const char* text, std::size_t length, int digits);
   const char* data() const { return spilled_ ? long_.data() : in_place_; }
   char in_place_[kInPlace];
   std::size_t size_ = 0;

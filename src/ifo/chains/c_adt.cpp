@@ -114,7 +114,11 @@ void store_checked(IfoContext& c, std::string_view section, std::string_view key
 void report_cells_after_gap(IfoContext& c, const char* section, const std::vector<int>& read) {
   std::size_t left = 0;
   std::string first;
-  for (const std::string& key : c.ifo.list_file.keys(section)) {
+  const ProfileFile& list = c.ifo.list_file;
+  const std::size_t n = list.section_number(section);
+  std::string key;  // the key with the terminating zero sscanf reads up to
+  for (std::size_t i = 0; n < list.section_count() && i < list.entry_count(n); ++i) {
+    key.assign(list.key_at(n, i));
     unsigned cell = 0, vob = 0;
     int used = 0;
     if (std::sscanf(key.c_str(), "c_%3u_vob%3u_%n", &cell, &vob, &used) != 2 || used == 0) continue;

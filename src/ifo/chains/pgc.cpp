@@ -9,6 +9,7 @@
 #include "ifo/list_file.h"
 #include "ifo/values.h"
 #include "platform/format.h"
+#include "platform/short_text.h"
 
 namespace quillon {
 
@@ -522,26 +523,34 @@ class ListKeys final : public PgcSink {
                            .missing_caption = kPgcMissingCaption,
                            .key_prefix = prefix_,
                            .record = static_cast<int>(record)};
-    put_value(c_, section_, field_key(sec, f.row, f.row.repeat.max ? entry : 0),
-              field_value_text(bytes, f.row, entry));
+    key_.cut(0);
+    add_field_key(key_, sec, f.row, f.row.repeat.max ? entry : 0);
+    put_value(c_, section_, key_, field_value_text(bytes, f.row, entry));
   }
   void command_counts(const std::array<std::uint16_t, 3>& counts) override {
-    for (std::size_t g = 0; g < 3; ++g) put(kGroupCountKeys[g], format("%d", counts[g]));
+    for (std::size_t g = 0; g < 3; ++g) {
+      ShortText value;
+      put(key(kGroupCountKeys[g]), value.decimal(counts[g]));
+    }
   }
   void command(int group, int n, Bytes command) override {
-    put(format("%s%d", kGroupKeys[group], n), hex_bytes_text(command, false));
+    put(key(kGroupKeys[group]).decimal(n), hex_bytes_text(command, false));
   }
   // The record's cut is said by report_pgc.
   void cut(std::size_t, const std::string&, std::size_t) override {}
 
  private:
-  void put(const std::string& key_suffix, const std::string& value) {
-    put_value(c_, section_, prefix_ + key_suffix, value);
+  // The prefix and the suffix, in the one buffer every key of the record is built in.
+  ShortText& key(std::string_view suffix) {
+    key_.cut(0);
+    return key_.add(prefix_).add(suffix);
   }
+  void put(std::string_view key, std::string_view value) { put_value(c_, section_, key, value); }
 
   IfoContext& c_;
   std::string prefix_;
   std::string_view section_;
+  ShortText key_;
 };
 
 // The reader's side: the keyed fields into Pgc, as the disassembly writes them.
@@ -729,9 +738,13 @@ class KeyReader {
   KeyReader(IfoContext& c, std::string_view section, std::string_view prefix)
       : c_(c), section_(section), prefix_(prefix) {}
 
-  std::string key(const std::string& suffix) const { return prefix_ + suffix; }
+  // The prefix and the suffix, built in one buffer: valid until the next key.
+  std::string_view key(std::string_view suffix) const {
+    key_.cut(0);
+    return key_.add(prefix_).add(suffix);
+  }
   // Missing without a message: the end of a list counted by presence.
-  std::optional<std::string> find(const std::string& suffix) const {
+  std::optional<std::string> find(std::string_view suffix) const {
     return lookup_value(c_, section_, key(suffix));
   }
   // The key of a field (record: a cell's number), as the disassembler wrote it.
@@ -739,7 +752,7 @@ class KeyReader {
     return field_key(section(record), f.row, entry);
   }
   // Missing with the report every field key gets.
-  std::optional<std::string> read(const std::string& suffix) {
+  std::optional<std::string> read(std::string_view suffix) {
     return lookup_or_report(c_, section_, key(suffix), kPgcMissingCaption);
   }
   // Reads the keyed fields of the part into it, each missing one reported.
@@ -763,6 +776,7 @@ class KeyReader {
   std::string_view section_;
   std::string prefix_;
   std::vector<FieldRow> rows_;
+  mutable ShortText key_;
 };
 
 // Where a list counted by its keys ended at entry next: full (the record
@@ -870,7 +884,8 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
   for (int g = 0; g < 3; ++g) {
     std::uint32_t read = 0;
     for (std::uint32_t i = 1; i <= counts[g]; ++i) {
-      const std::string suffix = format("%s%u", kGroupKeys[g], i);
+      ShortText suffix(kGroupKeys[g]);
+      suffix.decimal(i);
       auto v = k.read(suffix);
       if (!v || !check_value(c, section, k.key(suffix), *v, FieldForm::hex_bytes, kCommandSize))
         continue;
