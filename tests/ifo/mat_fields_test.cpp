@@ -146,5 +146,27 @@ TEST(MatFields, TheTitleSetsStructWritesWhatItsBytesHold) {
                   b, held, b.size());
 }
 
+// A file that ends inside a menu entry ends the view at that entry, as inside
+// any other field: it once showed the entry's line empty and went on.
+TEST(MatFields, TheTitleSetViewEndsAtAMenuEntryTheFileCuts) {
+  TestSession t;
+  IfoContext& c = t.ifo();
+  auto b = read_file_bytes(sample_path("VTS_01_0.IFO"));
+  b.resize(vtsi::kSectorBytes);
+  for (std::size_t held : {263u, 345u}) {
+    SCOPED_TRACE(held);
+    std::copy(b.begin(), b.end(), c.ifo.vtsi_mat.begin());
+    c.ifo.mat_read = held;
+    c.ifo.table_cut = false;
+    view_vtsi_mat(c, IfoTable{});
+    ASSERT_FALSE(t.lines().empty());
+    EXPECT_EQ(t.lines().back(),
+              format("VTSI_MAT: The file ends after %zu bytes; the field at byte %u lies beyond it",
+                     held, held < vtsi::kMenuSubpCount ? vtsi::kMenuAudio : vtsi::kMenuSubp));
+    EXPECT_TRUE(c.ifo.table_cut);
+    for (const std::string& l : t.lines()) EXPECT_TRUE(l.empty() || l.back() != ' ') << l;
+  }
+}
+
 }  // namespace
 }  // namespace quillon::test
