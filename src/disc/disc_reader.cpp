@@ -37,11 +37,16 @@ namespace quillon {
 
 namespace {
 
-// A shell that answers every question No and keeps every message as a problem line.
+// A shell that answers every question No and keeps every message as a problem line,
+// "NAME: CAPTION: TEXT", made in one piece: a hostile IFO says thousands.
 class CollectingShell : public Shell {
  public:
+  CollectingShell(std::vector<std::string>& out, const std::string& name)
+      : out_(out), name_(name) {}
   Answer message_box(const std::string& text, const std::string& caption, MessageType) override {
-    messages.push_back(caption + ": " + text);
+    std::string& line = out_.emplace_back();
+    line.reserve(name_.size() + caption.size() + text.size() + 4);
+    line.append(name_).append(": ").append(caption).append(": ").append(text);
     return Answer::no;
   }
   bool open_file_dialog(FileDialogRecord&) override { return false; }
@@ -53,7 +58,10 @@ class CollectingShell : public Shell {
                   long long) override {
     return false;
   }
-  std::vector<std::string> messages;
+
+ private:
+  std::vector<std::string>& out_;
+  const std::string& name_;
 };
 
 // The first n bytes of a file, as far as it holds them.
@@ -212,18 +220,22 @@ bool read_file(const DiscFiles& files, const std::string& name, IfoSide kind, If
     out.problems.push_back(name + " is missing or can not be opened");
     return false;
   }
-  CollectingShell shell;
+  CollectingShell shell(out.problems, name);
   Listing listing;
   IfoState state;
   TableReads reads;
   IfoContext c{shell, listing, file->bytes(), state, &reads};
+  // Until the tables are reported, what the shell was told is not said: only why the
+  // file is not read.
   if (show_ifo_contents(c) != 1) {
+    out.problems.clear();
     out.problems.push_back(name + " is not a DVD-Video IFO file");
     return false;
   }
   const std::optional<std::string> first = listing.text(0);
   const IfoTable* mat = first ? table_of_line(*first) : nullptr;
   if (!mat || mat->side != kind) {
+    out.problems.clear();
     out.problems.push_back(name + (kind == IfoSide::vmg
                                        ? " is a title set IFO, not the video manager's"
                                        : " is the video manager's IFO, not a title set's"));
@@ -232,7 +244,6 @@ bool read_file(const DiscFiles& files, const std::string& name, IfoSide kind, If
   // What the disassembly would say about the tables: where one is cut or overlaps. The
   // tables its steps read are the model's too, so none is read twice.
   report_tables(c);
-  for (const std::string& m : shell.messages) out.problems.push_back(name + ": " + m);
   out.tables = read_tables(*file, reads);
   out.file = std::move(file);
   return true;
@@ -374,6 +385,8 @@ DiscChain disc_chain(const Pgc& p, std::string name, int pgc) {
   c.name = std::move(name);
   c.playback_time = p.playback_time;
   c.program_cells.assign(p.program_map.begin(), p.program_map.end());
+  c.cells.reserve(p.cell_playback.size());
+  c.cell_times.reserve(p.cell_playback.size());
   for (std::size_t n = 0; n < p.cell_playback.size(); ++n) {
     c.cells.push_back(disc_cell(p, n, static_cast<int>(n + 1), pgc));
     c.cell_times.push_back(p.cell_playback[n].playback_time);
@@ -426,6 +439,11 @@ void read_menus(const PgciUt& ut, const std::string& domain, DiscDomain& space, 
   DiscMenus menus;
   menus.domain = domain;
   const Pgc none;
+  std::size_t count = 0;
+  for (const LanguageUnitRef& ref : ut.refs)
+    if (ref.read == UnitRead::own) count += ut.units[ref.unit].chains.pointers.size();
+  menus.menus.reserve(count);
+  space.chains.reserve(space.chains.size() + count);
   // A unit named by an earlier pointer, or one that is not read, has no menus of its own.
   for (std::size_t i = 1; i <= ut.refs.size(); ++i) {
     const LanguageUnitRef& ref = ut.refs[i - 1];
@@ -443,7 +461,7 @@ void read_menus(const PgciUt& ut, const std::string& domain, DiscDomain& space, 
       menu.entry = (sp.category & 0x80000000u) != 0;
       menu.entry_type = menu.entry ? menu_type_name(sp.category) : "";
       menu.length_ms = decode_playback_time(pgc->playback_time).ms;
-      menus.menus.push_back(menu);
+      menus.menus.push_back(std::move(menu));
       // One chain per menu, in the same order: the checker counts each menu's buttons.
       space.chains.push_back(
           disc_chain(*pgc, format("language unit %zu PGC %zu", i, j), static_cast<int>(j)));
