@@ -50,6 +50,11 @@ std::optional<std::uint64_t> WholeFrames::frame_time(std::size_t at) {
 void WholeFrames::drop_front(std::size_t n) {
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
   for (Mark& m : marks_) m.at = m.at > n ? m.at - n : 0;
+  // Of the packs that began in what is gone, only the last can time a frame:
+  // bytes that hold no frame leave one mark, not one a pack.
+  auto first_after =
+      std::find_if(marks_.begin(), marks_.end(), [](const Mark& m) { return m.at > 0; });
+  if (first_after - marks_.begin() > 1) marks_.erase(marks_.begin(), first_after - 1);
 }
 
 Bytes WholeFrames::take(Bytes payload, std::optional<std::uint64_t> pts,

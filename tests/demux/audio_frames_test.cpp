@@ -101,5 +101,40 @@ TEST(WholeFrames, BytesThatAreNoFrameInsideTheStreamArePassedOn) {
   EXPECT_EQ(out, stream);
 }
 
+// Bytes of no format, or pieces of frames at random, in packs of any size,
+// with and without times and ends: nothing is read outside the bytes (the
+// sanitizer build), and a call gives back no more than its pack and what was
+// held back, at most the largest frame and a pack.
+TEST(WholeFrames, AnyBytesGiveWholeFramesOrNothing) {
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  const std::vector<std::uint8_t> frames = ac3_frames(40);
+  for (StreamKind kind : {StreamKind::ac3, StreamKind::dts, StreamKind::mpeg_audio}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<std::uint8_t> stream;
+      while (stream.size() < 40000) {
+        if (round % 2 == 0) {
+          stream.push_back(static_cast<std::uint8_t>(next() >> 16));
+        } else {
+          // Pieces of real frames at random places.
+          const std::size_t at = (next() >> 8) % frames.size();
+          const std::size_t n = std::min<std::size_t>((next() >> 8) % 600, frames.size() - at);
+          stream.insert(stream.end(), frames.begin() + static_cast<std::ptrdiff_t>(at),
+                        frames.begin() + static_cast<std::ptrdiff_t>(at + n));
+        }
+      }
+      WholeFrames w(kind);
+      for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t n = std::min<std::size_t>(1 + (next() >> 8) % 2100, stream.size() - at);
+        Bytes got = w.take(Bytes(stream).subspan(at, n),
+                           next() % 2 ? std::optional<std::uint64_t>(at) : std::nullopt,
+                           next() % 8 ? std::nullopt : std::optional<std::uint64_t>(30000));
+        EXPECT_LE(got.size(), n + 16384 + 2048);
+        at += n;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillon
