@@ -58,7 +58,9 @@ std::span<const CommandHelp> command_help() {
       {"hex",
        "Prints record RECORD (numbered from 0) of FILE as a hexadecimal dump, as HEX shows it.",
        {},
-       {"A title line with the record number and file address, then 16 bytes a line."}},
+       {"A title line with the record number and file address, then 16 bytes a line. A "
+        "record the file's end cuts stops at its last byte, and a line starting **** says "
+        "where."}},
       {"details",
        "Decodes record RECORD of a program stream field by field, as Details shows it: pack, "
        "system and PES headers, then the navigation, video, audio or sub-picture payload. For "

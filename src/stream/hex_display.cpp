@@ -11,7 +11,10 @@ void hex_dump_lines(Listing& out, std::uint64_t record, std::uint64_t address, B
                 static_cast<unsigned long long>(record), static_cast<unsigned long long>(address));
   out.add_line(" ");
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (std::size_t k = 0; k < kRecordSize / 16; ++k) {
+  // A record cut by the end of the file ends its dump at the last byte there is, as a
+  // dump of a short file does: bytes past the end were never read and are not shown.
+  std::size_t have = data.size() < kRecordSize ? data.size() : kRecordSize;
+  for (std::size_t k = 0; 16 * k < have; ++k) {
     char line[64];
     int off = static_cast<int>(16 * k);
     line[0] = static_cast<char>('0' + off / 1000);
@@ -23,21 +26,14 @@ void hex_dump_lines(Listing& out, std::uint64_t record, std::uint64_t address, B
     line[6] = '>';
     line[7] = ' ';
     char* p = line + 8;
-    for (std::size_t j = 0; j < 16; ++j) {
-      std::size_t i = 16 * k + j;
-      std::uint8_t b = i < data.size() ? data[i] : 0;
-      *p++ = kDigits[b >> 4];
-      *p++ = kDigits[b & 15];
+    for (std::size_t i = 16 * k; i < have && i < 16 * k + 16; ++i) {
+      *p++ = kDigits[data[i] >> 4];
+      *p++ = kDigits[data[i] & 15];
       *p++ = ' ';
     }
     out.add_line(std::string(line, static_cast<std::size_t>(p - line)));
   }
-  // A record cut by the end of the file: the zeros shown past it were never read.
-  if (data.size() < kRecordSize)
-    out.add_linef(
-        "**** The file ends at byte %zu of this record: the 00 bytes shown from there "
-        "on are not in the file",
-        data.size());
+  if (have < kRecordSize) out.add_linef("**** The file ends at byte %zu of this record", have);
 }
 
 void hex_display(Session& s, bool append) {

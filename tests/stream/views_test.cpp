@@ -144,7 +144,36 @@ TEST_F(FileViews, HexDumpLines) {
   EXPECT_EQ(t.lines()[1], "Hex display of record 1 at file address 2048");
 }
 
-TEST_F(FileViews, PartialLastRecordIsListedZeroFilledAndNothingBeyond) {
+// A short record's dump stops at its last byte, wherever that falls in a line.
+TEST(HexDump, AShortRecordEndsAtItsLastByte) {
+  struct Case {
+    std::size_t size;
+    std::size_t byte_lines;
+    const char* last;  // the last dump line, or nullptr when there is none
+  };
+  const Case cases[] = {
+      {0, 0, nullptr},
+      {1, 1, "0000 -> 00 "},
+      {16, 1, "0000 -> 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F "},
+      {17, 2, "0016 -> 10 "},
+      {274, 18, "0272 -> 10 11 "},
+      {2047, 128, "2032 -> F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> data(c.size);
+    for (std::size_t i = 0; i < c.size; ++i) data[i] = static_cast<std::uint8_t>(i);
+    Listing out;
+    hex_dump_lines(out, 0, 0, Bytes(data.data(), data.size()));
+    const auto& l = out.lines();
+    ASSERT_EQ(l.size(), 2 + c.byte_lines + 1) << c.size;
+    if (c.last) {
+      EXPECT_EQ(l[l.size() - 2], c.last) << c.size;
+    }
+    EXPECT_EQ(l.back(), "**** The file ends at byte " + std::to_string(c.size) + " of this record");
+  }
+}
+
+TEST_F(FileViews, PartialLastRecordIsDumpedToItsLastByteAndNothingBeyond) {
   Record stale = PackBuilder().scr(999, 0).pes(0xE0).pts(5).build();
   open({stale}, 10);  // 2058 bytes: one whole record and 10 bytes of 0x42
   ASSERT_EQ(t.shell.messages.size(), 1u);
@@ -154,12 +183,10 @@ TEST_F(FileViews, PartialLastRecordIsListedZeroFilledAndNothingBeyond) {
   EXPECT_EQ(t.lines()[1], "000001Illegal pack_start_code 42424242");
   t.file().current_record = 1;
   hex_display(t.session(), false);
-  EXPECT_EQ(t.lines()[2], "0000 -> 42 42 42 42 42 42 42 42 42 42 00 00 00 00 00 00 ");
-  EXPECT_EQ(t.lines()[3], "0016 -> 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ");
-  ASSERT_EQ(t.lines().size(), 131u);
-  EXPECT_EQ(t.lines()[130],
-            "**** The file ends at byte 10 of this record: the 00 bytes shown from there on are "
-            "not in the file");
+  // The dump ends with the last byte there is, not with zeros that are not in the file.
+  ASSERT_EQ(t.lines().size(), 4u);
+  EXPECT_EQ(t.lines()[2], "0000 -> 42 42 42 42 42 42 42 42 42 42 ");
+  EXPECT_EQ(t.lines()[3], "**** The file ends at byte 10 of this record");
   t.file().current_record = 0;  // a whole record has no such line
   hex_display(t.session(), false);
   EXPECT_EQ(t.lines().size(), 130u);
