@@ -101,27 +101,29 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
   if (!d.has_cell_addresses) return;
   ProblemList list(problems, d.name + " cell address table");
   // The first and last entry of each cell, found once: thousands of cells each
-  // searching thousands of entries would take most of the check. The entries by
-  // (VOB id, cell id), then in the table's order: a cell's run starts with its first
-  // entry and ends with its last.
+  // searching thousands of entries would take most of the check. Each entry as one
+  // number, its (VOB id, cell id) above its place in the table (the ids are the IFO's
+  // 16 and 8 bits), sorted: a cell's run starts with its first entry and ends with its last.
+  constexpr int kPlaceBits = 40;
   auto key = [](int vob_id, int cell_id) {
-    return std::uint64_t{static_cast<std::uint32_t>(vob_id)} << 32 |
-           static_cast<std::uint32_t>(cell_id);
+    return (std::uint64_t{static_cast<std::uint16_t>(vob_id)} << 8 |
+            static_cast<std::uint8_t>(cell_id))
+           << kPlaceBits;
   };
-  std::vector<std::pair<std::uint64_t, const DiscCellAddress*>> entries;
-  entries.reserve(d.cell_addresses.size());
-  for (const DiscCellAddress& a : d.cell_addresses)
-    entries.emplace_back(key(a.vob_id, a.cell_id), &a);
-  std::sort(entries.begin(), entries.end());  // the pointers are in the table's order
+  const std::vector<DiscCellAddress>& table = d.cell_addresses;
+  std::vector<std::uint64_t> entries;
+  entries.reserve(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i)
+    entries.push_back(key(table[i].vob_id, table[i].cell_id) | i);
+  std::sort(entries.begin(), entries.end());
+  constexpr std::uint64_t kPlace = (std::uint64_t{1} << kPlaceBits) - 1;
   for (const DiscChain& c : d.chains) {
     for (const DiscCell& cell : c.cells) {
       const std::uint64_t k = key(cell.vob_id, cell.cell_id);
-      auto [from, to] =
-          std::equal_range(entries.begin(), entries.end(),
-                           std::pair<std::uint64_t, const DiscCellAddress*>{k, nullptr},
-                           [](const auto& a, const auto& b) { return a.first < b.first; });
-      const DiscCellAddress* first = from != to ? from->second : nullptr;
-      const DiscCellAddress* last = from != to ? std::prev(to)->second : nullptr;
+      auto from = std::lower_bound(entries.begin(), entries.end(), k);
+      auto to = std::upper_bound(from, entries.end(), k | kPlace);
+      const DiscCellAddress* first = from != to ? &table[*from & kPlace] : nullptr;
+      const DiscCellAddress* last = from != to ? &table[*std::prev(to) & kPlace] : nullptr;
       if (!first) {
         list.add([&] {
           return format("%s %s cell %d: VOB %d cell %d is not in the cell address table", where,
