@@ -1,5 +1,7 @@
 #include "disc/disc_view.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -196,10 +198,12 @@ class JsonText {
   void close_object() { close('}'); }
   void open_array() { open('['); }
   void close_array() { close(']'); }
+  // k is one of the document's own names, plain ASCII: written as it is.
   JsonText& key(std::string_view k) {
     item();
-    string(k);
-    out_ += ": ";
+    out_ += '"';
+    out_ += k;
+    out_ += "\": ";
     keyed_ = true;
     return *this;
   }
@@ -260,8 +264,13 @@ class JsonText {
     out_ += c;
   }
   void string(std::string_view s) {
-    bool plain = true;
-    for (char c : s) plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    static constexpr auto kPlain = [] {
+      std::array<bool, 256> plain{};
+      for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+      return plain;
+    }();
+    const bool plain = std::all_of(s.begin(), s.end(),
+                                   [](char c) { return kPlain[static_cast<unsigned char>(c)]; });
     if (!plain) {
       out_ += nlohmann::ordered_json(std::string(s))
                   .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
