@@ -52,11 +52,29 @@ void put_valuef(IfoContext& c, std::string_view section, std::string_view key, c
   va_end(again);
 }
 
+namespace {
+struct DecimalText {
+  char text[24];
+  std::size_t size;
+  explicit DecimalText(std::int64_t value)
+      : size(static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)) {}
+  std::string_view view() const { return {text, size}; }
+};
+}  // namespace
+
 void put_decimal(IfoContext& c, std::string_view section, std::string_view key,
                  std::int64_t value) {
-  char text[24];
-  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-  c.ifo.list_file.set(section, key, std::string_view(text, static_cast<std::size_t>(end - text)));
+  c.ifo.list_file.set(section, key, DecimalText(value).view());
+}
+
+void SectionWriter::put(std::string_view key, std::string_view value) {
+  // The section is made at its first key, where set() would make it.
+  if (number_ == kNotYet) number_ = c_.ifo.list_file.section_for(name_);
+  c_.ifo.list_file.set_in(number_, key, value);
+}
+
+void SectionWriter::put_decimal(std::string_view key, std::int64_t value) {
+  put(key, DecimalText(value).view());
 }
 
 std::optional<std::string> lookup_value(const ProfileFile& list, std::string_view section,

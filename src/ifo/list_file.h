@@ -50,6 +50,20 @@ void put_valuef(IfoContext& c, std::string_view section, std::string_view key, c
 // The number in decimal, as "%d" writes a signed field and "%u" an unsigned one.
 void put_decimal(IfoContext& c, std::string_view section, std::string_view key, std::int64_t value);
 
+// One section written key after key: found (or appended) at the first key, not at each.
+class SectionWriter {
+ public:
+  SectionWriter(IfoContext& c, std::string_view section) : c_(c), name_(section) {}
+  void put(std::string_view key, std::string_view value);
+  void put_decimal(std::string_view key, std::int64_t value);
+
+ private:
+  static constexpr std::size_t kNotYet = static_cast<std::size_t>(-1);
+  IfoContext& c_;
+  std::string_view name_;
+  std::size_t number_ = kNotYet;
+};
+
 // The value (at most 255 characters), or nullopt when the key is missing.
 std::optional<std::string> lookup_value(const ProfileFile& list, std::string_view section,
                                         std::string_view key);

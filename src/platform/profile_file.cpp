@@ -54,18 +54,27 @@ std::uint64_t fold8(std::uint64_t x) {
 
 }  // namespace
 
+namespace {
+bool same8(const char* a, const char* b) {
+  std::uint64_t x, y;
+  std::memcpy(&x, a, 8);
+  std::memcpy(&y, b, 8);
+  return x == y || fold8(x) == fold8(y);
+}
+}  // namespace
+
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  // Eight bytes at a time, folded only where they differ: every lookup
-  // compares the name it finds with the one it was given.
-  std::size_t i = 0;
-  for (; a.size() - i >= 8; i += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y && fold8(x) != fold8(y)) return false;
+  // Eight bytes at a time, the last eight first: the names a table writes
+  // differ in their numbers, at the end, and every lookup compares one.
+  const std::size_t n = a.size();
+  if (n >= 8) {
+    if (!same8(a.data() + n - 8, b.data() + n - 8)) return false;
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (!same8(a.data() + i, b.data() + i)) return false;
+    return true;
   }
-  for (; i < a.size(); ++i)
+  for (std::size_t i = n; i-- > 0;)
     if (a[i] != b[i] && fold(a[i]) != fold(b[i])) return false;
   return true;
 }
@@ -328,13 +337,23 @@ std::size_t ProfileFile::find_section(std::string_view section) const {
 }
 
 std::size_t ProfileFile::find_or_add(std::string_view section) {
-  std::size_t n = find_section(section);
-  if (n != kNoSection) return n;
-  n = sections_.size();
+  if (last_section_ < sections_.size() && iequals(sections_[last_section_].name, section))
+    return last_section_;
+  // One hash and one probe, whether the section is there or is added in the slot found free.
+  const std::uint32_t hash = folded_hash(section);
+  std::size_t slot = kNoSection;
+  if (!section_slots_.empty()) {
+    slot = probe(section_slots_, section, hash, SectionNames{sections_});
+    if (const std::uint32_t v = section_slots_[slot]) return last_section_ = v - 1;
+  }
+  const std::size_t n = sections_.size();
   checked_u32(n + 1);
-  sections_.push_back(Section{std::string(section), folded_hash(section), {}, {}});
-  insert_slot(section_slots_, n, sections_.size(), SectionNames{sections_});
-  return n;
+  sections_.push_back(Section{std::string(section), hash, {}, {}});
+  if (slot != kNoSection && 2 * sections_.size() <= section_slots_.size())
+    section_slots_[slot] = static_cast<std::uint32_t>(n + 1);
+  else
+    insert_slot(section_slots_, n, sections_.size(), SectionNames{sections_});
+  return last_section_ = n;
 }
 
 std::size_t ProfileFile::find_key(const Section& s, std::string_view key) const {
@@ -366,13 +385,15 @@ const ProfileFile::Entry* ProfileFile::find_entry(std::string_view section,
 void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view value,
                             std::uint32_t hash, const Place& place) {
   const bool indexed = place.entry == kNoSection;
-  const std::uint32_t key_len = checked_u32(key.size());
-  const std::uint32_t value_len = checked_u32(value.size());
-  checked_u32(s.entries.size() + 1);
+  // One check for all three counts: the key, the value and the entries each stay below it.
+  if (key.size() + value.size() > UINT32_MAX || s.entries.size() >= UINT32_MAX)
+    throw std::length_error("profile file text too long");
+  const auto key_len = static_cast<std::uint32_t>(key.size());
+  const auto value_len = static_cast<std::uint32_t>(value.size());
   const std::uint32_t ref = arena_.add(std::size_t{key_len} + value_len);
   char* at = arena_.at(ref);
-  std::copy(key.begin(), key.end(), at);
-  std::copy(value.begin(), value.end(), at + key_len);
+  if (key_len) std::memcpy(at, key.data(), key_len);
+  if (value_len) std::memcpy(at + key_len, value.data(), value_len);
   s.entries.push_back({ref, key_len, value_len, value_len, hash, indexed});
   live_ += std::size_t{key_len} + value_len;
   if (!indexed) return;
@@ -426,7 +447,15 @@ bool ProfileFile::has(std::string_view section, std::string_view key) const {
 }
 
 void ProfileFile::set(std::string_view section, std::string_view key, std::string_view value) {
-  Section& s = sections_[find_or_add(section)];
+  set_in(find_or_add(section), key, value);
+}
+
+std::size_t ProfileFile::section_for(std::string_view section) {
+  return find_or_add(section);
+}
+
+void ProfileFile::set_in(std::size_t n, std::string_view key, std::string_view value) {
+  Section& s = sections_[n];
   const std::uint32_t hash = folded_hash(key);
   const Place place = place_of(s, key, hash);
   if (place.entry == kNoSection) {

@@ -33,6 +33,11 @@ class ProfileFile {
   bool has(std::string_view section, std::string_view key) const;
   // Appends the section and the key when new, else replaces the value in place.
   void set(std::string_view section, std::string_view key, std::string_view value);
+  // The number of the section (as section_name() counts), appended when new:
+  // a table writing many keys into one section finds it once.
+  std::size_t section_for(std::string_view section);
+  // set() in section n.
+  void set_in(std::size_t n, std::string_view key, std::string_view value);
   // Appends the key even when the section has it already: lookups still find
   // the first, keys() lists both in file order. For the few tables whose keys
   // carry the data and may repeat (the part-of-title entries).

@@ -89,6 +89,17 @@ TEST(ProfileFileStorage, NamesDifferingOnlyInLetterCaseAreOneAndOtherBytesAreNot
   EXPECT_EQ(p.value_at(0, 3), std::string(255, 'v'));
   EXPECT_EQ(p.get("a", "X0", "$"), std::string(255, 'v'));
   EXPECT_NE(p.serialize().find("x0=" + std::string(300, 'v') + " w\n"), std::string::npos);
+
+  // By number: the section found in any case, or appended, then keys set in it.
+  EXPECT_EQ(p.section_for("a"), 0u);
+  const std::size_t b = p.section_for("B");
+  EXPECT_EQ(b, 1u);
+  p.set_in(b, "k", "1");
+  p.set_in(b, "K", "2");
+  p.set_in(0, "new", "3");
+  EXPECT_EQ(p.get("b", "k", "$"), "2");
+  EXPECT_EQ(p.get("A", "NEW", "$"), "3");
+  EXPECT_TRUE(p.serialize().ends_with("x99=y\nnew=3\n[B]\nk=2\n"));
 }
 
 TEST(ProfileFileStorage, ValuesRewrittenLongerAndShorterStayInPlaceInBoundedSpace) {

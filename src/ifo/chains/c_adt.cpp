@@ -201,6 +201,7 @@ void disassemble_c_adt(IfoContext& c, const IfoTable& t) {
   if (!table.header_inside) return;
   put_decimal(c, n.section, n.count_key, table.vob_count);
   put_decimal(c, n.section, n.end_key, signed32(table.end_address));
+  SectionWriter out(c, n.section);
   ShortText key;
   for (const CellAddress& e : table.cells) {
     key.cut(0);
@@ -212,7 +213,7 @@ void disassemble_c_adt(IfoContext& c, const IfoTable& t) {
                                                                {&kEnd, signed32(e.last_sector)}};
     for (const auto& [row, value] : fields) {
       key.cut(prefix);
-      put_decimal(c, n.section, key.add(row->key), value);
+      out.put_decimal(key.add(row->key), value);
     }
   }
 }

@@ -514,7 +514,7 @@ class ViewLines final : public PgcSink {
 class ListKeys final : public PgcSink {
  public:
   ListKeys(IfoContext& c, std::string_view prefix, std::string_view section)
-      : c_(c), prefix_(prefix), section_(section) {}
+      : prefix_(prefix), section_(section), out_(c, section) {}
 
   bool takes(const PgcField& f) const override { return f.row.key != nullptr; }
   void field(const PgcField& f, Bytes bytes, std::size_t entry, std::size_t,
@@ -525,7 +525,7 @@ class ListKeys final : public PgcSink {
                            .record = static_cast<int>(record)};
     key_.cut(0);
     add_field_key(key_, sec, f.row, f.row.repeat.max ? entry : 0);
-    put_value(c_, section_, key_, field_value_text(bytes, f.row, entry));
+    out_.put(key_, field_value_text(bytes, f.row, entry));
   }
   void command_counts(const std::array<std::uint16_t, 3>& counts) override {
     for (std::size_t g = 0; g < 3; ++g) {
@@ -545,11 +545,11 @@ class ListKeys final : public PgcSink {
     key_.cut(0);
     return key_.add(prefix_).add(suffix);
   }
-  void put(std::string_view key, std::string_view value) { put_value(c_, section_, key, value); }
+  void put(std::string_view key, std::string_view value) { out_.put(key, value); }
 
-  IfoContext& c_;
   std::string prefix_;
   std::string_view section_;
+  SectionWriter out_;
   ShortText key_;
 };
 

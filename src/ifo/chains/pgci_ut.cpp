@@ -11,6 +11,7 @@
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
+#include "platform/short_text.h"
 
 namespace quillon {
 
@@ -67,8 +68,14 @@ std::string overlap_text(const IfoTable& t, std::size_t i) {
 }
 
 // The list file's section of chain j of language unit i.
+void add_chain_section(ShortText& out, const MenuNames& n, std::size_t i, std::size_t j) {
+  out.add(n.lower).add("_lu").decimal(static_cast<std::int64_t>(i), 2).add('_');
+  out.decimal(static_cast<std::int64_t>(j), 2);
+}
 std::string chain_section(const MenuNames& n, std::size_t i, std::size_t j) {
-  return format("%s_lu%02zu_%02zu", n.lower, i, j);
+  ShortText section;
+  add_chain_section(section, n, i, j);
+  return section.str();
 }
 
 // What the disassembly says about the language units: a unit beyond the table, chains
@@ -214,14 +221,22 @@ void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
   const PgciUt& ut = u.table;
   const std::string section = format("%s_pgci_ut", n.lower);
   if (ut.header_inside) {
-    put_valuef(c, section, format("%s_lu_ns", n.lower), "%u", unsigned{ut.count});
-    put_valuef(c, section, format("%s_pgci_lu_ea", n.lower), "%d", signed32(ut.end_address));
+    ShortText key(n.lower);
+    const std::size_t lower = key.size();
+    put_decimal(c, section, key.add("_lu_ns"), ut.count);
+    key.cut(lower);
+    put_decimal(c, section, key.add("_pgci_lu_ea"), signed32(ut.end_address));
     for (std::size_t i = 1; i <= ut.pointers.size(); ++i) {
       const LanguageUnitPointer& p = ut.pointers[i - 1];
-      std::string key = format("%s_lu_srp%02zu_", n.lower, i);
-      put_value(c, section, key + "lcd", code_value(p.code));
-      put_valuef(c, section, key + "exst", "%02x", p.existence);
-      put_valuef(c, section, key + "lu_sa", "%d", signed32(p.start));
+      key.cut(lower);
+      key.add("_lu_srp").decimal(static_cast<std::int64_t>(i), 2).add('_');
+      const std::size_t pointer = key.size();
+      put_value(c, section, key.add("lcd"), code_value(p.code));
+      key.cut(pointer);
+      ShortText existence;
+      put_value(c, section, key.add("exst"), existence.hex(p.existence, 2));
+      key.cut(pointer);
+      put_decimal(c, section, key.add("lu_sa"), signed32(p.start));
     }
   }
   report_pgci_ut(c, t);
@@ -441,13 +456,23 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
     const LanguageUnitRef& ref = ut.refs[i - 1];
     if (ref.read != UnitRead::own) continue;
     const ChainList& lu = ut.units[ref.unit].chains;
-    put_valuef(c, section, format("%s_lui%02zu_pgci_srp_ns", n.lower, i), "%u", unsigned{lu.count});
-    put_valuef(c, section, format("%s_lui%02zu_lu_ea", n.lower, i), "%d", signed32(lu.end_address));
+    ShortText key(n.lower);
+    key.add("_lui").decimal(static_cast<std::int64_t>(i), 2);
+    const std::size_t unit = key.size();
+    put_decimal(c, section, key.add("_pgci_srp_ns"), lu.count);
+    key.cut(unit);
+    put_decimal(c, section, key.add("_lu_ea"), signed32(lu.end_address));
+    ShortText cat_key(n.lower), sa_key(n.lower);
+    cat_key.add("_lui_pgc_cat");
+    sa_key.add("_lui_pgc_pgci_sa");
+    ShortText chain;
     for (std::size_t j = 1; j <= lu.pointers.size(); ++j) {
       const PgciSearchPointer& sp = lu.pointers[j - 1];
-      std::string chain = chain_section(n, i, j);
-      put_valuef(c, chain, format("%s_lui_pgc_cat", n.lower), "%08x", sp.category);
-      put_valuef(c, chain, format("%s_lui_pgc_pgci_sa", n.lower), "%d", signed32(sp.offset));
+      chain.cut(0);
+      add_chain_section(chain, n, i, j);
+      ShortText category;
+      put_value(c, chain, cat_key, category.hex(sp.category, 8));
+      put_decimal(c, chain, sa_key, signed32(sp.offset));
       if (!sp.shares) write_pgc_keys(c, lu.chains[sp.chain], prefix, chain);
     }
   }

@@ -159,6 +159,7 @@ void disassemble_vts_tmapt(IfoContext& c, const IfoTable& t) {
     put_valuef(c, kTableSection, "vts_tmapt_ea", "%d", signed32(table.end_address));
   }
   // Every entry writes two keys: each is built on the one before it.
+  SectionWriter maps(c, kMapSection);
   ShortText key;
   for (std::uint32_t i = 1; i <= table.maps.size(); ++i) {
     const TimeMap& m = table.maps[i - 1];
@@ -166,19 +167,19 @@ void disassemble_vts_tmapt(IfoContext& c, const IfoTable& t) {
     key.add("vts_tmap").decimal(i, 2);
     const std::size_t map = key.size();
     ShortText start;
-    put_value(c, kMapSection, key.add("_sa"), start.decimal(signed32(m.offset)).add('.'));
+    maps.put(key.add("_sa"), start.decimal(signed32(m.offset)).add('.'));
     key.cut(map);
-    put_decimal(c, kMapSection, key.add("_tmu"), m.time_unit);
+    maps.put_decimal(key.add("_tmu"), m.time_unit);
     key.cut(map);
-    put_decimal(c, kMapSection, key.add("_map_en_ns"), m.count);
+    maps.put_decimal(key.add("_map_en_ns"), m.count);
     for (std::uint32_t j = 1; j <= m.entries.size(); ++j) {
       const std::uint32_t value = m.entries[j - 1];
       key.cut(map);
       key.add("_entry").decimal(j, 2).add('_');
       const std::size_t entry = key.size();
-      put_value(c, kMapSection, key.add("discon"), value & kDiscontinuity ? "1" : "0");
+      maps.put(key.add("discon"), value & kDiscontinuity ? "1" : "0");
       key.cut(entry);
-      put_decimal(c, kMapSection, key.add("address"), signed32(value & ~kDiscontinuity));
+      maps.put_decimal(key.add("address"), signed32(value & ~kDiscontinuity));
     }
   }
   report_stop(c, t, read, table);

@@ -122,11 +122,11 @@ void disassemble_vobu_admap(IfoContext& c, const IfoTable& t) {
   report_cuts(c, t, table, map);
   if (!map.header_inside) return;
   put_decimal(c, section, n.end_key, signed32(map.end_address));
+  SectionWriter out(c, section);
   ShortText key(kEntryKey);
   for (std::size_t i = 1; i <= map.sectors.size(); ++i) {
     key.cut(kEntryKey.size());
-    put_decimal(c, section, key.decimal(static_cast<std::int64_t>(i), 4),
-                signed32(map.sectors[i - 1]));
+    out.put_decimal(key.decimal(static_cast<std::int64_t>(i), 4), signed32(map.sectors[i - 1]));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "ifo/table_writer.h"
 #include "ifo/values.h"
 #include "platform/format.h"
+#include "platform/short_text.h"
 #include "session/pgc_assembly.h"
 
 namespace quillon {
@@ -108,16 +109,21 @@ void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t) {
   const VtsPgcit p = read_vts_pgcit(c.ifo.vts_pgcit.table.data());
   if (p.header_inside) {
     const ChainList& list = p.list;
-    put_valuef(c, kSection, "vts_pgci_srp_ns", "%u", unsigned{list.count});
-    put_valuef(c, kSection, "vts_pgcit_ea", "%d", signed32(list.end_address));
+    put_decimal(c, kSection, "vts_pgci_srp_ns", list.count);
+    put_decimal(c, kSection, "vts_pgcit_ea", signed32(list.end_address));
     for (std::size_t n = 1; n <= list.pointers.size(); ++n) {
       const PgciSearchPointer& sp = list.pointers[n - 1];
-      put_valuef(c, kSection, format("vts_pgc_cat%02zu", n), "%08x", sp.category);
-      put_valuef(c, kSection, format("vts_pgci_sa%02zu", n), "%d", signed32(sp.offset));
+      const auto number = static_cast<std::int64_t>(n);
+      ShortText cat_key("vts_pgc_cat"), category;
+      put_value(c, kSection, cat_key.decimal(number, 2), category.hex(sp.category, 8));
+      ShortText sa_key("vts_pgci_sa");
+      put_decimal(c, kSection, sa_key.decimal(number, 2), signed32(sp.offset));
       // A chain another pointer named first has its section there; the same start address
       // tells the assembly to write one record for both.
-      if (!sp.shares)
-        write_pgc_keys(c, list.chains[sp.chain], kKeyPrefix, format("vts_pgcit%02zu", n));
+      if (!sp.shares) {
+        ShortText chain("vts_pgcit");
+        write_pgc_keys(c, list.chains[sp.chain], kKeyPrefix, chain.decimal(number, 2));
+      }
     }
   }
   report_vts_pgcit(c, t, p);
