@@ -9,8 +9,9 @@
 namespace quillon {
 
 namespace {
-constexpr const char* kCutCaption = "IFO disassembler error!";
-}
+// A string once: the shell takes one, and a hostile IFO gives thousands of messages.
+const std::string kCutCaption = "IFO disassembler error!";
+}  // namespace
 
 Bytes management_buffer(const IfoContext& c, IfoSide side) {
   if (side == IfoSide::vts) return c.ifo.vtsi_mat;
@@ -78,7 +79,10 @@ std::string table_cut_text(const TableBytes& t, std::string_view what, std::size
 
 std::string table_cut_text(std::string_view name, const TableBytes& t, std::string_view what,
                            std::size_t offset) {
-  return std::string(name) + ": " + table_cut_text(t, what, offset);
+  const std::string text = table_cut_text(t, what, offset);
+  std::string line;
+  line.reserve(name.size() + 2 + text.size());
+  return line.append(name).append(": ").append(text);
 }
 
 void view_table_cut(IfoContext& c, const TableBytes& t, std::string_view what, std::size_t offset) {

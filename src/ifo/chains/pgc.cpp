@@ -38,7 +38,8 @@ constexpr const char* kGroupNames[3] = {"Pre", "Post", "Cell"};
 constexpr const char* kGroupKeys[3] = {"pre", "post", "cell"};
 constexpr const char* kGroupCountKeys[3] = {"cmdt_pre_ns", "cmdt_post_ns", "cmdt_cmds_ns"};
 
-constexpr const char* kCutCaption = "IFO disassembler error!";
+// A string once: the shell takes one, and a hostile IFO gives thousands of messages.
+const std::string kCutCaption = "IFO disassembler error!";
 
 // The record at buffer[offset], bounded by the end of buffer.
 Bytes record_of(Bytes buffer, std::uint32_t offset) {
