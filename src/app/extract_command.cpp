@@ -13,6 +13,7 @@
 #include "app/title_extract_command.h"
 #include "app/written.h"
 #include "demux/extract.h"
+#include "demux/extract_output.h"
 #include "dvd/stream_kinds.h"
 #include "dvd/vob_name.h"
 #include "platform/format.h"
@@ -123,6 +124,9 @@ void extract_into_folder(Session& s, const ExtractChoices& c, const std::string&
   s.demux.run_progress = true;
   s.shell.progress_begin("Extracting", records);
   if (!s.demux.stopped && !(s.demux.stop_request && *s.demux.stop_request)) extract_streams(s, c);
+  // What a run that failed part way finished is kept, named as a title run names it.
+  if (run_incomplete(s.demux))
+    if (std::string kept = kept_whole_line(s.demux); !kept.empty()) s.app.listing.add_line(kept);
   s.shell.progress_end();
   s.demux.run_progress = false;
   s.demux.output_folder.clear();

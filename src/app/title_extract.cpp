@@ -219,15 +219,10 @@ bool extract_title(Session& s, const TitleRequest& req) {
   // as finished, are not written, and no line reports a stream as extracted.
   // The streams that were written whole are kept, as after any failed
   // extraction; the last line names them.
-  if (!complete || s.demux.file_error_reported || s.demux.illegal_record_reported) {
-    std::string finished;
-    for (const std::string& p : s.demux.run_finished)
-      finished += (finished.empty() ? "" : ", ") + path_file_name(p);
-    if (!finished.empty())
-      out.add_linef(
-          "Kept, written whole: %s; %s and the chapter files are not written, as not "
-          "every stream was",
-          finished.c_str(), path_file_name(stem + ".txt").c_str());
+  if (!complete || run_incomplete(s.demux)) {
+    if (std::string kept_line = kept_whole_line(s.demux); !kept_line.empty())
+      out.add_linef("%s; %s and the chapter files are not written, as not every stream was",
+                    kept_line.c_str(), path_file_name(stem + ".txt").c_str());
     return false;
   }
   std::string summary = format("title %d\ntitle_set %d\nchapters %d-%d\nangle %d\nlength %s\n",

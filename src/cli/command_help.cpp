@@ -173,7 +173,8 @@ std::span<const CommandHelp> command_help() {
         "titleNN.chapters.xml (Matroska) and titleNN.chapters.txt (CHAPTER01=...); titleNN.txt, "
         "every output with its language and the audio delays",
         "NAME.partial: what a run that stopped (a cancel, an interrupt, a bad record, a full "
-        "disk) wrote of a new output, never under the output's own name"}},
+        "disk) wrote of a new output, never under the output's own name; the outputs it did "
+        "finish are kept, named on its last line (Kept, written whole: ...)"}},
       {"disc",
        "The whole disc at a glance: titles, chapters, cells, streams, menus, and the problems "
        "found when the IFO files are checked against the VOB files. PATH is a VIDEO_TS folder, "

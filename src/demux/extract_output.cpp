@@ -642,6 +642,21 @@ void finish_outputs(Session& s, const std::vector<FinishingOutput>& outputs, boo
   s.shell.message_box(text, "Extract", MessageType::ok);
 }
 
+bool run_incomplete(const DemuxState& d) {
+  return d.stopped || d.file_error_reported || d.illegal_record_reported;
+}
+
+std::string kept_whole_line(const DemuxState& d) {
+  constexpr std::size_t kNamed = 10;  // a run of sub-pictures finishes a file per unit
+  std::string names;
+  for (std::size_t i = 0; i < d.run_finished.size() && i < kNamed; ++i)
+    names += (i == 0 ? "" : ", ") + path_file_name(d.run_finished[i]);
+  if (names.empty()) return {};
+  if (d.run_finished.size() > kNamed)
+    names += format(" and %zu more", d.run_finished.size() - kNamed);
+  return "Kept, written whole: " + names;
+}
+
 std::string numbered_base_name(const std::string& chosen_path) {
   if (path_file_name(chosen_path).size() < 4) return chosen_path;
   return chosen_path.substr(0, chosen_path.size() - 4);

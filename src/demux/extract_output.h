@@ -243,6 +243,12 @@ struct FinishingOutput {
 void finish_outputs(Session& s, const std::vector<FinishingOutput>& outputs, bool scan_complete);
 // After a write failure: the message with its reason, the run marked.
 void report_write_failure(Session& s, ExtractOutput& out);
+// Whether the run since start_run left something unwritten: a stop, a file that
+// could not be written or an illegal record.
+bool run_incomplete(const DemuxState& d);
+// After such a run, the outputs it did finish, which are kept: "Kept, written
+// whole: NAME, ..." (their file names; past ten, how many more), empty when none.
+std::string kept_whole_line(const DemuxState& d);
 
 // The numbered names of stills and sub-picture units start from the chosen path
 // without its last four characters; a name shorter than that is kept whole.

@@ -264,6 +264,41 @@ TEST_F(EndToEnd, CommandLineExitStatusAndListing) {
   EXPECT_NE(r.err.find("plain.VOB is a file, not a directory"), std::string::npos) << r.err;
 }
 
+// A run that fails part way keeps what it finished whole and names it last, as
+// a title run does; past ten files it says how many more.
+TEST_F(EndToEnd, CommandLineNamesWhatAFailedRunKept) {
+  std::filesystem::create_directories(out("video.M2V"));
+  CommandResult r = extract(q(sample_path("VTS_01_1.VOB")) + " --audio --video --subpictures -d " +
+                            q(dir.file("out")));
+  EXPECT_EQ(r.status, 1);
+  const std::string sample_kept =
+      "\nKept, written whole: subpicture000001.SUP, subpicture000002.SUP, audio00.AC3, "
+      "audio00.MPA, subpicture000003.SUP\n";
+  ASSERT_GE(r.err.size(), sample_kept.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - sample_kept.size()), sample_kept) << r.err;
+  for (const char* f : {"audio00.AC3", "audio00.MPA", "subpicture000003.SUP"})
+    EXPECT_GT(read_bytes(out(f)).size(), 0u) << f;
+
+  std::vector<Record> recs;
+  for (std::uint8_t i = 0; i < 8; ++i) recs.push_back(ac3_pack(0x80 + i, pattern(100, i)));
+  for (std::uint8_t i = 0; i < 4; ++i) recs.push_back(mpeg_audio_pack(0xC0 + i, pattern(100, i)));
+  recs.push_back(video_pack(pattern(100, 1)));
+  write_records(dir.file("many.VOB"), recs);
+  std::filesystem::create_directories(dir.file("out2/video.M2V"));
+  r = extract(q(dir.file("many.VOB")) + " --audio --video -d " + q(dir.file("out2")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with(
+      "\nKept, written whole: audio00.AC3, audio01.AC3, audio02.AC3, audio03.AC3, audio04.AC3, "
+      "audio05.AC3, audio06.AC3, audio07.AC3, audio00.MPA, audio01.MPA and 2 more\n"))
+      << r.err;
+
+  // A stop that finished nothing names nothing.
+  write_records(dir.file("bad.VOB"), {video_pack(pattern(100, 1)), illegal_pack()});
+  r = extract(q(dir.file("bad.VOB")) + " --video -d " + q(dir.file("out3")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("Kept"), std::string::npos) << r.err;
+}
+
 TEST_F(EndToEnd, CommandLineInputsThatAreRefused) {
   write_records(dir.file("VTS_01_1.VOB"), {video_pack(pattern(100, 1))});
   write_records(dir.file("VTS_01_0.VOB"), {video_pack(pattern(100, 2))});
