@@ -294,6 +294,23 @@ bool computed_field(std::string_view section, std::string_view key) {
 }
 
 std::string words(std::string_view section, std::string_view key, std::string_view value) {
+  // Each rule below asks for a key that ends in a digit or in one of these
+  // letters, or begins with "reserved_byte": most keys of a list file are
+  // turned away here. A rule for a key of another ending adds its letter.
+  if (!ends_with_digit(key) && !starts_with(key, "reserved_byte")) {
+    switch (key.empty() ? '\0' : key.back()) {
+      case 'a':
+      case 'd':
+      case 'l':
+      case 'm':
+      case 'r':
+      case 's':
+      case 't':
+        break;
+      default:
+        return {};
+    }
+  }
   // Navigation commands of a chain: pre1, post2, cell3 after the key prefix.
   if (std::size_t p = ends_with_digit(key) ? last_place(key, "pgc_") : std::string_view::npos;
       p != std::string_view::npos) {

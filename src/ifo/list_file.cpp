@@ -90,7 +90,9 @@ std::optional<std::string> lookup_value(const IfoContext& c, std::string_view se
 }
 
 std::string section_place(std::string_view section) {
-  std::string place = format("[%.*s]", static_cast<int>(section.size()), section.data());
+  std::string place = "[";
+  place += section;
+  place += ']';
   auto number = [&](std::size_t at) {
     return static_cast<int>(parse_decimal(section.substr(at, 2)));
   };
@@ -112,9 +114,11 @@ std::string section_place(std::string_view section) {
 
 void report_missing(IfoContext& c, std::string_view section, std::string_view key,
                     std::string_view caption) {
-  c.shell.message_box(format("%.*s in %s", static_cast<int>(key.size()), key.data(),
-                             section_place(section).c_str()),
-                      std::string(caption), MessageType::ok);
+  // One for every key a list file lacks: put together without a format.
+  std::string text(key);
+  text += " in ";
+  text += section_place(section);
+  c.shell.message_box(text, std::string(caption), MessageType::ok);
 }
 
 std::optional<std::string> lookup_or_report(IfoContext& c, std::string_view section,
