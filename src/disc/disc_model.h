@@ -1,6 +1,7 @@
 #pragma once
 // What a whole disc holds, as read from its IFO files (through the tables'
 // disassembly) and checked against its VOB files.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -96,8 +97,8 @@ struct DiscChain {
   std::vector<int> program_cells;   // the entry cell of each program
   std::vector<DiscCell> cells;
   std::vector<std::uint32_t> cell_times;  // BCD, one per cell
-  std::vector<std::uint16_t> audio_control;
-  std::vector<std::uint32_t> subpicture_control;
+  std::array<std::uint16_t, 8> audio_control{};
+  std::array<std::uint32_t, 32> subpicture_control{};
 };
 
 struct DiscCellAddress {

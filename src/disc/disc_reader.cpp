@@ -391,8 +391,8 @@ DiscChain disc_chain(const Pgc& p, std::string name, int pgc) {
     c.cells.push_back(disc_cell(p, n, static_cast<int>(n + 1), pgc));
     c.cell_times.push_back(p.cell_playback[n].playback_time);
   }
-  c.audio_control.assign(p.audio_control.begin(), p.audio_control.end());
-  c.subpicture_control.assign(p.subpicture_control.begin(), p.subpicture_control.end());
+  c.audio_control = p.audio_control;
+  c.subpicture_control = p.subpicture_control;
   return c;
 }
 
