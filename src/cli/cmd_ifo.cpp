@@ -97,6 +97,7 @@ int cli_assemble(CliRun& run, const CliArgs& args) {
   run.session.ifo.assembly.doubt =
       args.has("--force") ? AssemblyDoubt::force : AssemblyDoubt::refuse;
   run.session.ifo.assembly.vob_dir = args.value("--vobs").value_or("");
+  run.session.ifo.assembly.vob_dir_can_be_named = true;
   run.session.ifo.assembly.write_backup = !args.has("--no-bup");
   // Without -o the object file the save dialog proposes: the list file's name as
   // an IFO beside it, in the case of the file there.
@@ -150,6 +151,7 @@ int cli_batch_options(int argc, char** argv, bool window_available) {
   run.shell.assume_yes = yes;
   run.session.ifo.assembly.doubt = force ? AssemblyDoubt::force : AssemblyDoubt::refuse;
   run.session.ifo.assembly.vob_dir = vob_dir;
+  run.session.ifo.assembly.vob_dir_can_be_named = true;
   run.session.ifo.assembly.write_backup = !no_bup;
   run.session.ifo.list_file_path = list;
   run.session.ifo.object_file_path = object;

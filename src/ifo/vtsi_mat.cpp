@@ -419,9 +419,11 @@ bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
   // would point past its end.
   if (title_total == 0 && !c.ifo.c_adt[domain_index(Domain::vts)].entries.empty()) {
     c.shell.message_box(
-        format("The list file's cells lie in title VOBs, but no %s is in %s; assemble where the "
-               "VOBs are, or name their folder",
-               vob_name_as_disc(object_path, format("VTS_%02d_1.VOB", n)).c_str(), dir.c_str()),
+        format("The list file's cells lie in title VOBs, but no %s is in %s; %s",
+               vob_name_as_disc(object_path, format("VTS_%02d_1.VOB", n)).c_str(), dir.c_str(),
+               c.ifo.assembly.vob_dir_can_be_named
+                   ? "assemble where the VOBs are, or name their folder"
+                   : "assemble into the folder where the VOBs are"),
         "File system error!", MessageType::ok);
     return false;
   }

@@ -119,6 +119,9 @@ struct AssemblyOptions {
   AssemblyDoubt doubt = AssemblyDoubt::ask;
   // The folder whose video object files are measured; empty: the object file's.
   std::string vob_dir;
+  // Whether the user can name that folder (the command line can, the window
+  // measures the object file's): advice on VOBs not found goes by it.
+  bool vob_dir_can_be_named = false;
   // A written object file's backup (.BUP beside it) gets the same bytes.
   bool write_backup = true;
 };

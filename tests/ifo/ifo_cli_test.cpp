@@ -130,7 +130,9 @@ TEST(IfoCli, DisassembleAndAssembleThroughTheCommandLine) {
   // No VOB beside the object: the cells would point past the title set's end.
   auto no_vobs = run_command(q("assemble " + shell_word(list)));
   EXPECT_EQ(no_vobs.status, 1);
-  EXPECT_NE(no_vobs.err.find("no VTS_01_1.VOB is in " + dir.path()), std::string::npos)
+  EXPECT_NE(no_vobs.err.find("no VTS_01_1.VOB is in " + dir.path() +
+                             "; assemble where the VOBs are, or name their folder"),
+            std::string::npos)
       << no_vobs.err;
   EXPECT_FALSE(file_exists(object));
   // -o defaults to the list file's .IFO; --vobs measures the disc's VOBs.
