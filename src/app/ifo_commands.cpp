@@ -258,8 +258,31 @@ void assemble_command(Session& s) {
   open.filter = kListFilter;
   open.initial_dir = dir;
   if (!s.shell.open_file_dialog(open)) return;
-  if (assemble_list_file(s, open.file_name) == AssemblyResult::written)
-    say_written(s, "Assemble wrote", s.ifo.object_file_path);
+  // Unset until the object file is chosen, so a stop before that names none.
+  s.ifo.object_file_path.clear();
+  const AssemblyResult r = assemble_list_file(s, open.file_name);
+  const std::string& object = s.ifo.object_file_path;
+  // The boxes say what stopped it; the status line says what became of the
+  // object file, in the command line's words.
+  switch (r) {
+    case AssemblyResult::written:
+      say_written(s, "Assemble wrote", object);
+      break;
+    case AssemblyResult::backup_kept:
+      say_written(s, "Assemble wrote", object,
+                  "; its backup " + path_file_name(backup_path(object)) + " is as it was");
+      break;
+    case AssemblyResult::cancelled:
+      s.shell.status("Assemble was cancelled: nothing was written");
+      break;
+    case AssemblyResult::stopped:
+    case AssemblyResult::not_created:
+      s.shell.status(!object.empty() && file_exists(object)
+                         ? "Assemble stopped: nothing was written (" + path_file_name(object) +
+                               " is as it was)"
+                         : "Assemble stopped: nothing was written");
+      break;
+  }
 }
 
 AssemblyResult assemble_list_file(Session& s, const std::string& list_path) {
@@ -278,7 +301,7 @@ AssemblyResult assemble_list_file(Session& s, const std::string& list_path) {
   save.filter = kObjectFilter;
   save.initial_dir = f.directory;
   save.file_name = proposed_object(list_path);
-  if (!s.shell.save_file_dialog(save)) return AssemblyResult::stopped;
+  if (!s.shell.save_file_dialog(save)) return AssemblyResult::cancelled;
   s.ifo.object_file_path = save.file_name;
   if (!list_file_readable(s, list_path)) return AssemblyResult::stopped;
   return assemble_object_file(s);
@@ -355,7 +378,7 @@ AssemblyResult assemble_object_file(Session& s) {
     if (!backup.is_open() || !backup.write(Bytes(image.data())) || !backup.commit()) {
       file_error(s, backup.message() + "; " + path_file_name(object_path) +
                         " was written, its backup is as it was");
-      return AssemblyResult::stopped;
+      return AssemblyResult::backup_kept;
     }
   }
   return AssemblyResult::written;

@@ -9,8 +9,10 @@ namespace quillon {
 
 enum class AssemblyResult {
   written,      // the object file holds the assembled IFO
-  stopped,      // a message or a Cancel ended it; an existing object file is as it was
+  stopped,      // a message ended it; an existing object file is as it was
+  cancelled,    // the object file's dialog was cancelled; nothing was written
   not_created,  // the object file could not be created
+  backup_kept,  // the object file was written, its backup could not be
 };
 
 // Lists the contents page of the open IFO file; 1 when it is a VMG or VTS IFO, else 0.

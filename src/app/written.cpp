@@ -20,10 +20,12 @@ std::uint64_t written_size(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-void say_written(Session& s, const std::string& verb, const std::string& path) {
+void say_written(Session& s, const std::string& verb, const std::string& path,
+                 const std::string& after) {
   const std::string dir = path_directory(path);
-  s.shell.written(format("%s %s (%s) in %s", verb.c_str(), path_file_name(path).c_str(),
-                         size_text(written_size(path)).c_str(), dir.empty() ? "." : dir.c_str()));
+  s.shell.written(format("%s %s (%s) in %s%s", verb.c_str(), path_file_name(path).c_str(),
+                         size_text(written_size(path)).c_str(), dir.empty() ? "." : dir.c_str(),
+                         after.c_str()));
 }
 
 }  // namespace quillon

@@ -85,7 +85,9 @@ elementary-stream files, or disassembles an open IFO file into an editable list 
 (<tt>.INI</tt>). On a title, chapter or cell line of the disc overview it takes that title
 off the disc: video, each audio stream, subtitles as VobSub, chapters, and if asked one
 Matroska file.</li>
-<li><b>Assemble</b>: builds an IFO file from an IFO list file.</li>
+<li><b>Assemble</b>: builds an IFO file from an IFO list file. The VOB files are measured in
+the folder the IFO is saved into, so save it beside them; the status line says whether the
+IFO was written or left as it was.</li>
 <li><b>Clear</b>: empties the list; the file stays open.</li>
 <li><b>File &gt; Save As Text</b> keeps every line of the list in a text file;
 <b>File &gt; Print</b> prints them.</li>

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QListView>
@@ -50,6 +51,14 @@ QByteArray crlf_text(const std::vector<std::string>& lines) {
   QByteArray out;
   for (const auto& l : lines) out += QByteArray::fromStdString(l) + "\r\n";
   return out;
+}
+
+// The command line's disassembly of the sample's title set at ini, with its VOB in dir.
+bool list_file_beside_the_vob(const QTemporaryDir& dir, const QString& ini) {
+  QProcess p;
+  p.start(QStringLiteral(QUILLON_BINARY), {"disassemble", sample("VTS_01_0.IFO"), "-o", ini});
+  return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(ini) &&
+         QFile::copy(sample("VTS_01_1.VOB"), dir.filePath("VTS_01_1.VOB"));
 }
 
 // A window over a fresh session whose settings live in a scratch directory.
@@ -108,6 +117,7 @@ class WindowTest : public QObject {
   void extract_writes_chosen_streams();
   void disassemble_with_annotation_as_the_command_line();
   void assemble_from_list_file();
+  void assembly_says_what_it_wrote();
   void save_as_text();
   void save_dialog_asks_before_replacing();
   void go_to();
@@ -568,12 +578,7 @@ void WindowTest::assemble_from_list_file() {
   Window t;
   // The list file comes from the command line's disassembly of the sample.
   const QString ini = t.dir.filePath("VTS_01_0.INI");
-  QProcess p;
-  p.start(QStringLiteral(QUILLON_BINARY), {"disassemble", sample("VTS_01_0.IFO"), "-o", ini});
-  QVERIFY(p.waitForFinished(60000));
-  QCOMPARE(p.exitCode(), 0);
-  QVERIFY(QFile::exists(ini));
-  QVERIFY(QFile::copy(sample("VTS_01_1.VOB"), t.dir.filePath("VTS_01_1.VOB")));
+  QVERIFY(list_file_beside_the_vob(t.dir, ini));
 
   const QString out = t.dir.filePath("VTS_01_0.IFO");
   t.seam.file(ini);
@@ -593,41 +598,158 @@ void WindowTest::assemble_from_list_file() {
            QStringLiteral("Assemble wrote VTS_01_0.IFO (%1 KiB) in %2")
                .arg((ifo.size() + 512) / 1024)
                .arg(t.dir.path()));
+}
 
-  // With no VOB beside the object file the window shows why and writes nothing.
+// Every end of an assembly says on the status line what became of the object
+// file, in the words the command line uses; the boxes say why it stopped.
+void WindowTest::assembly_says_what_it_wrote() {
+  Window t;
+  const QString ini = t.dir.filePath("VTS_01_0.INI");
+  QVERIFY(list_file_beside_the_vob(t.dir, ini));
+  QProcess p;
+  const QByteArray good = read_all(ini);
+  QByteArray wrong = good;
+  QVERIFY(wrong.contains("vts_ast_ns=2"));
+  wrong.replace("vts_ast_ns=2", "vts_ast_ns=three");
+  // An IFO there before: a stop leaves it, byte for byte.
+  const QString out = t.dir.filePath("VTS_01_0.IFO");
+  QVERIFY(QFile::copy(sample("VTS_01_0.IFO"), out));
+  QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner));
+  const QByteArray old = read_all(out);
   QTemporaryDir bare;
   const QString lone = bare.filePath("VTS_01_0.IFO");
-  t.seam.seen.clear();
-  t.seam.file(ini);
-  t.seam.file(lone);
-  t.button(MainDialog::Button::assemble)->click();
-  QCOMPARE(t.seam.messages().size(), std::size_t{1});
-  QVERIFY2(t.seam.messages()[0].text.contains("no VTS_01_1.VOB"),
-           qPrintable(t.seam.messages()[0].text));
-  QVERIFY(!QFile::exists(lone));
+  const QString odd = t.dir.filePath("list.ini");
+  QVERIFY(QFile::copy(ini, odd));
 
-  // An edit the assembler reports asks before replacing the object; Return keeps it.
-  QFile list(ini);
-  QVERIFY(list.open(QIODevice::ReadOnly));
-  QByteArray text = list.readAll();
-  list.close();
-  QVERIFY(text.contains("vts_ast_ns=2"));
-  text.replace("vts_ast_ns=2", "vts_ast_ns=three");
-  QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  list.write(text);
-  list.close();
+  // The command line on the wrong edit: the words the window must use.
+  QFile edit(ini);
+  QVERIFY(edit.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  edit.write(wrong);
+  edit.close();
+  p.start(QStringLiteral(QUILLON_BINARY), {"assemble", ini, "-o", out});
+  QVERIFY(p.waitForFinished(60000));
+  QCOMPARE(p.exitCode(), 1);
+  const QString said = QString::fromLocal8Bit(p.readAllStandardError());
+  const QString kept = QStringLiteral("nothing was written (VTS_01_0.IFO is as it was)");
+  QVERIFY2(said.contains(kept), qPrintable(said));
+  QCOMPARE(read_all(out), old);
+
+  // Over the IFO there (Yes to replacing it), OK to the syntax error, then the question.
+  auto over_the_old_ifo = [&](QMessageBox::StandardButton question) {
+    return std::function<void()>([&, question] {
+      t.seam.file(ini);
+      t.seam.file(out);
+      t.seam.button(QMessageBox::Yes);
+      t.seam.button(QMessageBox::Ok);
+      t.seam.button(question);
+    });
+  };
+  struct Case {
+    const char* name;
+    QByteArray list;
+    std::function<void()> answers;
+    QStringList boxes;  // a piece of each box's text, in order
+    QString status;
+    QString object;  // the object file; its bytes after: old, none, or new
+    enum { as_before, none, replaced } after;
+  };
+  const QString written_here =
+      QStringLiteral("Assemble wrote VTS_01_0.IFO (%1 KiB) in ") + t.dir.path();
+  const std::vector<Case> cases = {
+      {"wrong edit, No to the question",
+       wrong,
+       over_the_old_ifo(QMessageBox::No),
+       {"VTS_01_0.IFO already exists", "the value three of vts_ast_ns is not a number",
+        "replace VTS_01_0.IFO anyway?"},
+       "Assemble stopped: " + kept,
+       out,
+       Case::as_before},
+      {"no VOB beside the object",
+       good,
+       [&] {
+         t.seam.file(ini);
+         t.seam.file(lone);
+       },
+       {"no VTS_01_1.VOB is in " + bare.path() + "; assemble into the folder where the VOBs are"},
+       "Assemble stopped: nothing was written",
+       lone,
+       Case::none},
+      {"the object's dialog cancelled",
+       good,
+       [&] {
+         t.seam.file(ini);
+         t.seam.cancel();
+       },
+       {},
+       "Assemble was cancelled: nothing was written",
+       out,
+       Case::as_before},
+      {"a list file of no DVD name",
+       good,
+       [&] { t.seam.file(odd); },
+       {"is not a legal DVD-Video file type name"},
+       "Assemble stopped: nothing was written",
+       out,
+       Case::as_before},
+      {"wrong edit, Yes to the question",
+       wrong,
+       over_the_old_ifo(QMessageBox::Yes),
+       {"already exists", "is not a number", "replace VTS_01_0.IFO anyway?"},
+       written_here,
+       out,
+       Case::replaced},
+  };
+  for (const Case& c : cases) {
+    QVERIFY(edit.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    edit.write(c.list);
+    edit.close();
+    t.seam.seen.clear();
+    t.w->statusBar()->clearMessage();
+    c.answers();
+    t.button(MainDialog::Button::assemble)->click();
+    const auto boxes = t.seam.messages();
+    QVERIFY2(boxes.size() == std::size_t(c.boxes.size()),
+             qPrintable(QString::fromLatin1(c.name) + ": " +
+                        (boxes.empty() ? QString() : boxes.back().text)));
+    for (qsizetype i = 0; i < c.boxes.size(); ++i)
+      QVERIFY2(boxes[std::size_t(i)].text.contains(c.boxes[i]),
+               qPrintable(QString::fromLatin1(c.name) + ": " + boxes[std::size_t(i)].text));
+    const QByteArray now = read_all(c.object);
+    QString status = c.status;
+    if (c.after == Case::replaced) status = status.arg((now.size() + 512) / 1024);
+    QVERIFY2(t.w->statusBar()->currentMessage() == status,
+             qPrintable(QString::fromLatin1(c.name) + ": " + t.w->statusBar()->currentMessage()));
+    switch (c.after) {
+      case Case::as_before:
+        QVERIFY2(now == old, c.name);
+        break;
+      case Case::none:
+        QVERIFY2(!QFile::exists(c.object), c.name);
+        break;
+      case Case::replaced:
+        QVERIFY2(now.startsWith("DVDVIDEO-VTS") && now != old, c.name);
+        break;
+    }
+  }
+
+  // The IFO written, its backup not (a folder has its name): both are said.
+  QVERIFY(QFile::exists(t.dir.filePath("VTS_01_0.BUP")));  // from the Yes above
+  QVERIFY(QFile::remove(t.dir.filePath("VTS_01_0.BUP")));
+  QVERIFY(QDir(t.dir.path()).mkpath("VTS_01_0.BUP/x"));
+  QVERIFY(edit.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  edit.write(good);
+  edit.close();
   t.seam.seen.clear();
   t.seam.file(ini);
   t.seam.file(out);
-  t.seam.button(QMessageBox::Yes);  // replace the existing object, as chosen
+  t.seam.button(QMessageBox::Yes);
   t.button(MainDialog::Button::assemble)->click();
-  const auto boxes = t.seam.messages();
-  const auto question = std::find_if(
-      boxes.begin(), boxes.end(), [](const SeenDialog& d) { return d.text.contains("anyway?"); });
-  QVERIFY(question != boxes.end());
-  QVERIFY2(question->text.contains("replace VTS_01_0.IFO anyway?"), qPrintable(question->text));
-  QCOMPARE(question->default_button, QMessageBox::No);
-  QCOMPARE(read_all(out), ifo);
+  QCOMPARE(t.seam.messages().size(), std::size_t{2});
+  QVERIFY2(t.seam.messages()[1].text.contains("VTS_01_0.IFO was written, its backup is as it was"),
+           qPrintable(t.seam.messages()[1].text));
+  QCOMPARE(t.w->statusBar()->currentMessage(),
+           written_here.arg((read_all(out).size() + 512) / 1024) +
+               "; its backup VTS_01_0.BUP is as it was");
 }
 
 void WindowTest::save_as_text() {
