@@ -131,8 +131,9 @@ std::string field_value_text(Bytes buffer, const FieldRow& row, std::size_t entr
 
 std::string field_value_text(const FieldRow& row, const FieldValue& value) {
   if (row.form == FieldForm::text)
-    return field_string_text(
-        value.bytes.first(std::min<std::size_t>(value.bytes.size(), row.width)));
+    return text_value(
+        padded_field_text(value.bytes.first(std::min<std::size_t>(value.bytes.size(), row.width))));
+  if (row.form == FieldForm::code) return code_value(value.bytes);
   const bool numeric = row.form == FieldForm::decimal || row.form == FieldForm::hex_number ||
                        row.form == FieldForm::hex_number_x;
   std::uint32_t number = value.number;
@@ -167,6 +168,7 @@ std::string field_value_text(const FieldRow& row, const FieldValue& value) {
     case FieldForm::version:
       return version_text(bytes.empty() ? 0 : bytes[0]);
     case FieldForm::text:
+    case FieldForm::code:
       break;
   }
   return {};
@@ -256,10 +258,12 @@ std::string hex_fault(FieldForm form, std::size_t width, std::string_view body, 
 std::string value_fault(FieldForm form, std::size_t width, std::string_view text,
                         std::int64_t max) {
   if (form == FieldForm::text) {
-    if (width != 0 && text.size() > width)
+    if (width != 0 && read_text_value(text).size() > width)
       return format("is longer than the %zu characters of its field", width);
     return {};
   }
+  // Any value reads as a code: its first two characters when it is not "x" and four digits.
+  if (form == FieldForm::code) return {};
   std::string_view body = value_body(text);
   switch (form) {
     case FieldForm::decimal:
@@ -279,6 +283,7 @@ std::string value_fault(FieldForm form, std::size_t width, std::string_view text
         return "is not a version such as 1.1 (one digit, a full stop, 0 to 15)";
       return {};
     case FieldForm::text:
+    case FieldForm::code:
       break;
   }
   return {};
@@ -327,7 +332,10 @@ void store_field(std::span<std::uint8_t> buffer, const FieldRow& row, std::strin
       if (!field.empty()) field[0] = read_version(value);
       return;
     case FieldForm::text:
-      read_field_string(value, field);
+      read_field_string(read_text_value(value), field);
+      return;
+    case FieldForm::code:
+      if (field.size() == 2) read_code(value, std::span<std::uint8_t, 2>(field.data(), 2));
       return;
   }
 }

@@ -51,7 +51,9 @@ enum class FieldForm : std::uint8_t {
   hex_groups,    // "%04x" per 16-bit group; read quad by quad after one optional "x"
   hex_groups_x,  // the same with a leading "x" ("x%04x%04x%04x%04x")
   version,       // "%d.%d" of the high and low 4 bits; read with read_version
-  text,          // the bytes up to the first zero, at most width; read into the zeroed field
+  text,          // the bytes but for the zero padding at the end, at most width, as
+                 // text_value writes them; read_text_value's bytes into the zeroed field
+  code,          // two bytes as code_value writes them (a country); read with read_code
 };
 
 // How many entries a row has: one (max 0), always max, or as many as a count

@@ -26,7 +26,7 @@ constexpr FieldRow kHeaderRows[] = {
 };
 // One country's search pointer; the record number is the country's.
 constexpr FieldRow kPointerRows[] = {
-    {.offset = 0, .width = 2, .key = "ptl_mai_srp%02d_cty_cd", .form = FieldForm::text},
+    {.offset = 0, .width = 2, .key = "ptl_mai_srp%02d_cty_cd", .form = FieldForm::code},
     {.offset = 4, .width = 2, .key = "ptl_mai_srp%02d_ptl_mai_sa", .form = dec},
 };
 

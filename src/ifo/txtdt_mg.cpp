@@ -50,7 +50,7 @@ TxtdtMg read_txtdt_mg(const TableBytes& table) {
   const ByteReader r(table.data());
   m.header_held = table.fits(0, kHeader);
   m.held = table.size();
-  m.id = field_string_text(r.bytes_at(kHeaderRows[0].offset, kHeaderRows[0].width));
+  m.id = padded_field_text(r.bytes_at(kHeaderRows[0].offset, kHeaderRows[0].width));
   m.language_units = r.u16_at(kHeaderRows[1].offset);
   m.end_address = r.u32_at(kHeaderRows[2].offset);
   return m;

@@ -111,15 +111,63 @@ void read_field_string(std::string_view text, std::span<std::uint8_t> field) {
   std::copy_n(text.begin(), n, field.begin());
 }
 
+std::string padded_field_text(Bytes field) {
+  std::size_t n = field.size();
+  while (n > 0 && field[n - 1] == 0) --n;
+  return std::string(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+namespace {
+bool plain_byte(unsigned char b) {
+  return b >= 0x20 && b < 0x7f && b != '\\';
+}
+void add_escape(std::string& out, unsigned char b) {
+  out += "\\x";
+  out += kHexDigits[b >> 4];
+  out += kHexDigits[b & 15];
+}
+}  // namespace
+
 std::string shown_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x20 && b < 0x7f && b != '\\')
+    if (plain_byte(b))
       out += ch;
     else
-      out += format("\\x%02x", b);
+      add_escape(out, b);
+  }
+  return out;
+}
+
+std::string text_value(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool edge_blank = b == ' ' && (i == 0 || i + 1 == text.size());
+    // A value beginning with "$" reads as a missing key.
+    if (plain_byte(b) && !edge_blank && !(b == '$' && i == 0))
+      out += text[i];
+    else
+      add_escape(out, b);
+  }
+  return out;
+}
+
+std::string read_text_value(std::string_view value) {
+  auto hex = [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; };
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 3 < value.size() && value[i + 1] == 'x' && hex(value[i + 2]) &&
+        hex(value[i + 3])) {
+      out += static_cast<char>(parse_hex_pair(value, i + 2));
+      i += 3;
+    } else {
+      out += value[i];
+    }
   }
   return out;
 }

@@ -97,10 +97,22 @@ std::uint8_t read_version(std::string_view text);
 std::string field_string_text(Bytes field);
 // Zeroes the field, then copies at most its length of the text.
 void read_field_string(std::string_view text, std::span<std::uint8_t> field);
+// A text field's bytes without the zero padding at its end; a zero byte
+// before another byte is part of the text.
+std::string padded_field_text(Bytes field);
 // A text of the IFO as a view prints it: printable ASCII as it is, any other
 // byte (a control byte, a stray byte that is not UTF-8) and the backslash as
 // "\xhh", so a hostile file puts nothing but plain text into a listing.
 std::string shown_text(std::string_view text);
+// The same text as the list file keeps it: as shown_text, and a blank at
+// either end and a "$" first as "\x20" and "\x24" too, which the list file
+// would trim or read as a missing key. A value of printable ASCII without a
+// backslash is written as it is, as before escapes were written.
+std::string text_value(std::string_view text);
+// The bytes of a text value: each "\x" and two hex digits is the byte they
+// give, every other character itself. The writer escapes every backslash, so
+// only a value written by hand can hold a "\x41" meaning those characters.
+std::string read_text_value(std::string_view value);
 
 // ---- Two-character codes (languages, countries) -------------------------------
 

@@ -175,7 +175,7 @@ VmgiMat read_vmgi_mat(Bytes bytes) {
   ByteReader r(bytes);
   VmgiMat m;
   m.held = bytes.size();
-  m.id = field_string_text(r.bytes_at(kId, 12));
+  m.id = padded_field_text(r.bytes_at(kId, 12));
   m.vmg_ea = r.u32_at(kVmgEa);
   m.vmgi_ea = r.u32_at(kVmgiEa);
   m.version = r.u8_at(kVersion);
@@ -186,7 +186,7 @@ VmgiMat read_vmgi_mat(Bytes bytes) {
   if (Bytes rest = r.bytes_at(kDiscSide + 1, m.volume_set_rest.size()); !rest.empty())
     std::copy(rest.begin(), rest.end(), m.volume_set_rest.begin());
   m.title_sets = r.u16_at(kTitleSets);
-  m.provider = field_string_text(r.bytes_at(kProvider, kProviderLength));
+  m.provider = padded_field_text(r.bytes_at(kProvider, kProviderLength));
   if (Bytes pos = r.bytes_at(kPosCode, m.pos_code.size()); !pos.empty())
     std::copy(pos.begin(), pos.end(), m.pos_code.begin());
   m.mat_ea = r.u32_at(kMatEa);
@@ -251,7 +251,7 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
   if (!v.in(kTitleSets, 2)) return;
   l.add_linef("VMG Number of Title Sets: %d", m.title_sets);
   if (!v.in(kProvider, kProviderLength)) return;
-  if (m.provider.empty())
+  if (m.provider.empty() || m.provider[0] == '\0')
     l.add_line("VMG No Provider ID available:");
   else
     l.add_linef("VMG Provider ID: %s", shown_text(m.provider).c_str());
@@ -330,9 +330,10 @@ bool assemble_vmg_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
     c.shell.message_box("VMG ID is missing", "IFO assembler error!", MessageType::ok);
     return false;
   }
-  if (id->compare(0, 12, kIdText) != 0)
+  const std::string id_bytes = read_text_value(*id);
+  if (id_bytes.compare(0, 12, kIdText) != 0)
     c.shell.message_box("Illegal VIDEO_TS field", "Syntax error!", MessageType::ok);
-  read_field_string(*id, std::span(mat).subspan(kId, 12));
+  read_field_string(id_bytes, std::span(mat).subspan(kId, 12));
 
   assemble_fields(c, kFieldSection, kFields, mat);
   assemble_reserved_bytes(c, kFieldSection, kFields, std::span(mat).first(kFirstPlay));

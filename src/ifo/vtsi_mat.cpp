@@ -207,7 +207,7 @@ VtsiMat read_vtsi_mat(Bytes bytes) {
   ByteReader r(bytes);
   VtsiMat m;
   m.held = bytes.size();
-  m.id = field_string_text(r.bytes_at(kId, 12));
+  m.id = padded_field_text(r.bytes_at(kId, 12));
   m.vts_ea = r.u32_at(kVtsEa);
   m.vtsi_ea = r.u32_at(kVtsiEa);
   m.version = r.u8_at(kVersion);
@@ -379,9 +379,10 @@ bool assemble_vts_ifo(IfoContext& c, ByteWriter& out, const std::string& object_
     c.shell.message_box("VTS ID is missing", "IFO assembler error!", MessageType::ok);
     return false;
   }
-  if (id->compare(0, 12, kIdText) != 0)
+  const std::string id_bytes = read_text_value(*id);
+  if (id_bytes.compare(0, 12, kIdText) != 0)
     c.shell.message_box("Illegal VTS_ID field", "Syntax error!", MessageType::ok);
-  read_field_string(*id, std::span(mat).subspan(kId, 12));
+  read_field_string(id_bytes, std::span(mat).subspan(kId, 12));
 
   assemble_fields(c, kFieldSection, kFields, mat);
   assemble_reserved_bytes(c, kFieldSection, kFields, mat);

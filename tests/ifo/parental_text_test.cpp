@@ -122,11 +122,12 @@ TEST(ParentalAndText, ParentalKeysAsTheirBytesSayWhereverTheFileEnds) {
   struct Field {
     std::size_t offset, width;
     std::string key;
-    bool text = false;
+    const char* code = nullptr;  // a country code's value, as the view shows it
   };
   std::vector<Field> fields = {{0, 2, "cty_ns"}, {2, 2, "vts_ns"}, {4, 4, "ptl_maait_ea"}};
+  const char* codes[] = {"de", "x7501", "x0078"};
   for (std::size_t n = 1; n <= 3; ++n) {
-    fields.push_back({8 * n, 2, format("ptl_mai_srp%02zu_cty_cd", n), true});
+    fields.push_back({8 * n, 2, format("ptl_mai_srp%02zu_cty_cd", n), codes[n - 1]});
     fields.push_back({8 * n + 4, 2, format("ptl_mai_srp%02zu_ptl_mai_sa", n)});
   }
   for (std::size_t held = 0; held <= 8 + 3 * 8 + 2; ++held) {
@@ -145,8 +146,7 @@ TEST(ParentalAndText, ParentalKeysAsTheirBytesSayWhereverTheFileEnds) {
       std::uint32_t v = 0;
       for (std::size_t i = 0; i < f.width; ++i) v = v << 8 | b[i];
       expected.push_back(f.key + "=" +
-                         (f.text         ? std::string(reinterpret_cast<const char*>(b),
-                                               b[0] == 0 ? 0 : (b[1] == 0 ? 1 : 2))
+                         (f.code         ? std::string(f.code)
                           : f.width == 4 ? format("%d", static_cast<std::int32_t>(v))
                                          : format("%u", v)));
     }
@@ -171,7 +171,7 @@ TEST(ParentalAndText, TextHeaderKeysAsTheirBytesSayWhereverTheFileEnds) {
     std::vector<std::string> expected;
     // Each field with its value, in the order the disassembly walks them.
     const std::pair<std::size_t, std::string> fields[] = {
-        {12, "txtdt_id=DVD text\x01"},
+        {12, "txtdt_id=DVD text\\x01"},
         {16, "txtdt_lu_ns=32770"},
         {20, format("txtdt_mg_ea=%u", get_be32(vmg, at + 16))}};
     std::string beyond;
