@@ -161,13 +161,14 @@ std::size_t free_slot(const std::vector<std::uint32_t>& table, std::uint32_t has
   return i;
 }
 
-// Puts number n, a name the table does not hold, into table, doubling the
-// table first when count names would fill more than half of it.
+// Puts number n, a name the table does not hold, into table, growing the
+// table fourfold first when count names would fill more than half of it
+// (a table of many keys is rehashed fewer times).
 template <class Names>
 void insert_slot(std::vector<std::uint32_t>& table, std::size_t n, std::size_t count,
                  const Names& names) {
   if (2 * count > table.size()) {
-    std::vector<std::uint32_t> grown(std::max<std::size_t>(16, 2 * table.size()), 0);
+    std::vector<std::uint32_t> grown(std::max<std::size_t>(16, 4 * table.size()), 0);
     for (std::uint32_t v : table)
       if (v) grown[free_slot(grown, names.hash(v - 1))] = v;
     table.swap(grown);
