@@ -7,10 +7,13 @@
 #     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON -DQUILLON_FUZZ=ON
 #   cmake --build build-fuzz
 # bench/fuzz_speed.sh [TARGET...]   (all targets with seeds when none is named)
+# QUILLON_FUZZ_CPU picks the core (0 by default): on a shared machine, one that
+# no other job is pinned to, or two runs at once halve each other's figures.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUILLON_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 runs="${RUNS:-3000}"
+cpu="${QUILLON_FUZZ_CPU:-0}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for d in "$root"/fuzz/corpus/*/; do targets+=("$(basename "$d")"); done
@@ -23,7 +26,7 @@ for t in "${targets[@]}"; do
   [ -x "$bin" ] || { echo "$t: $bin is not built" >&2; continue; }
   mkdir -p "$scratch/$t"
   start=$(date +%s.%N)
-  log=$(taskset -c 0 "$bin" -runs="$runs" -seed=1 -print_final_stats=1 \
+  log=$(taskset -c "$cpu" "$bin" -runs="$runs" -seed=1 -print_final_stats=1 \
     "$scratch/$t" "$root/fuzz/corpus/$t" 2>&1) || { echo "$log" | tail -20; exit 1; }
   end=$(date +%s.%N)
   done_runs=$(echo "$log" | sed -n 's/^stat::number_of_executed_units: *//p')
