@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char* kFileSystemError = "File system error!";
 constexpr std::size_t kCopyBytes = 64 * 1024;
+// Blocks at least this large are read ahead on the reading thread.
+constexpr std::size_t kReadAheadBytes = 128 * 1024;
 constexpr std::size_t kMostPending = 512;  // below IOV_MAX
 constexpr std::uint64_t kOverrunLines = 5;
 
@@ -433,15 +435,17 @@ bool RecordScan::fill() {
   Read ahead;
   if (!plan(ahead)) return true;
   ahead.buffer = 1 - current_;
-  if (buffers_[ahead.buffer].size() < kScanBlockRecords * kRecordSize)
-    buffers_[ahead.buffer].resize(kScanBlockRecords * kRecordSize);
+  if (buffers_[ahead.buffer].size() < ahead.want) buffers_[ahead.buffer].resize(ahead.want);
   next_read_ = ahead;
-  if (!reader_) reader_ = BlockReader::start_thread();
-  if (reader_) {
+  // A title's pieces are often a few sectors: handing such a read to the
+  // thread and waiting for it costs more than the read.
+  const bool small = ahead.want < kReadAheadBytes;
+  if (!reader_ && !small) reader_ = BlockReader::start_thread();
+  if (reader_ && !small) {
     reader_->run([this] { read_now(next_read_); });
     ahead_ = true;
   } else {
-    // No thread to be had: the block is read when it is reached.
+    // No thread to be had, or a small block: it is read when it is reached.
     part_ = ahead.part;
     part_pos_ = ahead.offset;
   }
