@@ -101,19 +101,28 @@ bool extract_title(Session& s, const TitleRequest& req) {
     s.shell.message_box(error, kCaption, MessageType::ok);
     return false;
   }
+  return extract_title(s, *files, req);
+}
+
+bool extract_title(Session& s, const DiscFiles& files, const TitleRequest& req) {
   // The title's own cells are read once, below; the disc's check would read every VOB.
-  DiscModel m = read_disc_ifos(*files);
+  return extract_title(s, files, read_disc_ifos(files), req);
+}
+
+bool extract_title(Session& s, const DiscFiles& files, const DiscModel& m,
+                   const TitleRequest& req) {
+  std::string error;
   // A copy without its video manager still has the titles of its title sets,
   // numbered as the overview numbers them.
   if (!m.anything_read()) {
-    s.shell.message_box("Can not read the video manager or any title set of " + files->where(),
+    s.shell.message_box("Can not read the video manager or any title set of " + files.where(),
                         kCaption, MessageType::ok);
     return false;
   }
   int set = 0;
   if (req.choice.title >= 1 && static_cast<std::size_t>(req.choice.title) <= m.titles.size())
     set = m.titles[static_cast<std::size_t>(req.choice.title - 1)].title_set;
-  VobSpace vobs = title_vob_space(*files, set);
+  VobSpace vobs = title_vob_space(files, set);
   auto plan = plan_title(m, req.choice, vobs, error);
   if (!plan) {
     s.shell.message_box(error, kCaption, MessageType::ok);
