@@ -99,12 +99,13 @@ std::string multichannel_words(const MultichannelAudio& a) {
 
 // Most keys of a list file have no words; the last character turns nearly
 // all of them away before the bytes are compared.
-bool ends_with(std::string_view key, std::string_view suffix) {
-  return key.size() >= suffix.size() && (suffix.empty() || key.back() == suffix.back()) &&
+[[gnu::always_inline]] inline bool ends_with(std::string_view key, std::string_view suffix) {
+  return key.size() >= suffix.size() &&
+         (suffix.empty() || key.data()[key.size() - 1] == suffix.data()[suffix.size() - 1]) &&
          key.substr(key.size() - suffix.size()) == suffix;
 }
 
-bool starts_with(std::string_view key, std::string_view prefix) {
+[[gnu::always_inline]] inline bool starts_with(std::string_view key, std::string_view prefix) {
   return key.size() >= prefix.size() && (prefix.empty() || key.front() == prefix.front()) &&
          key.substr(0, prefix.size()) == prefix;
 }
@@ -117,15 +118,20 @@ std::size_t last_place(std::string_view key, std::string_view word) {
   return std::string_view::npos;
 }
 
-bool ends_with_digit(std::string_view key) {
-  return !key.empty() && std::isdigit(static_cast<unsigned char>(key.back()));
+// What isdigit says, in any locale, without a call.
+[[gnu::always_inline]] inline bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+[[gnu::always_inline]] inline bool ends_with_digit(std::string_view key) {
+  return !key.empty() && is_digit(key.data()[key.size() - 1]);
 }
 
 // key ends with word followed by one or more digits.
-bool ends_with_numbered(std::string_view key, std::string_view word) {
+[[gnu::always_inline]] inline bool ends_with_numbered(std::string_view key, std::string_view word) {
   if (!ends_with_digit(key)) return false;
   std::size_t d = key.size();
-  while (d > 0 && std::isdigit(static_cast<unsigned char>(key[d - 1]))) --d;
+  while (d > 0 && is_digit(key.data()[d - 1])) --d;
   return d < key.size() && ends_with(key.substr(0, d), word);
 }
 
@@ -298,7 +304,7 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
   // letters, or begins with "reserved_byte": most keys of a list file are
   // turned away here. A rule for a key of another ending adds its letter.
   if (!ends_with_digit(key) && !starts_with(key, "reserved_byte")) {
-    switch (key.empty() ? '\0' : key.back()) {
+    switch (key.empty() ? '\0' : key.data()[key.size() - 1]) {
       case 'a':
       case 'd':
       case 'l':
@@ -336,7 +342,7 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
   }
   if (ends_with(key, "uop_ctl"))
     if (auto v = hex_number(value, 4)) return user_operation_words(*v);
-  if (key.find("_c_pbit_cell") != std::string_view::npos && ends_with(key, "_cat"))
+  if (ends_with(key, "_cat") && key.find("_c_pbit_cell") != std::string_view::npos)
     if (auto v = hex_number(value, 4)) return cell_category_words(*v);
   if (ends_with(key, "_exst"))
     if (auto v = hex_number(value, 1)) return menus_words(key, *v);
@@ -360,13 +366,17 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
     }
   // Stream attributes (the multichannel entries apart): audio 8 bytes,
   // sub-picture 6, video 2. All zero is a record no stream fills.
-  const bool multichannel = key.find("_mu_") != std::string_view::npos;
-  if (multichannel && ends_with_numbered(key, "_mu_ast_atrt"))
-    if (auto b = hex_value(value, vtsi::kMultichannelEntry))
-      return multichannel_words(read_multichannel_audio(*b));
-  if (!multichannel && (ends_with(key, "_ast_atr") || ends_with_numbered(key, "_ast_atr") ||
-                        ends_with_numbered(key, "_ast_atrt")))
-    if (auto b = hex_value(value, 8); b && !all_zero(*b)) return audio_words(*b);
+  const bool multichannel_entry = ends_with_numbered(key, "_mu_ast_atrt");
+  const bool audio = ends_with(key, "_ast_atr") || ends_with_numbered(key, "_ast_atr") ||
+                     ends_with_numbered(key, "_ast_atrt");
+  if (multichannel_entry || audio) {
+    const bool multichannel = key.find("_mu_") != std::string_view::npos;
+    if (multichannel && multichannel_entry)
+      if (auto b = hex_value(value, vtsi::kMultichannelEntry))
+        return multichannel_words(read_multichannel_audio(*b));
+    if (!multichannel && audio)
+      if (auto b = hex_value(value, 8); b && !all_zero(*b)) return audio_words(*b);
+  }
   if (ends_with(key, "_spst_atr") || ends_with_numbered(key, "_spst_atr") ||
       ends_with_numbered(key, "_spst_atrt"))
     if (auto b = hex_value(value, 6); b && !all_zero(*b)) return subpicture_words(*b);
@@ -428,12 +438,6 @@ std::string cell_size_words(const ProfileFile& list, std::string_view section, s
   auto last = decimal_value(value);
   if (!first || !last || *last < *first) return {};
   return "the last sector of a cell of " + size_words(*last - *first + 1);
-}
-
-void lower_into(std::string& out, std::string_view s) {
-  out.assign(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
 }  // namespace

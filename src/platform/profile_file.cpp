@@ -9,13 +9,6 @@
 
 namespace quillon {
 
-std::string to_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string to_upper(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -77,6 +70,25 @@ bool iequals(std::string_view a, std::string_view b) {
   for (std::size_t i = n; i-- > 0;)
     if (a[i] != b[i] && fold(a[i]) != fold(b[i])) return false;
   return true;
+}
+
+void lower_into(std::string& out, std::string_view s) {
+  out.assign(s);
+  char* p = out.data();
+  std::size_t i = 0;
+  for (; out.size() - i >= 8; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    w = fold8(w);
+    std::memcpy(p + i, &w, 8);
+  }
+  for (; i < out.size(); ++i) p[i] = static_cast<char>(fold(p[i]));
+}
+
+std::string to_lower(std::string_view s) {
+  std::string out;
+  lower_into(out, s);
+  return out;
 }
 
 bool istarts_with(std::string_view s, std::string_view prefix) {

@@ -154,6 +154,8 @@ class ProfileFile {
 };
 
 std::string to_lower(std::string_view s);
+// The same into out, whose buffer a loop over many names uses again.
+void lower_into(std::string& out, std::string_view s);
 std::string to_upper(std::string_view s);
 bool iequals(std::string_view a, std::string_view b);
 bool istarts_with(std::string_view s, std::string_view prefix);
