@@ -134,5 +134,33 @@ TEST(TextValues, PrintableValuesReadAsTheyAreAndEscapesOnlyAsTheWriterWritesThem
     }
 }
 
+// The identifiers, which the assembly reads first, take escapes too: an
+// escaped "-" is the identifier, a line break in it is not.
+TEST(TextValues, IdentifiersReadTheirEscapes) {
+  TestSession t;
+  struct Case {
+    std::string name, text, id;
+    bool legal;
+  };
+  const Case cases[] = {
+      {"VIDEO_TS", vmg_list_text("vmg_id=DVDVIDEO\\x2dVMG\n", {"vmg_id"}), "DVDVIDEO-VMG", true},
+      {"VTS_01_0", vts_list_text("vts_id=DVDVIDEO\\x2dVTS\n", {"vts_id"}), "DVDVIDEO-VTS", true},
+      {"VTS_01_0", vts_list_text("vts_id=DVD\\x0aVIDEO-VT\n", {"vts_id"}), "DVD\nVIDEO-VT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const Assembled a = assemble_text(t, c.name, c.text);
+    ASSERT_EQ(a.result, AssemblyResult::written);
+    ASSERT_GE(a.ifo.size(), 12u);
+    EXPECT_EQ(std::string(a.ifo.begin(), a.ifo.begin() + 12), c.id);
+    const auto said = captions(t.shell);
+    EXPECT_EQ(
+        std::any_of(said.begin(), said.end(),
+                    [](const std::string& m) { return m.find("Illegal") != std::string::npos; }),
+        !c.legal)
+        << ::testing::PrintToString(said);
+  }
+}
+
 }  // namespace
 }  // namespace quillon::test
