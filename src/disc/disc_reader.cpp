@@ -25,6 +25,7 @@
 #include "ifo/table_reads.h"
 #include "ifo/tt_srpt.h"
 #include "ifo/txtdt_mg.h"
+#include "ifo/values.h"
 #include "ifo/vmgi_mat.h"
 #include "ifo/vts_atrt.h"
 #include "ifo/vts_ptt_srpt.h"
@@ -733,7 +734,7 @@ DiscModel read_disc_ifos(const DiscFiles& files) {
   const VmgiMat& mat = tables.mat;
   m.layouts.push_back(
       {"VIDEO_TS", "VMG menu", "", mat.vmgi_ea, mat.vmg_ea, mat.menu_vobs_sa, 0, vmg.from_backup});
-  m.provider = mat.provider;
+  m.provider = text_to_zero(mat.provider);
   m.vmg_category = mat.category;
   for (int r = 0; r < 8; ++r)
     if (((m.vmg_category >> 16) & (1u << r)) == 0) m.regions.push_back(r + 1);

@@ -117,6 +117,10 @@ std::string padded_field_text(Bytes field) {
   return std::string(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+std::string_view text_to_zero(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
 namespace {
 bool plain_byte(unsigned char b) {
   return b >= 0x20 && b < 0x7f && b != '\\';

@@ -100,6 +100,9 @@ void read_field_string(std::string_view text, std::span<std::uint8_t> field);
 // A text field's bytes without the zero padding at its end; a zero byte
 // before another byte is part of the text.
 std::string padded_field_text(Bytes field);
+// A text as a C string reads it: up to its first zero byte. What the views and
+// the overview show of a provider; the list file keeps every byte.
+std::string_view text_to_zero(std::string_view text);
 // A text of the IFO as a view prints it: printable ASCII as it is, any other
 // byte (a control byte, a stray byte that is not UTF-8) and the backslash as
 // "\xhh", so a hostile file puts nothing but plain text into a listing.

@@ -251,10 +251,10 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
   if (!v.in(kTitleSets, 2)) return;
   l.add_linef("VMG Number of Title Sets: %d", m.title_sets);
   if (!v.in(kProvider, kProviderLength)) return;
-  if (m.provider.empty() || m.provider[0] == '\0')
+  if (text_to_zero(m.provider).empty())
     l.add_line("VMG No Provider ID available:");
   else
-    l.add_linef("VMG Provider ID: %s", shown_text(m.provider).c_str());
+    l.add_linef("VMG Provider ID: %s", shown_text(text_to_zero(m.provider)).c_str());
   if (!v.in(kPosCode, 8)) return;
   std::string pos = "VMG POS Code: ";
   for (std::uint8_t x : m.pos_code) append_format(pos, "%x", x);

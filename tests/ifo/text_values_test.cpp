@@ -20,15 +20,16 @@ namespace {
 
 struct OddText {
   const char* what;
-  std::string bytes;      // the provider's; the country code takes the first two
-  std::string pvr_value;  // what the list file says
+  std::string bytes;           // the provider's; the country code takes the first two
+  std::string pvr_value;       // what the list file says
+  const char* view = nullptr;  // what the view says, when not the same
 };
 
 const OddText kOddTexts[] = {
     {"plain", "DVDAuthor 0.7.2", "DVDAuthor 0.7.2"},
     {"line break", "Line\nbreak", "Line\\x0abreak"},
     {"carriage return", "Car\rreturn\r", "Car\\x0dreturn\\x0d"},
-    {"zero byte inside", std::string("NU\0inside", 9), "NU\\x00inside"},
+    {"zero byte inside", std::string("NU\0inside", 9), "NU\\x00inside", "NU"},
     {"what an INI line holds", "[a];b=c", "[a];b=c"},
     {"escape sequence", "\x1b[2J\x1b]0;t\x07", "\\x1b[2J\\x1b]0;t\\x07"},
     {"Latin-1", "Caf\xe9 \xa9", "Caf\\xe9 \\xa9"},
@@ -85,9 +86,11 @@ TEST(TextValues, TextsOfAnyBytesComeBackFromTheListFile) {
     EXPECT_EQ(read_text_value(p.get("txtdt_mg", "txtdt_id", "(none)")), txtdt_id);
 
     // The view shows the provider as the list file has it, but for what the
-    // list file alone escapes: blanks at the ends, "$" first.
+    // list file alone escapes (blanks at the ends, "$" first) and for what
+    // follows a zero byte, which a view reads as the text's end.
     if (odd.bytes.front() != ' ' && odd.bytes.front() != '$') {
-      EXPECT_EQ(line_after(table_view(t, ifo, "VMGI_MAT"), "VMG Provider ID: "), odd.pvr_value);
+      EXPECT_EQ(line_after(table_view(t, ifo, "VMGI_MAT"), "VMG Provider ID: "),
+                odd.view ? odd.view : odd.pvr_value);
     }
 
     // Assembled again, the provider is the same 32 bytes.
