@@ -56,6 +56,12 @@ Frames frames_of(std::uint32_t bcd) {
   return {seconds * fps + two(bcd & 0x3F), rate};
 }
 
+// "PGC 2", "language unit 1 PGC 2": made only for a line that is shown.
+std::string chain_name(const DiscChain& c) {
+  return c.language_unit ? format("language unit %d PGC %d", c.language_unit, c.number)
+                         : format("PGC %d", c.number);
+}
+
 std::string space_name(const DiscDomain& d) {
   if (d.vob_files.empty()) return d.missing_vob;
   return d.vob_files.front() + (d.titles ? "..." : "");
@@ -67,7 +73,6 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
   {
     ProblemList list(problems, d.name + " chains");
     for (const DiscChain& c : d.chains) {
-      const char* pgc = c.name.c_str();
       if (!c.cells.empty()) {
         Frames total = frames_of(c.playback_time);
         std::uint64_t sum = 0;
@@ -75,7 +80,8 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
         if (sum != total.frames)
           list.add([&] {
             return format("%s %s: the cells play %llu frames, the chain's playback time %llu",
-                          where, pgc, static_cast<ull>(sum), static_cast<ull>(total.frames));
+                          where, chain_name(c).c_str(), static_cast<ull>(sum),
+                          static_cast<ull>(total.frames));
           });
       }
       int last = 0;
@@ -83,8 +89,8 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
         int cell = c.program_cells[p];
         if (cell < 1 || static_cast<std::size_t>(cell) > c.cells.size() || cell <= last)
           list.add([&] {
-            return format("%s %s program %zu: entry cell %d, the chain has %zu cells%s", where, pgc,
-                          p + 1, cell, c.cells.size(),
+            return format("%s %s program %zu: entry cell %d, the chain has %zu cells%s", where,
+                          chain_name(c).c_str(), p + 1, cell, c.cells.size(),
                           cell <= last && last
                               ? format(" and program %zu starts at cell %d", p, last).c_str()
                               : "");
@@ -93,8 +99,8 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
       }
       if (!c.program_cells.empty() && c.program_cells.front() != 1)
         list.add([&] {
-          return format("%s %s: program 1 starts at cell %d, not at cell 1", where, pgc,
-                        c.program_cells.front());
+          return format("%s %s: program 1 starts at cell %d, not at cell 1", where,
+                        chain_name(c).c_str(), c.program_cells.front());
         });
     }
   }
@@ -127,7 +133,7 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
       if (!first) {
         list.add([&] {
           return format("%s %s cell %d: VOB %d cell %d is not in the cell address table", where,
-                        c.name.c_str(), cell.number, cell.vob_id, cell.cell_id);
+                        chain_name(c).c_str(), cell.number, cell.vob_id, cell.cell_id);
         });
         continue;
       }
@@ -136,8 +142,8 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
           return format(
               "%s %s cell %d: sectors %u-%u, the cell address table gives VOB %d cell "
               "%d sectors %u-%u",
-              where, c.name.c_str(), cell.number, cell.first_sector, cell.last_sector, cell.vob_id,
-              cell.cell_id, first->first_sector, last->last_sector);
+              where, chain_name(c).c_str(), cell.number, cell.first_sector, cell.last_sector,
+              cell.vob_id, cell.cell_id, first->first_sector, last->last_sector);
         });
     }
   }
@@ -251,34 +257,34 @@ void check_cells(const DiscDomain& d, const VobScan& scan, std::vector<std::stri
   ProblemList list(problems, d.name + " cells");
   for (const DiscChain& c : d.chains)
     for (const DiscCell& cell : c.cells) {
-      const char* pgc = c.name.c_str();
       if (cell.first_sector > cell.last_sector || cell.last_vobu_sector < cell.first_sector ||
           cell.last_vobu_sector > cell.last_sector) {
         list.add([&] {
           return format(
               "%s %s cell %d: first sector %u, last VOBU %u, last sector %u are out of "
               "order",
-              where, pgc, cell.number, cell.first_sector, cell.last_vobu_sector, cell.last_sector);
+              where, chain_name(c).c_str(), cell.number, cell.first_sector, cell.last_vobu_sector,
+              cell.last_sector);
         });
         continue;
       }
       if (cell.last_sector >= scan.sectors) continue;  // said once with the VOB's size
       if (!scan.nav[cell.first_sector])
         list.add([&] {
-          return format("%s %s cell %d: first VOBU sector %u is not a navigation pack", where, pgc,
-                        cell.number, cell.first_sector);
+          return format("%s %s cell %d: first VOBU sector %u is not a navigation pack", where,
+                        chain_name(c).c_str(), cell.number, cell.first_sector);
         });
       const NavPack* last = scan.nav_at(cell.last_vobu_sector);
       if (!last)
         list.add([&] {
-          return format("%s %s cell %d: last VOBU sector %u is not a navigation pack", where, pgc,
-                        cell.number, cell.last_vobu_sector);
+          return format("%s %s cell %d: last VOBU sector %u is not a navigation pack", where,
+                        chain_name(c).c_str(), cell.number, cell.last_vobu_sector);
         });
       else if (!cell.interleaved &&
                std::uint64_t{last->sector} + last->vobu_end != cell.last_sector)
         list.add([&] {
-          return format("%s %s cell %d: ends at sector %u, its last VOBU at %llu", where, pgc,
-                        cell.number, cell.last_sector,
+          return format("%s %s cell %d: ends at sector %u, its last VOBU at %llu", where,
+                        chain_name(c).c_str(), cell.number, cell.last_sector,
                         static_cast<ull>(std::uint64_t{last->sector} + last->vobu_end));
         });
     }
@@ -387,8 +393,8 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
       named[static_cast<std::size_t>(id)] = true;
       if (!present[static_cast<std::size_t>(id)]) {
         list.add([&] {
-          return format("%s %s audio %zu: stream 0x%02x is not in the VOB", where, c.name.c_str(),
-                        n + 1, id);
+          return format("%s %s audio %zu: stream 0x%02x is not in the VOB", where,
+                        chain_name(c).c_str(), n + 1, id);
         });
         continue;
       }
@@ -409,14 +415,15 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
       if (!what.empty())
         list.add([&] {
           return format("%s %s audio %zu (stream 0x%02x): the IFO gives%s in the stream", where,
-                        c.name.c_str(), n + 1, id, what.c_str() + 1);
+                        chain_name(c).c_str(), n + 1, id, what.c_str() + 1);
         });
       if (int most = most_kbit_per_second(at.format); most && s.bit_rate > most)
         list.add([&] {
           return format(
               "%s %s audio %zu (stream 0x%02x): %d kbit/s, more than the %d DVD-Video "
               "allows %s",
-              where, c.name.c_str(), n + 1, id, s.bit_rate, most, audio_format_name(at.format));
+              where, chain_name(c).c_str(), n + 1, id, s.bit_rate, most,
+              audio_format_name(at.format));
         });
     }
     for (std::size_t n = 0; n < d.subpictures.size() && n < c.subpicture_control.size(); ++n) {
@@ -437,7 +444,7 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
       if (!any)
         list.add([&] {
           return format("%s %s sub-picture %zu: stream 0x%02x is not in the VOB", where,
-                        c.name.c_str(), n + 1, 0x20 + ids.front());
+                        chain_name(c).c_str(), n + 1, 0x20 + ids.front());
         });
     }
     for (int id = 0x20; id <= 0xC7; ++id) {
@@ -447,7 +454,7 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
         continue;
       list.add([&] {
         return format("%s %s: stream 0x%02x is in the VOB, but no %s stream of the chain names it",
-                      where, c.name.c_str(), id, id <= 0x3F ? "sub-picture" : "audio");
+                      where, chain_name(c).c_str(), id, id <= 0x3F ? "sub-picture" : "audio");
       });
     }
     auto v = headers.find(0xE0);
@@ -467,7 +474,7 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
       if (!what.empty())
         list.add([&] {
           return format("%s %s video: the IFO gives%s in the sequence header", where,
-                        c.name.c_str(), what.c_str() + 1);
+                        chain_name(c).c_str(), what.c_str() + 1);
         });
     }
   }

@@ -92,7 +92,8 @@ struct DiscMenus {
 // What the checker holds a domain's VOB files against: the tables of one VOB
 // space (the VMG's menus, a title set's menus, a title set's titles).
 struct DiscChain {
-  std::string name;                 // "PGC 2", "language unit 1 PGC 2"
+  int language_unit = 0;            // a menu's language unit; 0 for a title chain
+  int number = 0;                   // PGC n of the unit or the title set
   std::uint32_t playback_time = 0;  // BCD, as in the IFO
   std::vector<int> program_cells;   // the entry cell of each program
   std::vector<DiscCell> cells;

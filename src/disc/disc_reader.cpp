@@ -381,9 +381,10 @@ void number_angles(std::vector<DiscCell>& cells) {
       cells[i].angle = i > 0 && cells[i - 1].angle > 0 ? cells[i - 1].angle + 1 : 1;
 }
 
-DiscChain disc_chain(const Pgc& p, std::string name, int pgc) {
+DiscChain disc_chain(const Pgc& p, int language_unit, int pgc) {
   DiscChain c;
-  c.name = std::move(name);
+  c.language_unit = language_unit;
+  c.number = pgc;
   c.playback_time = p.playback_time;
   c.program_cells.assign(p.program_map.begin(), p.program_map.end());
   c.cells.reserve(p.cell_playback.size());
@@ -464,8 +465,7 @@ void read_menus(const PgciUt& ut, const std::string& domain, DiscDomain& space, 
       menu.length_ms = decode_playback_time(pgc->playback_time).ms;
       menus.menus.push_back(std::move(menu));
       // One chain per menu, in the same order: the checker counts each menu's buttons.
-      space.chains.push_back(
-          disc_chain(*pgc, format("language unit %zu PGC %zu", i, j), static_cast<int>(j)));
+      space.chains.push_back(disc_chain(*pgc, static_cast<int>(i), static_cast<int>(j)));
     }
   }
   m.menus.push_back(std::move(menus));
@@ -556,8 +556,7 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
     pgcs.push_back(p);
   }
   for (std::size_t n = 0; n < pgcs.size(); ++n)
-    titles.chains.push_back(
-        disc_chain(*pgcs[n], format("PGC %zu", n + 1), static_cast<int>(n + 1)));
+    titles.chains.push_back(disc_chain(*pgcs[n], 0, static_cast<int>(n + 1)));
 
   for (DiscTitle& t : m.titles) {
     if (t.title_set != vtsn) continue;
