@@ -7,6 +7,7 @@
 #include "dvd/nav_command.h"
 #include "ifo/field_rows.h"
 #include "ifo/list_file.h"
+#include "ifo/table_bytes.h"
 #include "ifo/values.h"
 #include "platform/format.h"
 #include "platform/short_text.h"
@@ -37,9 +38,6 @@ constexpr std::size_t kCommandSize = 8;
 constexpr const char* kGroupNames[3] = {"Pre", "Post", "Cell"};
 constexpr const char* kGroupKeys[3] = {"pre", "post", "cell"};
 constexpr const char* kGroupCountKeys[3] = {"cmdt_pre_ns", "cmdt_post_ns", "cmdt_cmds_ns"};
-
-// A string once: the shell takes one, and a hostile IFO gives thousands of messages.
-const std::string kCutCaption = "IFO disassembler error!";
 
 // The record at buffer[offset], bounded by the end of buffer.
 Bytes record_of(Bytes buffer, std::uint32_t offset) {
@@ -709,15 +707,14 @@ void write_pgc_keys(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
 void report_pgc(IfoContext& c, const Pgc& pgc, std::string_view section) {
   const int n = static_cast<int>(section.size());
   if (pgc.outside)
-    c.shell.message_box(
-        format("In [%.*s] the program chain record at byte %u lies beyond the %zu bytes of data", n,
-               section.data(), pgc.offset, pgc.size),
-        kCutCaption, MessageType::ok);
+    report_cut_table(
+        c, format("In [%.*s] the program chain record at byte %u lies beyond the %zu bytes of data",
+                  n, section.data(), pgc.offset, pgc.size));
   else if (pgc.cut)
-    c.shell.message_box(format("In [%.*s] the program chain record ends after %zu bytes; %s at "
-                               "byte %zu lies beyond it",
-                               n, section.data(), pgc.size, pgc.cut->what.c_str(), pgc.cut->offset),
-                        kCutCaption, MessageType::ok);
+    report_cut_table(c,
+                     format("In [%.*s] the program chain record ends after %zu bytes; %s at "
+                            "byte %zu lies beyond it",
+                            n, section.data(), pgc.size, pgc.cut->what.c_str(), pgc.cut->offset));
 }
 
 void disassemble_pgc(IfoContext& c, const Pgc& pgc, std::string_view key_prefix,
