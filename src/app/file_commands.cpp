@@ -38,6 +38,10 @@ void return_to_page(Session& s) {
   if (f.kind == FileKind::ifo) {
     f.current_record = 0;
     list_page(s, 0, kPageRecords);
+    // On the line the table or dump was opened from, as a page of records
+    // comes back on its record.
+    if (f.page_line >= 0) s.app.listing.select(f.page_line);
+    f.page_line = -1;
     return;
   }
   // A SUP file's one page is its unit listing.
@@ -133,6 +137,7 @@ void load_file(Session& s) {
   s.stream.encrypted_reported = false;
   f.hex_mode = false;
   f.details_mode = false;
+  f.page_line = -1;
   f.thumb_moved = false;
   f.record_count = 0;
   f.current_record = 0;
@@ -305,6 +310,7 @@ void hex_command(Session& s) {
       s.shell.status("HEX dumps the record of the selected line: select a line first");
       return;
     }
+    if (f.kind == FileKind::ifo) f.page_line = s.app.listing.selected();
     show_hex_of_record(s, record_of_line(line));
     return;
   }
@@ -340,7 +346,11 @@ void details_command(Session& s) {
   }
   if (line.size() > 127) line.resize(127);
   if (f.kind == FileKind::ifo) {
-    if (show_ifo_table_details(s, line)) f.details_mode = true;
+    const int from = s.app.listing.selected();
+    if (show_ifo_table_details(s, line)) {
+      f.details_mode = true;
+      f.page_line = from;
+    }
     return;
   }
   show_details_of_record(s, record_of_line(line));

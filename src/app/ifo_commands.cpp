@@ -325,11 +325,9 @@ AssemblyResult assemble_object_file(Session& s) {
   // A folder named for the VOBs that is none would measure no VOB: a video
   // manager would be written as if it had no menu VOB.
   if (const std::string& dir = s.ifo.assembly.vob_dir; !dir.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) {
+    if (!is_directory(dir)) {
       file_error(s, "Can not measure the VOB files in " + dir + ": " +
-                        (std::filesystem::exists(dir, ec) ? "it is not a folder"
-                                                          : "there is no such folder") +
+                        (file_exists(dir) ? "it is not a folder" : "there is no such folder") +
                         "; name the folder that holds them");
       return AssemblyResult::stopped;
     }

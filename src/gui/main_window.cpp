@@ -541,7 +541,7 @@ void MainWindow::copy_lines() {
 
 void MainWindow::find_dialog() {
   if (busy_) return;
-  const QString hint = records_view()
+  const QString hint = bar_job() == BarJob::records
                            ? QString::fromLatin1(kFindHelp)
                            : QStringLiteral("Text in the lines shown; case does not matter.");
   FindDialog dlg(hint, find_history_, this);
@@ -581,25 +581,11 @@ void MainWindow::toggle_view(void (*command)(Session&)) {
   const bool contents = contents_page_shown(session_);
   const int row = session_.app.listing.selected();
   run_command(command);
-  if (contents) {
-    if (!contents_page_shown(session_))
-      contents_row_ = row;
-    else if (row >= 0 && command == details_command)
-      // A line that names no table (a VOB's start address) has no Details:
-      // say so rather than do nothing.
-      statusBar()->showMessage(QStringLiteral(
-          "Details shows a table of the IFO file, and the selected line names none"));
-    return;
-  }
-  // Back on the contents page from a table or a dump: on the line it was
-  // opened from, as a page of records comes back on its record.
-  if (contents_page_shown(session_) && contents_row_ >= 0 &&
-      static_cast<std::size_t>(contents_row_) < session_.app.listing.size()) {
-    const QModelIndex index = model_->index(contents_row_);
-    dialog_->list()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    dialog_->list()->scrollTo(index);
-  }
-  contents_row_ = -1;
+  if (contents && row >= 0 && command == details_command && contents_page_shown(session_))
+    // A line that names no table (a VOB's start address) has no Details:
+    // say so rather than do nothing.
+    statusBar()->showMessage(
+        QStringLiteral("Details shows a table of the IFO file, and the selected line names none"));
 }
 
 void MainWindow::on_selected_row(int row) {
@@ -608,11 +594,6 @@ void MainWindow::on_selected_row(int row) {
   if (listing.selected() == row) return;
   listing.select(row);
   model_->note_revision();
-}
-
-bool MainWindow::records_view() const {
-  const FileContext& f = session_.app.file;
-  return f.is_stream() && !f.hex_mode && !f.details_mode;
 }
 
 void MainWindow::wheel_steps(int delta) {

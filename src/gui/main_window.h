@@ -68,7 +68,6 @@ class MainWindow : public QMainWindow {
   enum class BarJob { records, record_lines, lines };
   BarJob bar_job() const;
   void run_command(const std::function<void(Session&)>& command);
-  bool records_view() const;
   // Records through the core, whatever the view (Ctrl with the keys).
   void step_records(ScrollCode code);
   // The bar as the list's lines, where it stands for them.
@@ -99,7 +98,6 @@ class MainWindow : public QMainWindow {
   QMenu* recent_ = nullptr;
   QStringList find_history_;  // what Find looked for, the last first
   int wheel_rest_ = 0;        // wheel units not yet a whole notch
-  int contents_row_ = -1;     // the IFO contents line a table or dump came from
   bool busy_ = false;
   bool syncing_ = false;
 };

@@ -28,6 +28,8 @@ struct FileContext {
   bool thumb_moved = false;
   bool hex_mode = false;
   bool details_mode = false;
+  // The IFO contents line a table or dump was opened from, chosen again on the way back.
+  int page_line = -1;
 
   bool is_open() const { return handle.is_open(); }
   // Program streams: records are addressed by number (.VOB, .M2P, .MPG and .MPEG alike).
