@@ -101,12 +101,8 @@ bool extract_title(Session& s, const TitleRequest& req) {
     s.shell.message_box(error, kCaption, MessageType::ok);
     return false;
   }
-  return extract_title(s, *files, req);
-}
-
-bool extract_title(Session& s, const DiscFiles& files, const TitleRequest& req) {
   // The title's own cells are read once, below; the disc's check would read every VOB.
-  return extract_title(s, files, read_disc_ifos(files), req);
+  return extract_title(s, *files, read_disc_ifos(*files), req);
 }
 
 bool extract_title(Session& s, const DiscFiles& files, const DiscModel& m,

@@ -27,9 +27,8 @@ std::uint32_t palette_rgb(std::uint32_t ycrcb);
 // False when nothing, or not all, was written (the reason went to the shell).
 // The report lines are in the listing.
 bool extract_title(Session& s, const TitleRequest& request);
-// The same of a disc already found (request.disc is not read), and of its IFOs
+// The same of a disc already found (request.disc is not read) whose IFOs are
 // already read into m (read_disc_ifos of files).
-bool extract_title(Session& s, const DiscFiles& files, const TitleRequest& request);
 bool extract_title(Session& s, const DiscFiles& files, const DiscModel& m,
                    const TitleRequest& request);
 

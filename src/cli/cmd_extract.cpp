@@ -67,7 +67,7 @@ int error(const CliRun& run, const std::string& text) {
   return kExitError;
 }
 
-// The folders a run made for -d, the deepest last. A run that leaves nothing
+// The folders a run made for -d, the deepest first. A run that leaves nothing
 // in them (a refused title, nothing found to extract) takes them away again,
 // so a mistyped command leaves no trace; a folder that was there before, or
 // holds anything, stays.
@@ -78,8 +78,8 @@ class FoldersMade {
   FoldersMade& operator=(const FoldersMade&) = delete;
   ~FoldersMade() {
     // rmdir removes only an empty folder; the first one that is not ends it.
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
-      if (::rmdir(it->c_str()) != 0) break;
+    for (const std::filesystem::path& p : made_)
+      if (::rmdir(p.c_str()) != 0) break;
   }
   // Notes the folders of dir that are not there yet, before they are made.
   void note_missing(const std::string& dir) {
@@ -87,12 +87,11 @@ class FoldersMade {
     std::filesystem::path p = std::filesystem::absolute(dir, ec).lexically_normal();
     if (ec) return;
     if (p.filename().empty()) p = p.parent_path();
-    std::vector<std::filesystem::path> missing;
+    made_.clear();
     for (; !p.empty() && p != p.parent_path(); p = p.parent_path()) {
       if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) break;
-      missing.push_back(p);
+      made_.push_back(p);
     }
-    made_.assign(missing.rbegin(), missing.rend());
   }
 
  private:

@@ -25,9 +25,9 @@ std::size_t WholeFrames::frame_bytes(std::size_t at, int& samples, int& rate) co
   return f->bytes;
 }
 
-std::size_t WholeFrames::find_frame(std::size_t from) const {
+std::size_t WholeFrames::find_frame() const {
   const std::size_t header = header_bytes(kind_);
-  for (std::size_t i = from; i + header <= pending_.size(); ++i) {
+  for (std::size_t i = 0; i + header <= pending_.size(); ++i) {
     int samples = 0, rate = 0;
     const std::size_t n = frame_bytes(i, samples, rate);
     if (n == 0) continue;
@@ -75,7 +75,7 @@ Bytes WholeFrames::take(Bytes payload, std::optional<std::uint64_t> pts,
   };
   for (;;) {
     if (!in_step_) {
-      const std::size_t at = find_frame(0);
+      const std::size_t at = find_frame();
       if (at == kNone) {
         // The last bytes may still be the start of a header.
         pass(pending_.size() - std::min(pending_.size(), header - 1));

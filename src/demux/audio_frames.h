@@ -36,9 +36,9 @@ class WholeFrames {
   };
   // The frame whose header is at pending_[at], if it lies whole there.
   std::size_t frame_bytes(std::size_t at, int& samples, int& rate) const;
-  // The first place from from on where a frame begins that the one after it
-  // confirms (or that the bytes end within); npos when there is none yet.
-  std::size_t find_frame(std::size_t from) const;
+  // The first place where a frame begins that the one after it confirms (or
+  // that the bytes end within); npos when there is none yet.
+  std::size_t find_frame() const;
   // The time of a frame that begins at pending_[at]: the PTS of the pack it
   // begins in, if no frame began in that pack before it, else the frame before's end.
   std::optional<std::uint64_t> frame_time(std::size_t at);

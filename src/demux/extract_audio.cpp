@@ -114,10 +114,11 @@ class AudioExtractor final : public Extractor {
     found_ = true;
     AudioSlot& slot = slots_[slot_index(p.kind, p.stream_number)];
     if (slot.state == AudioSlot::State::skipped) return true;
+    // Only a title's run times its audio.
+    const auto pts = named_ ? record_pts(rec) : decltype(record_pts(rec)){};
     if (tail) {
       // Only streams of the part, up to the first frame (LPCM: packet) timed at its end or later.
       if (slot.state != AudioSlot::State::writing || slot.tail_done || !tail_end_) return true;
-      auto pts = record_pts(rec);
       if (!slot.frames && pts && *pts >= *tail_end_) {
         slot.tail_done = true;
         return true;
@@ -162,12 +163,12 @@ class AudioExtractor final : public Extractor {
       }
     }
     if (p.overruns) note_overrun(s_, scan.notes, scan, p.stream_id);
-    if (named_ && !named_->first_pts.count(p.stream_id))
-      if (auto pts = record_pts(rec)) named_->first_pts[p.stream_id] = *pts;
+    if (named_ && pts && !named_->first_pts.count(p.stream_id))
+      named_->first_pts[p.stream_id] = *pts;
     std::span<std::uint8_t> payload = rec.subspan(p.offset, p.length);
     if (slot.frames) {
-      Bytes whole = slot.frames->take(payload, record_pts(rec),
-                                      tail ? tail_end_ : std::optional<std::uint64_t>());
+      Bytes whole =
+          slot.frames->take(payload, pts, tail ? tail_end_ : std::optional<std::uint64_t>());
       if (!whole.empty()) check(slot, slot.out.write(whole));
       if (slot.frames->ended()) slot.tail_done = true;
       return true;

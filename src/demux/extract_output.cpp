@@ -434,21 +434,20 @@ bool RecordScan::fill() {
   // handed out; what the outputs held of that buffer went out in on_refill.
   Read ahead;
   if (!plan(ahead)) return true;
+  // A title's pieces are often a few sectors: handing such a read to the
+  // thread and waiting for it costs more than the read.
+  if (ahead.want >= kReadAheadBytes && !reader_) reader_ = BlockReader::start_thread();
+  if (ahead.want < kReadAheadBytes || !reader_) {
+    // A small block, or no thread to be had: it is planned again and read when reached.
+    part_ = ahead.part;
+    part_pos_ = ahead.offset;
+    return true;
+  }
   ahead.buffer = 1 - current_;
   if (buffers_[ahead.buffer].size() < ahead.want) buffers_[ahead.buffer].resize(ahead.want);
   next_read_ = ahead;
-  // A title's pieces are often a few sectors: handing such a read to the
-  // thread and waiting for it costs more than the read.
-  const bool small = ahead.want < kReadAheadBytes;
-  if (!reader_ && !small) reader_ = BlockReader::start_thread();
-  if (reader_ && !small) {
-    reader_->run([this] { read_now(next_read_); });
-    ahead_ = true;
-  } else {
-    // No thread to be had, or a small block: it is read when it is reached.
-    part_ = ahead.part;
-    part_pos_ = ahead.offset;
-  }
+  reader_->run([this] { read_now(next_read_); });
+  ahead_ = true;
   return true;
 }
 

@@ -76,8 +76,8 @@ std::optional<AudioFrame> dts_at(const ByteReader& r, std::size_t at) {
   return f;
 }
 
-// An MPEG audio header at at, and the length of its frame in bytes.
-std::optional<AudioFrame> mpeg_audio_at(const ByteReader& r, std::size_t at, std::size_t& length) {
+// An MPEG audio header at at.
+std::optional<AudioFrame> mpeg_audio_at(const ByteReader& r, std::size_t at) {
   if (!r.has(at, 4)) return std::nullopt;
   std::uint8_t b1 = r.u8_at(at + 1), b2 = r.u8_at(at + 2), b3 = r.u8_at(at + 3);
   if (r.u8_at(at) != 0xFF || (b1 & 0xE0) != 0xE0) return std::nullopt;
@@ -99,10 +99,9 @@ std::optional<AudioFrame> mpeg_audio_at(const ByteReader& r, std::size_t at, std
   const std::size_t bits_per_second = static_cast<std::size_t>(f.bit_rate) * 1000;
   const auto sr = static_cast<std::size_t>(f.sample_rate);
   if (layer == 3)  // Layer I: slots of 4 bytes
-    length = (12 * bits_per_second / sr + padding) * 4;
+    f.bytes = (12 * bits_per_second / sr + padding) * 4;
   else
-    length = (layer == 1 && version != 3 ? 72 : 144) * bits_per_second / sr + padding;
-  f.bytes = length;
+    f.bytes = (layer == 1 && version != 3 ? 72 : 144) * bits_per_second / sr + padding;
   f.samples = layer == 3 ? 384 : layer == 1 && version != 3 ? 576 : 1152;
   return f;
 }
@@ -111,14 +110,13 @@ std::optional<AudioFrame> mpeg_audio_at(const ByteReader& r, std::size_t at, std
 
 std::optional<AudioFrame> audio_frame_at(StreamKind kind, Bytes bytes, std::size_t at) {
   ByteReader r(bytes);
-  std::size_t length = 0;
   switch (kind) {
     case StreamKind::ac3:
       return ac3_at(r, at);
     case StreamKind::dts:
       return dts_at(r, at);
     case StreamKind::mpeg_audio:
-      return mpeg_audio_at(r, at, length);
+      return mpeg_audio_at(r, at);
     default:
       return std::nullopt;
   }
@@ -141,10 +139,9 @@ std::optional<AudioFrame> find_dts_frame(Bytes bytes, std::size_t from) {
 std::optional<AudioFrame> find_mpeg_audio_frame(Bytes bytes, std::size_t from) {
   ByteReader r(bytes);
   for (std::size_t i = from; i + 4 <= bytes.size(); ++i) {
-    std::size_t length = 0;
-    auto f = mpeg_audio_at(r, i, length);
+    auto f = mpeg_audio_at(r, i);
     if (!f) continue;
-    std::size_t next = i + length;
+    std::size_t next = i + f->bytes;
     if (next + 2 <= bytes.size() && (r.u8_at(next) != 0xFF || (r.u8_at(next + 1) & 0xE0) != 0xE0))
       continue;
     return f;
