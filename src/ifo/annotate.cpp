@@ -369,13 +369,11 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
   const bool multichannel_entry = ends_with_numbered(key, "_mu_ast_atrt");
   const bool audio = ends_with(key, "_ast_atr") || ends_with_numbered(key, "_ast_atr") ||
                      ends_with_numbered(key, "_ast_atrt");
-  if (multichannel_entry || audio) {
-    const bool multichannel = key.find("_mu_") != std::string_view::npos;
-    if (multichannel && multichannel_entry)
-      if (auto b = hex_value(value, vtsi::kMultichannelEntry))
-        return multichannel_words(read_multichannel_audio(*b));
-    if (!multichannel && audio)
-      if (auto b = hex_value(value, 8); b && !all_zero(*b)) return audio_words(*b);
+  if (multichannel_entry) {
+    if (auto b = hex_value(value, vtsi::kMultichannelEntry))
+      return multichannel_words(read_multichannel_audio(*b));
+  } else if (audio && key.find("_mu_") == std::string_view::npos) {
+    if (auto b = hex_value(value, 8); b && !all_zero(*b)) return audio_words(*b);
   }
   if (ends_with(key, "_spst_atr") || ends_with_numbered(key, "_spst_atr") ||
       ends_with_numbered(key, "_spst_atrt"))

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 
 #include "platform/format.h"
 #include "platform/numbers.h"
+#include "platform/short_text.h"
 
 namespace quillon {
 
@@ -52,19 +52,10 @@ void put_valuef(IfoContext& c, std::string_view section, std::string_view key, c
   va_end(again);
 }
 
-namespace {
-struct DecimalText {
-  char text[24];
-  std::size_t size;
-  explicit DecimalText(std::int64_t value)
-      : size(static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)) {}
-  std::string_view view() const { return {text, size}; }
-};
-}  // namespace
-
 void put_decimal(IfoContext& c, std::string_view section, std::string_view key,
                  std::int64_t value) {
-  c.ifo.list_file.set(section, key, DecimalText(value).view());
+  ShortText text;
+  c.ifo.list_file.set(section, key, text.decimal(value));
 }
 
 void SectionWriter::put(std::string_view key, std::string_view value) {
@@ -74,7 +65,8 @@ void SectionWriter::put(std::string_view key, std::string_view value) {
 }
 
 void SectionWriter::put_decimal(std::string_view key, std::int64_t value) {
-  put(key, DecimalText(value).view());
+  ShortText text;
+  put(key, text.decimal(value));
 }
 
 std::optional<std::string> lookup_value(const ProfileFile& list, std::string_view section,
