@@ -110,29 +110,9 @@ std::string multichannel_words(const MultichannelAudio& a) {
          key.substr(0, prefix.size()) == prefix;
 }
 
-// Where word last stands in key, as rfind; a place is compared only when its first character is.
-std::size_t last_place(std::string_view key, std::string_view word) {
-  if (word.empty() || key.size() < word.size()) return std::string_view::npos;
-  for (std::size_t p = key.size() - word.size() + 1; p-- > 0;)
-    if (key[p] == word.front() && key.substr(p, word.size()) == word) return p;
-  return std::string_view::npos;
-}
-
 // What isdigit says, in any locale, without a call.
 [[gnu::always_inline]] inline bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-[[gnu::always_inline]] inline bool ends_with_digit(std::string_view key) {
-  return !key.empty() && is_digit(key.data()[key.size() - 1]);
-}
-
-// key ends with word followed by one or more digits.
-[[gnu::always_inline]] inline bool ends_with_numbered(std::string_view key, std::string_view word) {
-  if (!ends_with_digit(key)) return false;
-  std::size_t d = key.size();
-  while (d > 0 && is_digit(key.data()[d - 1])) --d;
-  return d < key.size() && ends_with(key.substr(0, d), word);
 }
 
 std::string count_words(int n, const char* thing) {
@@ -299,38 +279,74 @@ bool computed_field(std::string_view section, std::string_view key) {
   return ends_with(key, "_sa") || ends_with(key, "_ea");
 }
 
-std::string words(std::string_view section, std::string_view key, std::string_view value) {
-  // Each rule below asks for a key that ends in a digit or in one of these
-  // letters, or begins with "reserved_byte": most keys of a list file are
-  // turned away here. A rule for a key of another ending adds its letter.
-  if (!ends_with_digit(key) && !starts_with(key, "reserved_byte")) {
-    switch (key.empty() ? '\0' : key.data()[key.size() - 1]) {
-      case 'a':
-      case 'd':
-      case 'l':
-      case 'm':
-      case 'r':
-      case 's':
-      case 't':
-        break;
-      default:
-        return {};
-    }
+// The words of a key that ends in a number; stem is the key without its digits.
+std::string numbered_words(std::string_view key, std::string_view stem, std::string_view value) {
+  // Each rule below asks for a stem that ends in one of these letters: most
+  // numbered keys (addresses, sectors, entries) are turned away here.
+  switch (stem.empty() ? '\0' : stem.data()[stem.size() - 1]) {
+    case 'e':
+    case 'l':
+    case 'r':
+    case 't':
+      break;
+    default:
+      return {};
   }
   // Navigation commands of a chain: pre1, post2, cell3 after the key prefix.
-  if (std::size_t p = ends_with_digit(key) ? last_place(key, "pgc_") : std::string_view::npos;
-      p != std::string_view::npos) {
-    std::string_view rest = key.substr(p + 4);
-    for (std::string_view group : {"pre", "post", "cell"})
-      if (rest.size() > group.size() && rest.substr(0, group.size()) == group &&
-          std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(group.size()), rest.end(),
-                      [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); }))
-        if (auto b = hex_value(value, 8)) {
-          std::array<std::uint8_t, 8> cmd{};
-          std::copy(b->begin(), b->end(), cmd.begin());
-          std::string text = describe_nav_command(cmd);
-          return text.empty() || text[0] != ' ' ? text : text.substr(1);
-        }
+  if (ends_with(stem, "pgc_pre") || ends_with(stem, "pgc_post") || ends_with(stem, "pgc_cell"))
+    if (auto b = hex_value(value, 8)) {
+      std::array<std::uint8_t, 8> cmd{};
+      std::copy(b->begin(), b->end(), cmd.begin());
+      std::string text = describe_nav_command(cmd);
+      return text.empty() || text[0] != ' ' ? text : text.substr(1);
+    }
+  if (ends_with(stem, "_ast_ctlt"))
+    if (auto v = hex_number(value, 2)) {
+      AudioControl a = decode_audio_control(static_cast<std::uint16_t>(*v));
+      return a.available ? format("available: the VOBs' audio stream number %d", a.stream)
+                         : "not available";
+    }
+  if (ends_with(stem, "_spst_ctlt"))
+    if (auto v = hex_number(value, 4)) {
+      SubpictureControl s = decode_subpicture_control(*v);
+      return s.available ? format(
+                               "sub-picture streams: 4:3 %d, wide %d, letterbox %d, "
+                               "pan-scan %d",
+                               s.four_three, s.wide, s.letterbox, s.pan_scan)
+                         : "not available";
+    }
+  // Stream attributes (the multichannel entries apart): audio 8 bytes,
+  // sub-picture 6. All zero is a record no stream fills.
+  if (ends_with(stem, "_mu_ast_atrt")) {
+    if (auto b = hex_value(value, vtsi::kMultichannelEntry))
+      return multichannel_words(read_multichannel_audio(*b));
+  } else if ((ends_with(stem, "_ast_atr") || ends_with(stem, "_ast_atrt")) &&
+             key.find("_mu_") == std::string_view::npos) {
+    if (auto b = hex_value(value, 8); b && !all_zero(*b)) return audio_words(*b);
+  }
+  if (ends_with(stem, "_spst_atr") || ends_with(stem, "_spst_atrt"))
+    if (auto b = hex_value(value, 6); b && !all_zero(*b)) return subpicture_words(*b);
+  if (ends_with(stem, "vts_pgc_cat"))
+    if (auto v = hex_number(value, 4))
+      return format("%s of title %u", *v >> 31 ? "entry chain" : "chain", (*v >> 24) & 0x7f);
+  return {};
+}
+
+// The words of a key that ends in a letter.
+std::string lettered_words(std::string_view section, std::string_view key, std::string_view value) {
+  // Each rule below asks for a key that ends in one of these letters: a rule
+  // for a key of another ending adds its letter.
+  switch (key.empty() ? '\0' : key.data()[key.size() - 1]) {
+    case 'a':
+    case 'd':
+    case 'l':
+    case 'm':
+    case 'r':
+    case 's':
+    case 't':
+      break;
+    default:
+      return {};
   }
   if (ends_with(key, "pb_tm") || ends_with(key, "_pbtm")) {
     if (auto v = hex_number(value, 4)) {
@@ -349,34 +365,9 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
   if (ends_with(key, "pgc_cnt"))
     if (auto b = hex_value(value, 4))
       return count_words((*b)[2] & 0x7f, "program") + ", " + count_words((*b)[3], "cell");
-  if (ends_with_numbered(key, "_ast_ctlt"))
-    if (auto v = hex_number(value, 2)) {
-      AudioControl a = decode_audio_control(static_cast<std::uint16_t>(*v));
-      return a.available ? format("available: the VOBs' audio stream number %d", a.stream)
-                         : "not available";
-    }
-  if (ends_with_numbered(key, "_spst_ctlt"))
-    if (auto v = hex_number(value, 4)) {
-      SubpictureControl s = decode_subpicture_control(*v);
-      return s.available ? format(
-                               "sub-picture streams: 4:3 %d, wide %d, letterbox %d, "
-                               "pan-scan %d",
-                               s.four_three, s.wide, s.letterbox, s.pan_scan)
-                         : "not available";
-    }
-  // Stream attributes (the multichannel entries apart): audio 8 bytes,
-  // sub-picture 6, video 2. All zero is a record no stream fills.
-  const bool multichannel_entry = ends_with_numbered(key, "_mu_ast_atrt");
-  const bool audio = ends_with(key, "_ast_atr") || ends_with_numbered(key, "_ast_atr") ||
-                     ends_with_numbered(key, "_ast_atrt");
-  if (multichannel_entry) {
-    if (auto b = hex_value(value, vtsi::kMultichannelEntry))
-      return multichannel_words(read_multichannel_audio(*b));
-  } else if (audio && key.find("_mu_") == std::string_view::npos) {
+  if (ends_with(key, "_ast_atr") && key.find("_mu_") == std::string_view::npos)
     if (auto b = hex_value(value, 8); b && !all_zero(*b)) return audio_words(*b);
-  }
-  if (ends_with(key, "_spst_atr") || ends_with_numbered(key, "_spst_atr") ||
-      ends_with_numbered(key, "_spst_atrt"))
+  if (ends_with(key, "_spst_atr"))
     if (auto b = hex_value(value, 6); b && !all_zero(*b)) return subpicture_words(*b);
   if (ends_with(key, "_v_atr"))
     if (auto v = hex_number(value, 2); v && *v) return video_words(static_cast<std::uint16_t>(*v));
@@ -386,9 +377,6 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
       return language_words(std::string(value));
     if (value == "xffff") return "no language (0xffff, unspecified)";
   }
-  if (ends_with_numbered(key, "vts_pgc_cat"))
-    if (auto v = hex_number(value, 4))
-      return format("%s of title %u", *v >> 31 ? "entry chain" : "chain", (*v >> 24) & 0x7f);
   if (ends_with(key, "_lui_pgc_cat"))
     if (auto v = hex_number(value, 4)) {
       const char* menu = kMenuNames[(*v >> 24) & 0x0f];
@@ -405,6 +393,17 @@ std::string words(std::string_view section, std::string_view key, std::string_vi
   if (section == "vts_ptt_srpt" && key == "vts_ttu_ns")
     return "a title's chapters are the ptt_srp_pgcn_PGC_PROGRAM keys between its ttu_saNN and "
            "the next: the order of this section matters";
+  return {};
+}
+
+std::string words(std::string_view section, std::string_view key, std::string_view value) {
+  // A rule for a key that ends in a number never takes one that ends in a
+  // letter, and the other way round: the key's last character picks the rules.
+  std::size_t digits = key.size();
+  while (digits > 0 && is_digit(key.data()[digits - 1])) --digits;
+  std::string text = digits < key.size() ? numbered_words(key, key.substr(0, digits), value)
+                                         : lettered_words(section, key, value);
+  if (!text.empty()) return text;
   if (starts_with(key, "reserved_byte")) return "a byte no field holds, kept as the disc has it";
   if (computed_field(section, key)) {
     // The last sector of the video manager, the title set or their IFO.
