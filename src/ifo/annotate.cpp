@@ -441,7 +441,7 @@ std::string cell_size_words(const ProfileFile& list, std::string_view section, s
 
 void annotate_list_file(ProfileFile& list) {
   // Lower-case copies of the names, their buffers used again key after key.
-  std::string section, key;
+  std::string section, key, annotated;
   for (std::size_t n = 0; n < list.section_count(); ++n) {
     lower_into(section, list.section_name(n));
     for (std::size_t i = 0; i < list.entry_count(n); ++i) {
@@ -454,7 +454,7 @@ void annotate_list_file(ProfileFile& list) {
       std::string text = words(section, key, value);
       if (text.empty()) text = cell_size_words(list, list.section_name(n), key, value);
       if (text.empty()) continue;
-      std::string annotated(value);
+      annotated.assign(value);
       annotated += "  ; ";
       annotated += text;
       list.set_at(n, i, annotated);

@@ -410,11 +410,12 @@ std::string holder_of(const FieldSection& section, std::span<const FieldRow> row
 }
 }  // namespace
 
-std::vector<ReservedByte> reserved_bytes(std::span<const FieldRow> rows, Bytes buffer) {
-  // The bytes some field holds, marked once: asking each byte's holder would
-  // walk every row for every byte of the table.
-  // 0xff for a held byte, so that eight bytes at a time are masked: most
-  // bytes of a table are held or zero, and every view reads the table again.
+namespace {
+// The bytes some field holds, marked once: asking each byte's holder would
+// walk every row for every byte of the table.
+// 0xff for a held byte, so that eight bytes at a time are masked: most
+// bytes of a table are held or zero, and every view reads the table again.
+std::vector<std::uint8_t> held_bytes(std::span<const FieldRow> rows, Bytes buffer) {
   std::vector<std::uint8_t> held(buffer.size(), 0);
   for (const FieldRow& row : rows) {
     const std::size_t n = field_entries(row, buffer);
@@ -424,6 +425,12 @@ std::vector<ReservedByte> reserved_bytes(std::span<const FieldRow> rows, Bytes b
     std::fill(held.begin() + static_cast<std::ptrdiff_t>(start),
               held.begin() + static_cast<std::ptrdiff_t>(end), std::uint8_t{0xff});
   }
+  return held;
+}
+}  // namespace
+
+std::vector<ReservedByte> reserved_bytes(std::span<const FieldRow> rows, Bytes buffer) {
+  const std::vector<std::uint8_t> held = held_bytes(rows, buffer);
   std::vector<ReservedByte> out;
   for (std::size_t off = 0; off < buffer.size(); off += 8) {
     const std::size_t n = std::min<std::size_t>(8, buffer.size() - off);
@@ -445,16 +452,24 @@ std::uint8_t reserved_byte_at(std::span<const ReservedByte> bytes, std::size_t o
 
 void disassemble_reserved_bytes(IfoContext& c, const FieldSection& section,
                                 std::span<const ReservedByte> bytes) {
-  for (const ReservedByte& b : bytes)
-    put_valuef(
-        c, section.name,
-        format("%.*s%03zu", static_cast<int>(kReservedKey.size()), kReservedKey.data(), b.offset),
-        "%02x", b.value);
+  SectionWriter out(c, section.name);
+  ShortText key(kReservedKey);
+  for (const ReservedByte& b : bytes) {
+    key.cut(kReservedKey.size());
+    ShortText value;
+    out.put(key.decimal(static_cast<std::int64_t>(b.offset), 3), value.hex(b.value, 2));
+  }
 }
 
 void assemble_reserved_bytes(IfoContext& c, const FieldSection& section,
                              std::span<const FieldRow> rows, std::span<std::uint8_t> buffer) {
-  for (const std::string& key : c.ifo.list_file.keys(section.name)) {
+  const ProfileFile& list = c.ifo.list_file;
+  const std::size_t n = list.section_number(section.name);
+  std::vector<std::uint8_t> held;  // made at the first reserved byte: most tables have none
+  // Keys in file order, repeats included: each one is read, as a lookup finds it.
+  for (std::size_t i = 0; n < list.section_count() && i < list.entry_count(n); ++i) {
+    // The list file is only read below, so the view stays valid.
+    const std::string_view key = list.key_at(n, i);
     std::string_view k = key;
     if (k.size() <= kReservedKey.size() || !istarts_with(k, kReservedKey)) continue;
     std::string_view digits = k.substr(kReservedKey.size());
@@ -463,7 +478,9 @@ void assemble_reserved_bytes(IfoContext& c, const FieldSection& section,
     if (!value || !check_value(c, section.name, key, *value, FieldForm::hex_bytes, 1)) continue;
     const std::size_t off =
         digits.size() > 9 ? buffer.size() : static_cast<std::size_t>(parse_decimal(digits));
-    const std::string holder = off < buffer.size() ? holder_of(section, rows, buffer, off) : "";
+    if (held.empty()) held = held_bytes(rows, buffer);
+    const std::string holder =
+        off < buffer.size() && held[off] ? holder_of(section, rows, buffer, off) : "";
     if (off >= buffer.size())
       report_value_fault(c, section.name, key, *value,
                          format("names a byte beyond the %zu of the table", buffer.size()));

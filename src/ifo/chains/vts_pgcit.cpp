@@ -145,15 +145,20 @@ void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
   std::uint16_t count = read_count16(c, kSection, "vts_pgci_srp_ns", *v);
   // The start address of each chain that has a section of its own, and its index.
   std::unordered_map<std::string, int> own;
+  ShortText cat_key("vts_pgc_cat"), sa_key("vts_pgci_sa"), section("vts_pgcit");
   for (std::size_t n = 1; n <= count; ++n) {
+    const auto number = static_cast<std::int64_t>(n);
+    cat_key.cut(11);
+    sa_key.cut(11);
+    section.cut(9);
     std::uint32_t category = 0;
-    if (auto cat = lookup_or_report(c, kSection, format("vts_pgc_cat%02zu", n), kCaption))
+    if (auto cat = lookup_or_report(c, kSection, cat_key.decimal(number, 2), kCaption))
       category = parse_hex_number(*cat);
-    std::string section = format("vts_pgcit%02zu", n);
+    section.decimal(number, 2);
     // A chain without a section of its own would report each of its keys; one
     // message says so instead, so a count far beyond the sections given stays
     // a few messages, not millions. Its record is what no key gives: a zeroed fixed part.
-    auto start = lookup_value(c, kSection, format("vts_pgci_sa%02zu", n));
+    auto start = lookup_value(c, kSection, sa_key.decimal(number, 2));
     if (c.ifo.list_file.key_count(section) == 0) {
       // A pointer to the record of a chain before it, as the disassembly writes it.
       if (auto it = start ? own.find(*start) : own.end(); it != own.end()) {
@@ -161,7 +166,7 @@ void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
         continue;
       }
       c.shell.message_box(format("In [%s] the section [%s] is missing; chain %zu is left empty",
-                                 kSection, section.c_str(), n),
+                                 kSection, section.str().c_str(), n),
                           std::string(kPgcMissingCaption), MessageType::ok);
       st.chains.push_back({category, std::vector<std::uint8_t>(PgcAssembly::kFixedSize, 0)});
       continue;
