@@ -119,6 +119,7 @@ std::string_view cut_value(std::string_view v) {
 }
 
 constexpr std::size_t kFirstBlock = 4096;
+constexpr std::size_t kFirstEntries = 8;
 constexpr std::size_t kBlock = std::size_t{1} << 20;  // positions within it fit in 20 bits
 constexpr std::size_t kMaxBlocks = std::size_t{1} << 12;
 // Writes and reads go through a buffer of this size instead of the whole text.
@@ -362,6 +363,9 @@ std::size_t ProfileFile::find_or_add(std::string_view section) {
   const std::size_t n = sections_.size();
   checked_u32(n + 1);
   sections_.push_back(Section{std::string(section), hash, {}, {}});
+  // Room for a chain's first keys at once: most sections hold a few, each
+  // growth of the vector is an allocation and a copy.
+  sections_.back().entries.reserve(kFirstEntries);
   if (slot != kNoSection && 2 * sections_.size() <= section_slots_.size())
     section_slots_[slot] = static_cast<std::uint32_t>(n + 1);
   else
