@@ -166,15 +166,29 @@ struct Range {
 };
 std::vector<Range> cell_ranges(const DiscDomain& d) {
   std::vector<Range> r;
-  for (const DiscCellAddress& a : d.cell_addresses)
-    r.push_back({a.first_sector, a.last_sector, a.vob_id, a.cell_id});
-  if (r.empty())
+  if (!d.cell_addresses.empty()) {
+    r.reserve(d.cell_addresses.size());
+    for (const DiscCellAddress& a : d.cell_addresses)
+      r.push_back({a.first_sector, a.last_sector, a.vob_id, a.cell_id});
+  } else {
     for (const DiscChain& c : d.chains)
       for (const DiscCell& cell : c.cells)
         if (!cell.interleaved)
           r.push_back({cell.first_sector, cell.last_sector, cell.vob_id, cell.cell_id});
-  std::sort(r.begin(), r.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
-  return r;
+  }
+  // Sorted as one number each, the first sector above the entry's place, compared by
+  // the first sector alone: the same comparisons as sorting the entries themselves,
+  // so entries that start together keep the order they always had, for a fraction
+  // of the moves (a hostile table has thousands of entries).
+  std::vector<std::uint64_t> order;
+  order.reserve(r.size());
+  for (std::size_t i = 0; i < r.size(); ++i) order.push_back(std::uint64_t{r[i].first} << 32 | i);
+  std::sort(order.begin(), order.end(),
+            [](std::uint64_t a, std::uint64_t b) { return a >> 32 < b >> 32; });
+  std::vector<Range> sorted;
+  sorted.reserve(r.size());
+  for (std::uint64_t o : order) sorted.push_back(r[o & 0xFFFFFFFFu]);
+  return sorted;
 }
 const Range* range_at(const std::vector<Range>& r, std::uint32_t sector) {
   auto it = std::upper_bound(r.begin(), r.end(), sector,
@@ -201,6 +215,7 @@ bool pointer_target(std::uint32_t from, std::uint32_t pointer, bool forward, std
 void check_navigation(const DiscDomain& d, const VobScan& scan, bool cut, std::uint64_t sectors,
                       std::vector<std::string>& problems) {
   const char* where = d.name.c_str();
+  if (scan.navs.empty()) return;
   std::vector<Range> ranges = cell_ranges(d);
   ProblemList list(problems, d.name + " navigation packs");
   for (const NavPack& n : scan.navs) {

@@ -139,9 +139,18 @@ std::uint8_t menu_attribute_byte(const VmgiMat& m, std::size_t off) {
     return e.subpicture[off - kMenuSubp];
   return reserved_byte_at(m.reserved, off);
 }
+// The bytes of the table shown that the file held.
+Bytes held_bytes(const IfoContext& c) {
+  return buf(c).first(std::min(c.ifo.mat_read, buf(c).size()));
+}
 // The table of the file shown, as far as the file held it.
 VmgiMat mat_of(const IfoContext& c) {
-  return read_vmgi_mat(buf(c).first(std::min(c.ifo.mat_read, buf(c).size())));
+  return read_vmgi_mat(held_bytes(c));
+}
+// One sector field of it, as mat_of gives it: a line that shows one field does not
+// decode the whole table.
+std::uint32_t mat_sector(const IfoContext& c, std::size_t off) {
+  return ByteReader(held_bytes(c)).u32_at(off);
 }
 
 bool add_sa_line(MatView& v, IfoContext& c, const char* table, std::size_t off,
@@ -221,7 +230,7 @@ void view_vmgi_mat_header(IfoContext& c, const IfoTable& t) {
 }
 
 void view_vmgm_vob_line(IfoContext& c) {
-  std::int32_t sa = signed32(mat_of(c).menu_vobs_sa);
+  std::int32_t sa = signed32(mat_sector(c, kMenuVobsSa));
   if (sa == 0)
     c.listing.add_line("** VMGM_VOB: There is no VMG Menu VOB");
   else

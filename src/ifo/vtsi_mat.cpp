@@ -147,9 +147,18 @@ class MatFields final : public FieldSource {
   const VtsiMat& m_;
 };
 
+// The bytes of the table shown that the file held.
+Bytes held_bytes(const IfoContext& c) {
+  return buf(c).first(std::min(c.ifo.mat_read, buf(c).size()));
+}
 // The table of the file shown, as far as the file held it.
 VtsiMat mat_of(const IfoContext& c) {
-  return read_vtsi_mat(buf(c).first(std::min(c.ifo.mat_read, buf(c).size())));
+  return read_vtsi_mat(held_bytes(c));
+}
+// One sector field of it, as mat_of gives it: a line that shows one field does not
+// decode the whole table.
+std::uint32_t mat_sector(const IfoContext& c, std::size_t off) {
+  return ByteReader(held_bytes(c)).u32_at(off);
 }
 
 bool add_hex_line(MatView& v, IfoContext& c, const char* label, std::size_t off, Bytes field) {
@@ -273,7 +282,7 @@ void view_vtsi_mat_header(IfoContext& c, const IfoTable& t) {
 }
 
 void view_vtsm_vob_line(IfoContext& c) {
-  std::int32_t sa = signed32(mat_of(c).menu_vobs_sa);
+  std::int32_t sa = signed32(mat_sector(c, kMenuVobsSa));
   if (sa == 0)
     c.listing.add_line("** VTSM_VOB: There is no VTS Menu VOB");
   else
@@ -281,7 +290,7 @@ void view_vtsm_vob_line(IfoContext& c) {
 }
 
 void view_vts_vob_line(IfoContext& c) {
-  std::int32_t sa = signed32(mat_of(c).title_vobs_sa);
+  std::int32_t sa = signed32(mat_sector(c, kTitleVobsSa));
   if (sa == 0)
     c.listing.add_line("** VTS_VOB: There is no VTS VOB");
   else
