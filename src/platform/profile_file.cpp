@@ -192,12 +192,12 @@ void insert_slot(std::vector<std::uint32_t>& table, std::size_t n, std::size_t c
 }  // namespace
 
 std::uint32_t ProfileFile::Arena::add(std::size_t size) {
-  if (blocks_.empty() || pos_ + size > blocks_.back().size() || pos_ > kPosMask) {
+  if (blocks_.empty() || pos_ + size > blocks_.back().size || pos_ > kPosMask) {
     if (blocks_.size() >= kMaxBlocks) throw std::length_error("profile file text too long");
-    std::size_t next = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().size(), kBlock);
+    std::size_t next = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().size, kBlock);
     // A text longer than a block gets one of its own.
     blocks_.emplace_back(std::max(next, size));
-    bytes_ += blocks_.back().size();
+    bytes_ += blocks_.back().size;
     pos_ = 0;
   }
   auto ref = static_cast<std::uint32_t>((blocks_.size() - 1) << kPosBits | pos_);

@@ -5,8 +5,11 @@
 // saved once per command, so a table of many keys stays linear.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/output_file.h"
@@ -80,9 +83,9 @@ class ProfileFile {
   class Arena {
    public:
     std::uint32_t add(std::size_t size);
-    char* at(std::uint32_t ref) { return blocks_[ref >> kPosBits].data() + (ref & kPosMask); }
+    char* at(std::uint32_t ref) { return blocks_[ref >> kPosBits].data.get() + (ref & kPosMask); }
     const char* at(std::uint32_t ref) const {
-      return blocks_[ref >> kPosBits].data() + (ref & kPosMask);
+      return blocks_[ref >> kPosBits].data.get() + (ref & kPosMask);
     }
     void clear();
     std::size_t bytes() const { return bytes_; }
@@ -90,7 +93,23 @@ class ProfileFile {
    private:
     static constexpr unsigned kPosBits = 20;
     static constexpr std::uint32_t kPosMask = (1u << kPosBits) - 1;
-    std::vector<std::vector<char>> blocks_;
+    // A block's bytes are not cleared when it is made: each is written before
+    // it is read, and a large block is mostly never touched.
+    struct Block {
+      explicit Block(std::size_t n) : data(new char[n]), size(n) {}
+      Block(const Block& other) : Block(other.size) {
+        std::memcpy(data.get(), other.data.get(), size);
+      }
+      Block(Block&&) noexcept = default;
+      Block& operator=(Block other) noexcept {
+        std::swap(data, other.data);
+        std::swap(size, other.size);
+        return *this;
+      }
+      std::unique_ptr<char[]> data;
+      std::size_t size;
+    };
+    std::vector<Block> blocks_;
     std::size_t pos_ = 0;    // first free byte of the last block
     std::size_t bytes_ = 0;  // of every block
   };
