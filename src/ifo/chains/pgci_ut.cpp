@@ -221,22 +221,23 @@ void disassemble_pgci_ut(IfoContext& c, const IfoTable& t) {
   const PgciUt& ut = u.table;
   const std::string section = format("%s_pgci_ut", n.lower);
   if (ut.header_inside) {
+    SectionWriter out(c, section);
     ShortText key(n.lower);
     const std::size_t lower = key.size();
-    put_decimal(c, section, key.add("_lu_ns"), ut.count);
+    out.put_decimal(key.add("_lu_ns"), ut.count);
     key.cut(lower);
-    put_decimal(c, section, key.add("_pgci_lu_ea"), signed32(ut.end_address));
+    out.put_decimal(key.add("_pgci_lu_ea"), signed32(ut.end_address));
     for (std::size_t i = 1; i <= ut.pointers.size(); ++i) {
       const LanguageUnitPointer& p = ut.pointers[i - 1];
       key.cut(lower);
       key.add("_lu_srp").decimal(static_cast<std::int64_t>(i), 2).add('_');
       const std::size_t pointer = key.size();
-      put_value(c, section, key.add("lcd"), code_value(p.code));
+      out.put(key.add("lcd"), code_value(p.code));
       key.cut(pointer);
       ShortText existence;
-      put_value(c, section, key.add("exst"), existence.hex(p.existence, 2));
+      out.put(key.add("exst"), existence.hex(p.existence, 2));
       key.cut(pointer);
-      put_decimal(c, section, key.add("lu_sa"), signed32(p.start));
+      out.put_decimal(key.add("lu_sa"), signed32(p.start));
     }
   }
   report_pgci_ut(c, t);
@@ -452,6 +453,7 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
   // Units that are not defined are left out; the others keep their numbers. A unit that
   // another pointer named first is left out too: its start address, the same as that
   // unit's, tells the assembly to write the unit once for both.
+  SectionWriter units(c, section);
   for (std::size_t i = 1; i <= ut.refs.size(); ++i) {
     const LanguageUnitRef& ref = ut.refs[i - 1];
     if (ref.read != UnitRead::own) continue;
@@ -459,9 +461,9 @@ void disassemble_pgci_lu(IfoContext& c, const IfoTable& t) {
     ShortText key(n.lower);
     key.add("_lui").decimal(static_cast<std::int64_t>(i), 2);
     const std::size_t unit = key.size();
-    put_decimal(c, section, key.add("_pgci_srp_ns"), lu.count);
+    units.put_decimal(key.add("_pgci_srp_ns"), lu.count);
     key.cut(unit);
-    put_decimal(c, section, key.add("_lu_ea"), signed32(lu.end_address));
+    units.put_decimal(key.add("_lu_ea"), signed32(lu.end_address));
     ShortText cat_key(n.lower), sa_key(n.lower);
     cat_key.add("_lui_pgc_cat");
     sa_key.add("_lui_pgc_pgci_sa");

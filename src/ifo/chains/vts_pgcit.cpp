@@ -109,15 +109,17 @@ void disassemble_vts_pgcit(IfoContext& c, const IfoTable& t) {
   const VtsPgcit p = read_vts_pgcit(c.ifo.vts_pgcit.table.data());
   if (p.header_inside) {
     const ChainList& list = p.list;
-    put_decimal(c, kSection, "vts_pgci_srp_ns", list.count);
-    put_decimal(c, kSection, "vts_pgcit_ea", signed32(list.end_address));
+    // The table's section is written between the chains' own: found once, not at each key.
+    SectionWriter out(c, kSection);
+    out.put_decimal("vts_pgci_srp_ns", list.count);
+    out.put_decimal("vts_pgcit_ea", signed32(list.end_address));
     for (std::size_t n = 1; n <= list.pointers.size(); ++n) {
       const PgciSearchPointer& sp = list.pointers[n - 1];
       const auto number = static_cast<std::int64_t>(n);
       ShortText cat_key("vts_pgc_cat"), category;
-      put_value(c, kSection, cat_key.decimal(number, 2), category.hex(sp.category, 8));
+      out.put(cat_key.decimal(number, 2), category.hex(sp.category, 8));
       ShortText sa_key("vts_pgci_sa");
-      put_decimal(c, kSection, sa_key.decimal(number, 2), signed32(sp.offset));
+      out.put_decimal(sa_key.decimal(number, 2), signed32(sp.offset));
       // A chain another pointer named first has its section there; the same start address
       // tells the assembly to write one record for both.
       if (!sp.shares) {
