@@ -272,23 +272,31 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
 
   // A missing code, flag, chain count or category stops the table there; it
   // keeps the units and chains read before, and its counts say so.
+  // Each key is built in place on the unit's start (a unit table may name thousands).
+  ShortText key(n.lower);
+  key.add("_lu_srp");
+  const std::size_t srp = key.size();
   for (std::size_t i = 1; i <= count; ++i) {
-    std::string key = format("%s_lu_srp%02zu_", n.lower, i);
+    key.cut(srp);
+    key.decimal(static_cast<std::int64_t>(i), 2).add('_');
+    const std::size_t unit_key = key.size();
     AssembledLanguageUnit unit;
-    auto lcd = lookup_value(c, ut_section, key + "lcd");
+    auto lcd = lookup_value(c, ut_section, key.add("lcd"));
+    key.cut(unit_key);
     if (!lcd) {
       c.shell.message_box(
           format("%s_PGCI_UT is missing AN %s_lu_srpnn_lcd statuement (in [%s]: %slcd)", n.upper,
-                 n.lower, ut_section.c_str(), key.c_str()),
+                 n.lower, ut_section.c_str(), key.str().c_str()),
           kFormatCaption, MessageType::ok);
       return;
     }
     read_code(*lcd, unit.code);
-    auto exst = lookup_value(c, ut_section, key + "exst");
+    auto exst = lookup_value(c, ut_section, key.add("exst"));
+    key.cut(unit_key);
     if (!exst) {
       c.shell.message_box(
           format("%s_PGCI_UT is missing an %s_lu_srpnn_exst statuement (in [%s]: %sexst)", n.upper,
-                 n.lower, ut_section.c_str(), key.c_str()),
+                 n.lower, ut_section.c_str(), key.str().c_str()),
           kFormatCaption, MessageType::ok);
       return;
     }
@@ -300,32 +308,44 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
 
   const std::string prefix = format("%s_pgc_", n.lower);
   const std::string cat_key = format("%s_lui_pgc_cat", n.lower);
-  auto missing = [&](const std::string& key, const std::string& section) {
-    c.shell.message_box(format("%s_LU: is missing the %s statement (in %s)", n.upper, key.c_str(),
-                               section_place(section).c_str()),
+  auto missing = [&](std::string_view what, std::string_view where) {
+    c.shell.message_box(format("%s_LU: is missing the %s statement (in %s)", n.upper,
+                               std::string(what).c_str(), section_place(where).c_str()),
                         kFormatCaption, MessageType::ok);
   };
+  const std::string sa_key = format("%s_lui_pgc_pgci_sa", n.lower);
+  ShortText count_of(n.lower), start_of(n.lower), section(n.lower);
+  count_of.add("_lui");
+  start_of.add("_lu_srp");
+  section.add("_lu");
+  const std::size_t lower = std::string_view(n.lower).size();
   for (std::size_t i = 1; i <= st.units.size(); ++i) {
     AssembledLanguageUnit& unit = st.units[i - 1];
-    std::string key = format("%s_lui%02zu_pgci_srp_ns", n.lower, i);
-    auto start = lookup_value(c, ut_section, format("%s_lu_srp%02zu_lu_sa", n.lower, i));
-    auto chains = lookup_value(c, lu_section, key);
+    const auto number = static_cast<std::int64_t>(i);
+    count_of.cut(lower + 4);
+    count_of.decimal(number, 2).add("_pgci_srp_ns");
+    start_of.cut(lower + 7);
+    auto start = lookup_value(c, ut_section, start_of.decimal(number, 2).add("_lu_sa"));
+    auto chains = lookup_value(c, lu_section, count_of);
     if (!chains) {
       // A unit named by an earlier pointer, as the disassembly writes it.
       if (auto it = start ? own.find(*start) : own.end(); it != own.end()) {
         unit.same_as = it->second;
         continue;
       }
-      missing(key, lu_section);
+      missing(count_of, lu_section);
       return;
     }
     if (start) own.emplace(*start, static_cast<int>(i - 1));
-    std::uint16_t m = read_count16(c, lu_section, key, *chains);
+    std::uint16_t m = read_count16(c, lu_section, count_of, *chains);
     // The start address of each chain of the unit given keys of its own, and its index.
     std::unordered_map<std::string, int> own_chain;
-    const std::string sa_key = format("%s_lui_pgc_pgci_sa", n.lower);
+    section.cut(lower + 3);
+    section.decimal(number, 2).add('_');
+    const std::size_t unit_section = section.size();
     for (std::size_t j = 1; j <= m; ++j) {
-      std::string section = format("%s_lu%02zu_%02zu", n.lower, i, j);
+      section.cut(unit_section);
+      section.decimal(static_cast<std::int64_t>(j), 2);
       auto cat = lookup_value(c, section, cat_key);
       if (!cat) {
         missing(cat_key, section);
