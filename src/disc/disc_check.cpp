@@ -73,10 +73,10 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
   {
     ProblemList list(problems, d.name + " chains");
     for (const DiscChain& c : d.chains) {
-      if (!c.cells.empty()) {
-        Frames total = frames_of(c.playback_time);
+      if (!c.cells().empty()) {
+        Frames total = frames_of(c.playback_time());
         std::uint64_t sum = 0;
-        for (std::uint32_t t : c.cell_times) sum += frames_of(t).frames;
+        for (std::uint32_t t : c.cell_times()) sum += frames_of(t).frames;
         if (sum != total.frames)
           list.add([&] {
             return format("%s %s: the cells play %llu frames, the chain's playback time %llu",
@@ -85,22 +85,22 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
           });
       }
       int last = 0;
-      for (std::size_t p = 0; p < c.program_cells.size(); ++p) {
-        int cell = c.program_cells[p];
-        if (cell < 1 || static_cast<std::size_t>(cell) > c.cells.size() || cell <= last)
+      for (std::size_t p = 0; p < c.program_cells().size(); ++p) {
+        int cell = c.program_cells()[p];
+        if (cell < 1 || static_cast<std::size_t>(cell) > c.cells().size() || cell <= last)
           list.add([&] {
             return format("%s %s program %zu: entry cell %d, the chain has %zu cells%s", where,
-                          chain_name(c).c_str(), p + 1, cell, c.cells.size(),
+                          chain_name(c).c_str(), p + 1, cell, c.cells().size(),
                           cell <= last && last
                               ? format(" and program %zu starts at cell %d", p, last).c_str()
                               : "");
           });
         last = std::max(last, cell);
       }
-      if (!c.program_cells.empty() && c.program_cells.front() != 1)
+      if (!c.program_cells().empty() && c.program_cells().front() != 1)
         list.add([&] {
           return format("%s %s: program 1 starts at cell %d, not at cell 1", where,
-                        chain_name(c).c_str(), c.program_cells.front());
+                        chain_name(c).c_str(), c.program_cells().front());
         });
     }
   }
@@ -123,13 +123,27 @@ void check_tables(const DiscDomain& d, std::vector<std::string>& problems) {
     entries.push_back(key(table[i].vob_id, table[i].cell_id) | i);
   std::sort(entries.begin(), entries.end());
   constexpr std::uint64_t kPlace = (std::uint64_t{1} << kPlaceBits) - 1;
+  // Chains that share a record, one after the other, find its cells once.
+  const DiscChainRecord* found_for = nullptr;
+  std::vector<std::pair<const DiscCellAddress*, const DiscCellAddress*>> found;
   for (const DiscChain& c : d.chains) {
-    for (const DiscCell& cell : c.cells) {
-      const std::uint64_t k = key(cell.vob_id, cell.cell_id);
-      auto from = std::lower_bound(entries.begin(), entries.end(), k);
-      auto to = std::upper_bound(from, entries.end(), k | kPlace);
-      const DiscCellAddress* first = from != to ? &table[*from & kPlace] : nullptr;
-      const DiscCellAddress* last = from != to ? &table[*std::prev(to) & kPlace] : nullptr;
+    if (c.record.get() != found_for) {
+      found_for = c.record.get();
+      found.clear();
+      for (const DiscCell& cell : c.cells()) {
+        const std::uint64_t k = key(cell.vob_id, cell.cell_id);
+        auto from = std::lower_bound(entries.begin(), entries.end(), k);
+        auto to = std::upper_bound(from, entries.end(), k | kPlace);
+        if (from == to)
+          found.emplace_back(nullptr, nullptr);
+        else
+          found.emplace_back(&table[*from & kPlace], &table[*std::prev(to) & kPlace]);
+      }
+    }
+    for (std::size_t n = 0; n < c.cells().size(); ++n) {
+      const DiscCell& cell = c.cells()[n];
+      const DiscCellAddress* first = found[n].first;
+      const DiscCellAddress* last = found[n].second;
       if (!first) {
         list.add([&] {
           return format("%s %s cell %d: VOB %d cell %d is not in the cell address table", where,
@@ -155,7 +169,7 @@ std::size_t vobus_of(const DiscDomain& d) {
 
 std::size_t cells_of(const DiscDomain& d) {
   std::size_t n = 0;
-  for (const DiscChain& c : d.chains) n += c.cells.size();
+  for (const DiscChain& c : d.chains) n += c.cells().size();
   return n;
 }
 
@@ -172,7 +186,7 @@ std::vector<Range> cell_ranges(const DiscDomain& d) {
       r.push_back({a.first_sector, a.last_sector, a.vob_id, a.cell_id});
   } else {
     for (const DiscChain& c : d.chains)
-      for (const DiscCell& cell : c.cells)
+      for (const DiscCell& cell : c.cells())
         if (!cell.interleaved)
           r.push_back({cell.first_sector, cell.last_sector, cell.vob_id, cell.cell_id});
   }
@@ -271,7 +285,7 @@ void check_cells(const DiscDomain& d, const VobScan& scan, std::vector<std::stri
   const char* where = d.name.c_str();
   ProblemList list(problems, d.name + " cells");
   for (const DiscChain& c : d.chains)
-    for (const DiscCell& cell : c.cells) {
+    for (const DiscCell& cell : c.cells()) {
       if (cell.first_sector > cell.last_sector || cell.last_vobu_sector < cell.first_sector ||
           cell.last_vobu_sector > cell.last_sector) {
         list.add([&] {
@@ -347,7 +361,7 @@ void check_maps(const DiscDomain& d, const VobScan& scan, std::vector<std::strin
     for (std::size_t j = 0; j < d.time_maps[i].size(); ++j) {
       std::uint32_t sector = d.time_maps[i][j];
       bool inside = false;
-      for (const DiscCell& c : d.chains[i].cells)
+      for (const DiscCell& c : d.chains[i].cells())
         inside = inside || (sector >= c.first_sector && sector <= c.last_sector);
       if (!inside)
         list.add([&] {
@@ -389,18 +403,18 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
   const char* where = d.name.c_str();
   ProblemList list(problems, d.name + " streams");
   for (const DiscChain& c : d.chains) {
-    if (c.cells.empty()) continue;
+    if (c.cells().empty()) continue;
     std::array<bool, 256> present{};
     std::map<int, StreamHeader> headers;
-    for (const DiscCell& cell : c.cells) {
+    for (const DiscCell& cell : c.cells()) {
       auto it = scan.vobs.find(cell.vob_id);
       if (it == scan.vobs.end()) continue;
       for (std::size_t i = 0; i < 256; ++i) present[i] = present[i] || it->second.present[i];
       for (const auto& [id, h] : it->second.headers) headers.emplace(id, h);
     }
     std::array<bool, 256> named{};
-    for (std::size_t n = 0; n < d.audio.size() && n < c.audio_control.size(); ++n) {
-      AudioControl ctl = decode_audio_control(c.audio_control[n]);
+    for (std::size_t n = 0; n < d.audio.size() && n < c.audio_control().size(); ++n) {
+      AudioControl ctl = decode_audio_control(c.audio_control()[n]);
       if (!ctl.available) continue;
       const AudioAttributes& at = d.audio[n];
       int id = audio_base(at.format) + ctl.stream;
@@ -441,8 +455,8 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
               audio_format_name(at.format));
         });
     }
-    for (std::size_t n = 0; n < d.subpictures.size() && n < c.subpicture_control.size(); ++n) {
-      SubpictureControl ctl = decode_subpicture_control(c.subpicture_control[n]);
+    for (std::size_t n = 0; n < d.subpictures.size() && n < c.subpicture_control().size(); ++n) {
+      SubpictureControl ctl = decode_subpicture_control(c.subpicture_control()[n]);
       if (!ctl.available) continue;
       std::vector<int> ids;
       if (!d.video.wide)
@@ -497,9 +511,9 @@ void check_streams(const DiscDomain& d, const VobScan& scan, std::vector<std::st
 
 // The most buttons any navigation pack of a menu's cells offers.
 std::optional<int> menu_buttons(const DiscChain& c, const VobScan& scan) {
-  if (c.cells.empty()) return std::nullopt;
+  if (c.cells().empty()) return std::nullopt;
   int most = 0;
-  for (const DiscCell& cell : c.cells) {
+  for (const DiscCell& cell : c.cells()) {
     auto it = std::lower_bound(scan.navs.begin(), scan.navs.end(), cell.first_sector,
                                [](const NavPack& n, std::uint32_t s) { return n.sector < s; });
     for (; it != scan.navs.end() && it->sector <= cell.last_sector; ++it)
@@ -527,8 +541,13 @@ std::optional<std::uint64_t> cells_end(const DiscDomain& d) {
   auto take = [&](std::uint32_t last) {
     if (last <= 0x7FFFFFFF) end = std::max<std::uint64_t>(end.value_or(0), std::uint64_t{last} + 1);
   };
-  for (const DiscChain& c : d.chains)
-    for (const DiscCell& cell : c.cells) take(cell.last_sector);
+  // Chains that share a record, one after the other, end where the first does.
+  const DiscChainRecord* taken = nullptr;
+  for (const DiscChain& c : d.chains) {
+    if (c.record.get() == taken) continue;
+    taken = c.record.get();
+    for (const DiscCell& cell : c.cells()) take(cell.last_sector);
+  }
   for (const DiscCellAddress& a : d.cell_addresses) take(a.last_sector);
   return end;
 }
@@ -683,7 +702,7 @@ void check_domain(const DiscFiles& files, DiscDomain& d, const Expected& expecte
   if (ifo_sectors && space.sectors() != *ifo_sectors && !expected.said) {
     std::size_t cells = 0, vobus = 0;
     for (const DiscChain& c : d.chains)
-      for (const DiscCell& cell : c.cells) cells += cell.last_sector >= space.sectors();
+      for (const DiscCell& cell : c.cells()) cells += cell.last_sector >= space.sectors();
     for (std::uint32_t s : d.vobu_map) vobus += s >= space.sectors() && s <= 0x7FFFFFFF;
     std::string beyond;
     if (cells || vobus)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,17 +90,33 @@ struct DiscMenus {
   std::vector<DiscMenu> menus;
 };
 
-// What the checker holds a domain's VOB files against: the tables of one VOB
-// space (the VMG's menus, a title set's menus, a title set's titles).
-struct DiscChain {
-  int language_unit = 0;            // a menu's language unit; 0 for a title chain
-  int number = 0;                   // PGC n of the unit or the title set
+// What a chain's record gives the checker. The chains whose search pointers name one
+// record share it (a hostile table names one record of 255 cells from thousands of
+// pointers); its cells give the first of those chains as their pgc.
+struct DiscChainRecord {
   std::uint32_t playback_time = 0;  // BCD, as in the IFO
   std::vector<int> program_cells;   // the entry cell of each program
   std::vector<DiscCell> cells;
   std::vector<std::uint32_t> cell_times;  // BCD, one per cell
   std::array<std::uint16_t, 8> audio_control{};
   std::array<std::uint32_t, 32> subpicture_control{};
+};
+
+// What the checker holds a domain's VOB files against: the tables of one VOB
+// space (the VMG's menus, a title set's menus, a title set's titles).
+struct DiscChain {
+  int language_unit = 0;                          // a menu's language unit; 0 for a title chain
+  int number = 0;                                 // PGC n of the unit or the title set
+  std::shared_ptr<const DiscChainRecord> record;  // set for every chain the reader makes
+
+  std::uint32_t playback_time() const { return record->playback_time; }
+  const std::vector<int>& program_cells() const { return record->program_cells; }
+  const std::vector<DiscCell>& cells() const { return record->cells; }
+  const std::vector<std::uint32_t>& cell_times() const { return record->cell_times; }
+  const std::array<std::uint16_t, 8>& audio_control() const { return record->audio_control; }
+  const std::array<std::uint32_t, 32>& subpicture_control() const {
+    return record->subpicture_control;
+  }
 };
 
 struct DiscCellAddress {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "disc/disc_check.h"
@@ -308,13 +309,18 @@ long long signed_field(std::uint32_t v) {
   return static_cast<std::int32_t>(v);
 }
 
+// "pre 1: 7100000000010000 Set GPRM..." in one piece: a chain has up to 255 commands.
 std::string command_line(const char* group, int n, const PgcCommand& b) {
-  std::string hex;
-  for (std::uint8_t x : b) hex += format("%02x", x);
-  std::string text = describe_nav_command(NavCommand(b.data(), b.size()));
-  std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
-  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-  return format("%s %d: %s %s", group, n, hex.c_str(), text.c_str());
+  const std::string text = describe_nav_command(NavCommand(b.data(), b.size()));
+  const std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+  const std::string_view trimmed = first == std::string::npos
+                                       ? std::string_view()
+                                       : std::string_view(text).substr(first, last - first + 1);
+  std::string line = format("%s %d: ", group, n);
+  line.reserve(line.size() + 2 * b.size() + 1 + trimmed.size());
+  constexpr char kDigits[] = "0123456789abcdef";
+  for (std::uint8_t x : b) line.append({kDigits[x >> 4], kDigits[x & 15]});
+  return line.append(" ").append(trimmed);
 }
 
 // The chain's commands, pre, post and cell, each as its group, number, bytes and text.
@@ -382,21 +388,50 @@ void number_angles(std::vector<DiscCell>& cells) {
 }
 
 DiscChain disc_chain(const Pgc& p, int language_unit, int pgc) {
+  auto r = std::make_shared<DiscChainRecord>();
+  r->playback_time = p.playback_time;
+  r->program_cells.assign(p.program_map.begin(), p.program_map.end());
+  r->cells.reserve(p.cell_playback.size());
+  r->cell_times.reserve(p.cell_playback.size());
+  for (std::size_t n = 0; n < p.cell_playback.size(); ++n) {
+    r->cells.push_back(disc_cell(p, n, static_cast<int>(n + 1), pgc));
+    r->cell_times.push_back(p.cell_playback[n].playback_time);
+  }
+  r->audio_control = p.audio_control;
+  r->subpicture_control = p.subpicture_control;
   DiscChain c;
   c.language_unit = language_unit;
   c.number = pgc;
-  c.playback_time = p.playback_time;
-  c.program_cells.assign(p.program_map.begin(), p.program_map.end());
-  c.cells.reserve(p.cell_playback.size());
-  c.cell_times.reserve(p.cell_playback.size());
-  for (std::size_t n = 0; n < p.cell_playback.size(); ++n) {
-    c.cells.push_back(disc_cell(p, n, static_cast<int>(n + 1), pgc));
-    c.cell_times.push_back(p.cell_playback[n].playback_time);
-  }
-  c.audio_control = p.audio_control;
-  c.subpicture_control = p.subpicture_control;
+  c.record = std::move(r);
   return c;
 }
+
+// The model's chains of one chain list, each record read once: the chains whose
+// pointers name one record share what was read from it.
+class ChainsOfList {
+ public:
+  ChainsOfList(const ChainList& list, std::vector<DiscChain>& out)
+      : list_(list), out_(out), made_(list.chains.size(), kNone) {}
+  // The chain of search pointer sp, which chain_of found.
+  void add(const PgciSearchPointer& sp, int language_unit, int pgc) {
+    std::size_t& made = made_[sp.chain];
+    if (made == kNone) {
+      made = out_.size();
+      out_.push_back(disc_chain(list_.chains[sp.chain], language_unit, pgc));
+      return;
+    }
+    DiscChain& c = out_.emplace_back();
+    c.language_unit = language_unit;
+    c.number = pgc;
+    c.record = out_[made].record;
+  }
+
+ private:
+  static constexpr std::size_t kNone = ~std::size_t{0};
+  const ChainList& list_;
+  std::vector<DiscChain>& out_;
+  std::vector<std::size_t> made_;  // per record, where its first chain is in out_
+};
 
 // The cell address table at the start sector (0: none), its entries in file order.
 void read_cell_addresses(const CAdt& table, DiscDomain& d) {
@@ -452,20 +487,23 @@ void read_menus(const PgciUt& ut, const std::string& domain, DiscDomain& space, 
     if (ref.read != UnitRead::own) continue;
     const std::string lang = language_code(code_value(ut.pointers[i - 1].code));
     const ChainList& lu = ut.units[ref.unit].chains;
+    ChainsOfList chains(lu, space.chains);
     for (std::size_t j = 1; j <= lu.pointers.size(); ++j) {
       const PgciSearchPointer& sp = lu.pointers[j - 1];
       const Pgc* pgc = chain_of(lu, sp);
-      if (!pgc) pgc = &none;
       DiscMenu menu;
       menu.language_unit = static_cast<int>(i);
       menu.language = lang;
       menu.pgc = static_cast<int>(j);
       menu.entry = (sp.category & 0x80000000u) != 0;
       menu.entry_type = menu.entry ? menu_type_name(sp.category) : "";
-      menu.length_ms = decode_playback_time(pgc->playback_time).ms;
+      menu.length_ms = decode_playback_time((pgc ? *pgc : none).playback_time).ms;
       menus.menus.push_back(std::move(menu));
       // One chain per menu, in the same order: the checker counts each menu's buttons.
-      space.chains.push_back(disc_chain(*pgc, static_cast<int>(i), static_cast<int>(j)));
+      if (pgc)
+        chains.add(sp, static_cast<int>(i), static_cast<int>(j));
+      else
+        space.chains.push_back(disc_chain(none, static_cast<int>(i), static_cast<int>(j)));
     }
   }
   m.menus.push_back(std::move(menus));
@@ -550,13 +588,13 @@ void read_title_set(const DiscFiles& folder, int vtsn, DiscModel& m) {
   // The title chains up to the first the model can not take.
   const VtsPgcit& pgcit = tables.chains;
   std::vector<const Pgc*> pgcs;
+  ChainsOfList chains(pgcit.list, titles.chains);
   for (const PgciSearchPointer& sp : pgcit.list.pointers) {
     const Pgc* p = chain_of(pgcit.list, sp);
     if (!p) break;
     pgcs.push_back(p);
+    chains.add(sp, 0, static_cast<int>(pgcs.size()));
   }
-  for (std::size_t n = 0; n < pgcs.size(); ++n)
-    titles.chains.push_back(disc_chain(*pgcs[n], 0, static_cast<int>(n + 1)));
 
   for (DiscTitle& t : m.titles) {
     if (t.title_set != vtsn) continue;
