@@ -420,17 +420,28 @@ class ChainsOfList {
       out_.push_back(disc_chain(list_.chains[sp.chain], language_unit, pgc));
       return;
     }
-    DiscChain& c = out_.emplace_back();
-    c.language_unit = language_unit;
-    c.number = pgc;
-    c.record = out_[made].record;
+    share(out_[made].record, language_unit, pgc);
+  }
+  // The chain of a pointer that names no chain the model takes: all such share one
+  // empty record.
+  void add_none(int language_unit, int pgc) {
+    if (!none_) none_ = disc_chain(Pgc{}, 0, 0).record;
+    share(none_, language_unit, pgc);
   }
 
  private:
+  void share(std::shared_ptr<const DiscChainRecord> record, int language_unit, int pgc) {
+    DiscChain& c = out_.emplace_back();
+    c.language_unit = language_unit;
+    c.number = pgc;
+    c.record = std::move(record);
+  }
+
   static constexpr std::size_t kNone = ~std::size_t{0};
   const ChainList& list_;
   std::vector<DiscChain>& out_;
   std::vector<std::size_t> made_;  // per record, where its first chain is in out_
+  std::shared_ptr<const DiscChainRecord> none_;
 };
 
 // The cell address table at the start sector (0: none), its entries in file order.
@@ -475,7 +486,6 @@ void read_menus(const PgciUt& ut, const std::string& domain, DiscDomain& space, 
   if (!ut.header_inside) return;
   DiscMenus menus;
   menus.domain = domain;
-  const Pgc none;
   std::size_t count = 0;
   for (const LanguageUnitRef& ref : ut.refs)
     if (ref.read == UnitRead::own) count += ut.units[ref.unit].chains.pointers.size();
@@ -491,19 +501,18 @@ void read_menus(const PgciUt& ut, const std::string& domain, DiscDomain& space, 
     for (std::size_t j = 1; j <= lu.pointers.size(); ++j) {
       const PgciSearchPointer& sp = lu.pointers[j - 1];
       const Pgc* pgc = chain_of(lu, sp);
-      DiscMenu menu;
+      DiscMenu& menu = menus.menus.emplace_back();
       menu.language_unit = static_cast<int>(i);
       menu.language = lang;
       menu.pgc = static_cast<int>(j);
       menu.entry = (sp.category & 0x80000000u) != 0;
       menu.entry_type = menu.entry ? menu_type_name(sp.category) : "";
-      menu.length_ms = decode_playback_time((pgc ? *pgc : none).playback_time).ms;
-      menus.menus.push_back(std::move(menu));
+      menu.length_ms = pgc ? decode_playback_time(pgc->playback_time).ms : 0;
       // One chain per menu, in the same order: the checker counts each menu's buttons.
       if (pgc)
         chains.add(sp, static_cast<int>(i), static_cast<int>(j));
       else
-        space.chains.push_back(disc_chain(none, static_cast<int>(i), static_cast<int>(j)));
+        chains.add_none(static_cast<int>(i), static_cast<int>(j));
     }
   }
   m.menus.push_back(std::move(menus));

@@ -42,6 +42,9 @@ ChainList read_chain_list(Bytes data, std::size_t base, ChainWalk& walk) {
   list.count = r.u16_at(0);
   list.end_address = r.u32_at(4);
   list.inside = entries_inside(data, kChainListHeader, list.count, kSearchPointer);
+  // Every pointer inside is kept unless one lies over chains read before, which ends the
+  // table (the chains are not reserved: thousands of pointers may name one).
+  list.pointers.reserve(list.inside);
   for (std::size_t n = 1; n <= list.inside; ++n) {
     const std::size_t at = kChainListHeader + kSearchPointer * (n - 1);
     PgciSearchPointer p{.category = r.u32_at(at), .offset = r.u32_at(at + 4)};
