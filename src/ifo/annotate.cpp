@@ -36,6 +36,25 @@ std::optional<std::vector<std::uint8_t>> hex_value(std::string_view value, std::
   return out;
 }
 
+// hex_value into a fixed array, without a heap buffer: a chain's commands are many.
+template <std::size_t N>
+std::optional<std::array<std::uint8_t, N>> hex_array(std::string_view value) {
+  if (!value.empty() && value[0] == 'x') value.remove_prefix(1);
+  if (value.size() != 2 * N) return std::nullopt;
+  std::array<std::uint8_t, N> out{};
+  for (std::size_t i = 0; i < N; ++i) {
+    unsigned byte = 0;
+    for (char ch : value.substr(2 * i, 2)) {
+      if (!std::isxdigit(static_cast<unsigned char>(ch))) return std::nullopt;
+      byte = byte * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(ch))
+                                                   ? ch - '0'
+                                                   : std::tolower(ch) - 'a' + 10);
+    }
+    out[i] = static_cast<std::uint8_t>(byte);
+  }
+  return out;
+}
+
 // hex_value's bytes as one number (n at most 4), read without a buffer.
 std::optional<std::uint32_t> hex_number(std::string_view value, std::size_t n) {
   if (!value.empty() && value[0] == 'x') value.remove_prefix(1);
@@ -294,11 +313,10 @@ std::string numbered_words(std::string_view key, std::string_view stem, std::str
   }
   // Navigation commands of a chain: pre1, post2, cell3 after the key prefix.
   if (ends_with(stem, "pgc_pre") || ends_with(stem, "pgc_post") || ends_with(stem, "pgc_cell"))
-    if (auto b = hex_value(value, 8)) {
-      std::array<std::uint8_t, 8> cmd{};
-      std::copy(b->begin(), b->end(), cmd.begin());
-      std::string text = describe_nav_command(cmd);
-      return text.empty() || text[0] != ' ' ? text : text.substr(1);
+    if (auto cmd = hex_array<8>(value)) {
+      std::string text = describe_nav_command(*cmd);
+      if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+      return text;
     }
   if (ends_with(stem, "_ast_ctlt"))
     if (auto v = hex_number(value, 2)) {
