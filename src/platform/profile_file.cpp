@@ -119,6 +119,7 @@ std::string_view cut_value(std::string_view v) {
 }
 
 constexpr std::size_t kFirstBlock = 4096;
+// A section's first keys: room is made for them at once, and they are searched in order.
 constexpr std::size_t kFirstEntries = 8;
 constexpr std::size_t kBlock = std::size_t{1} << 20;  // positions within it fit in 20 bits
 constexpr std::size_t kMaxBlocks = std::size_t{1} << 12;
@@ -384,7 +385,15 @@ std::size_t ProfileFile::find_key(const Section& s, std::string_view key,
 
 ProfileFile::Place ProfileFile::place_of(const Section& s, std::string_view key,
                                          std::uint32_t hash) const {
-  if (s.index.empty()) return {kNoSection, kNoSection};
+  if (s.index.empty()) {
+    // A section of a few keys has no index: they are compared in order, the
+    // first of a repeated key first.
+    for (std::size_t i = 0; i < s.entries.size(); ++i) {
+      const Entry& e = s.entries[i];
+      if (e.hash == hash && e.found && iequals(key_of(e), key)) return {i, kNoSection};
+    }
+    return {kNoSection, kNoSection};
+  }
   const std::size_t slot = probe(s.index, key, hash, KeyNames{*this, s});
   const std::uint32_t v = s.index[slot];
   return {v ? v - 1 : kNoSection, slot};
@@ -414,6 +423,14 @@ void ProfileFile::add_entry(Section& s, std::string_view key, std::string_view v
   s.entries.push_back({ref, key_len, value_len, value_len, hash, indexed});
   live_ += std::size_t{key_len} + value_len;
   if (!indexed) return;
+  if (s.index.empty()) {
+    if (s.entries.size() <= kFirstEntries) return;
+    // The section outgrew the search in order: every key lookups find goes into its index.
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < s.entries.size(); ++i)
+      if (s.entries[i].found) insert_slot(s.index, i, ++held, KeyNames{*this, s});
+    return;
+  }
   // The free slot the lookup ended on takes it, unless the index must grow first.
   if (place.slot != kNoSection && 2 * s.entries.size() <= s.index.size())
     s.index[place.slot] = static_cast<std::uint32_t>(s.entries.size());

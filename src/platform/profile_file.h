@@ -127,6 +127,7 @@ class ProfileFile {
     std::uint32_t hash;  // of the name, folded
     std::vector<Entry> entries;
     // Open addressing by a case-folding hash: entry number + 1, 0 for a free slot.
+    // Empty while the section holds a few keys: those are searched in order.
     std::vector<std::uint32_t> index;
   };
   static constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);

@@ -50,6 +50,30 @@ TEST(ProfileFile, RepeatedKeysStayInTheirPlaceAndLookupsFindTheFirst) {
   EXPECT_EQ(g.get("s", "A", "$"), "4");
 }
 
+TEST(ProfileFile, RepeatsAndLookupsHoldWhileASectionGrowsPastItsFirstKeys) {
+  // A section's first keys are searched in order and later ones through an
+  // index: a repeat written before or after that change is never the one found.
+  for (int count : {3, 8, 9, 40}) {
+    SCOPED_TRACE(count);
+    ProfileFile f;
+    for (int i = 0; i < count; ++i) {
+      f.set("s", "key" + std::to_string(i), std::to_string(i));
+      if (i == 1) f.add("s", "KEY0", "early repeat");
+    }
+    f.add("s", "Key0", "late repeat");
+    f.set("s", "key1", "one");  // replaces the first only
+    EXPECT_EQ(f.key_count("s"), static_cast<std::size_t>(count) + 2);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(f.get("s", "KEY" + std::to_string(i), "$"), i == 1 ? "one" : std::to_string(i));
+    const std::size_t n = f.section_number("s");
+    std::vector<std::string> repeats;
+    for (std::size_t i = 0; i < f.entry_count(n); ++i)
+      if (!f.found_at(n, i)) repeats.emplace_back(f.value_at(n, i));
+    EXPECT_EQ(repeats, (std::vector<std::string>{"early repeat", "late repeat"}));
+    EXPECT_FALSE(f.has("s", "key" + std::to_string(count)));
+  }
+}
+
 TEST(ProfileFile, ValuesAreCutTo255Characters) {
   ProfileFile f;
   f.set("s", "k", std::string(300, 'a'));
