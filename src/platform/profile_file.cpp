@@ -519,10 +519,10 @@ void ProfileFile::add(std::string_view section, std::string_view key, std::strin
 
 void ProfileFile::break_no_line(const Entry& e) {
   // A value holding a line break would split into two lines on disk.
-  // One pass: values are short, and most hold no byte below a blank.
   char* v = arena_.at(e.ref) + e.key_len;
+  if (std::string_view(v, e.value_len).find_first_of("\n\r") == std::string_view::npos) return;
   for (std::uint32_t i = 0; i < e.value_len; ++i)
-    if (static_cast<unsigned char>(v[i]) <= '\r' && (v[i] == '\n' || v[i] == '\r')) v[i] = ' ';
+    if (v[i] == '\n' || v[i] == '\r') v[i] = ' ';
 }
 
 void ProfileFile::clear() {
