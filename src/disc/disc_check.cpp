@@ -4,7 +4,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "disc/vob_scan.h"
@@ -323,10 +322,8 @@ void check_maps(const DiscDomain& d, const VobScan& scan, std::vector<std::strin
   const char* where = d.name.c_str();
   {
     ProblemList list(problems, d.name + " VOBU address map");
-    std::set<std::uint32_t> listed;
     for (std::size_t n = 0; n < d.vobu_map.size(); ++n) {
       std::uint32_t sector = d.vobu_map[n];
-      listed.insert(sector);
       if (sector > 0x7FFFFFFF)
         list.add(
             [&] { return format("%s VOBU %zu: sector %u is out of range", where, n + 1, sector); });
@@ -343,10 +340,14 @@ void check_maps(const DiscDomain& d, const VobScan& scan, std::vector<std::strin
         });
     }
     if (d.has_vobu_map) {
+      // Sorted in one piece: a set would take an allocation for each of thousands of entries.
+      std::vector<std::uint32_t> listed(d.vobu_map);
+      std::sort(listed.begin(), listed.end());
       std::size_t unlisted = 0;
       std::uint32_t first = 0;
       for (const NavPack& n : scan.navs)
-        if (!listed.count(n.sector) && unlisted++ == 0) first = n.sector;
+        if (!std::binary_search(listed.begin(), listed.end(), n.sector) && unlisted++ == 0)
+          first = n.sector;
       if (unlisted)
         list.add([&] {
           return format(
