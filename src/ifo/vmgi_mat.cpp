@@ -129,15 +129,22 @@ class MatFields final : public FieldSource {
   std::array<std::uint8_t, 8> volume_set_{};
 };
 
+// The bytes of the management part (0-1023) no field holds that are not 0: found only
+// by the view and the disassembly that show them, not by every reading of the table.
+std::vector<ReservedByte> reserved_of(Bytes held) {
+  return reserved_bytes(kFields, held.first(std::min<std::size_t>(held.size(), kFirstPlay)));
+}
+
 // A byte of the menus' attributes as the view's one-byte stream lines show it:
 // the view walks on from an entry into the bytes after it.
-std::uint8_t menu_attribute_byte(const VmgiMat& m, std::size_t off) {
+std::uint8_t menu_attribute_byte(const VmgiMat& m, std::span<const ReservedByte> reserved,
+                                 std::size_t off) {
   const MenuEntries& e = m.menu_entries;
   if (off >= kMenuAudio && off - kMenuAudio < e.audio.size()) return e.audio[off - kMenuAudio];
   if (off == kMenuSubpCount) return m.menu.subpicture_count;
   if (off >= kMenuSubp && off - kMenuSubp < e.subpicture.size())
     return e.subpicture[off - kMenuSubp];
-  return reserved_byte_at(m.reserved, off);
+  return reserved_byte_at(reserved, off);
 }
 // The bytes of the table shown that the file held.
 Bytes held_bytes(const IfoContext& c) {
@@ -211,8 +218,6 @@ VmgiMat read_vmgi_mat(Bytes bytes) {
   m.menu =
       read_domain_attributes(r, kMenuVideo, domain_attr::kMenuStreams, domain_attr::kMenuStreams);
   m.menu_entries = read_menu_entries(r, kMenuVideo);
-  m.reserved =
-      reserved_bytes(kFields, bytes.first(std::min<std::size_t>(bytes.size(), kFirstPlay)));
   return m;
 }
 
@@ -240,6 +245,7 @@ void view_vmgm_vob_line(IfoContext& c) {
 void view_vmgi_mat(IfoContext& c, const IfoTable&) {
   Listing& l = c.listing;
   const VmgiMat m = mat_of(c);
+  const std::vector<ReservedByte> reserved = reserved_of(held_bytes(c));
   // The stream lists show one byte per stream counted, as this view has
   // always shown them: a count of 255 still stays inside the management part.
   l.clear();
@@ -286,14 +292,15 @@ void view_vmgi_mat(IfoContext& c, const IfoTable&) {
   l.add_linef("Number of audio streams in VMGM_VOBS: %d", m.menu.audio_count);
   for (std::size_t n = 1; n <= m.menu.audio_count; ++n) {
     if (!v.in(kMenuAudio + n - 1, 1)) return;
-    l.add_linef("  Audio %zu attributes: %x", n, menu_attribute_byte(m, kMenuAudio + n - 1));
+    l.add_linef("  Audio %zu attributes: %x", n,
+                menu_attribute_byte(m, reserved, kMenuAudio + n - 1));
   }
   if (!v.in(kMenuSubpCount, 1)) return;
   l.add_linef("VMGM Number of subpicture streams: %d", m.menu.subpicture_count);
   for (std::size_t n = 1; n <= m.menu.subpicture_count; ++n) {
     if (!v.in(kMenuSubp + n - 1, 1)) return;
     l.add_linef("  Subpicture stream %zu attributes: %x", n,
-                menu_attribute_byte(m, kMenuSubp + n - 1));
+                menu_attribute_byte(m, reserved, kMenuSubp + n - 1));
   }
   if (m.first_play_sa != 0) {
     l.add_line("VMG First Play PGC:");
@@ -313,7 +320,7 @@ void disassemble_vmgi_mat(IfoContext& c, const IfoTable&) {
   start_list_file(c, c.ifo.list_file_path);
   disassemble_mat_fields(c, kFieldSection, kFields, MatFields(m));
   // The management part only: the first-play chain behind it has its own section.
-  disassemble_reserved_bytes(c, kFieldSection, m.reserved);
+  disassemble_reserved_bytes(c, kFieldSection, reserved_of(held_bytes(c)));
   if (m.first_play_sa != 0 && c.ifo.mat_read > kFirstPlay) {
     // The chain as far as the file holds it; its disassembler says where it is cut.
     Bytes fp = buf(c).subspan(kFirstPlay, std::min(c.ifo.mat_read, buf(c).size()) - kFirstPlay);

@@ -94,8 +94,6 @@ struct VmgiMat {
   std::uint32_t menu_vobu_admap_sa = 0;
   DomainAttributes menu;
   MenuEntries menu_entries;
-  // The bytes of the management part (0-1023) no field holds that are not 0.
-  std::vector<ReservedByte> reserved;
 
   bool holds(std::size_t off, std::size_t n) const { return off <= held && n <= held - off; }
 };

@@ -241,7 +241,6 @@ VtsiMat read_vtsi_mat(Bytes bytes) {
     if (e.empty()) break;
     m.multichannel.push_back(read_multichannel_audio(e));
   }
-  m.reserved = reserved_bytes(kFields, bytes);
   return m;
 }
 
@@ -364,7 +363,8 @@ void disassemble_vtsi_mat(IfoContext& c, const IfoTable&) {
   const VtsiMat m = mat_of(c);
   start_list_file(c, c.ifo.list_file_path);
   disassemble_mat_fields(c, kFieldSection, kFields, MatFields(m));
-  disassemble_reserved_bytes(c, kFieldSection, m.reserved);
+  // The bytes no field holds that are not 0 (with the counts of the table).
+  disassemble_reserved_bytes(c, kFieldSection, reserved_bytes(kFields, held_bytes(c)));
 }
 
 void report_vtsi_mat(IfoContext& c, const IfoTable&) {

@@ -119,8 +119,6 @@ struct VtsiMat {
   DomainAttributes titles;
   // The entries the bytes hold, at most 8: a cut table holds fewer.
   std::vector<MultichannelAudio> multichannel;
-  // The bytes no field holds that are not 0 (with the counts of the table).
-  std::vector<ReservedByte> reserved;
 
   bool holds(std::size_t off, std::size_t n) const { return off <= held && n <= held - off; }
 };
