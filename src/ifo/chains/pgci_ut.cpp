@@ -126,6 +126,7 @@ std::vector<LanguageUnitPointer> unit_pointers(Bytes table, std::uint16_t count)
   std::vector<LanguageUnitPointer> pointers;
   ByteReader r(table);
   const std::size_t inside = entries_inside(table, kChainListHeader, count, kSearchPointer);
+  pointers.reserve(inside);
   for (std::size_t i = 1; i <= inside; ++i) {
     const std::size_t at = pointer_at(i);
     LanguageUnitPointer& p = pointers.emplace_back();
@@ -400,11 +401,13 @@ void write_pgci_ut(IfoContext& c, const IfoTable& t, ByteWriter& out) {
 // ---- The language units ------------------------------------------------------
 
 void view_pgci_lu_header(IfoContext& c, const IfoTable& t) {
-  // The pointers alone: the contents page needs no chain read.
+  // The pointers' start addresses alone, up to the first unit that has one: the contents
+  // page needs no chain read, nor the thousands of pointers of a hostile table.
   Bytes table = state_of(c, t).table.data();
+  const ByteReader r(table);
+  const std::size_t inside = entries_inside(table, kChainListHeader, r.u16_at(0), kSearchPointer);
   bool defined = false;
-  for (const LanguageUnitPointer& p : unit_pointers(table, ByteReader(table).u16_at(0)))
-    defined = defined || p.start != 0;
+  for (std::size_t i = 1; i <= inside && !defined; ++i) defined = r.u32_at(pointer_at(i) + 4) != 0;
   c.listing.add_line(defined ? t.title_line : t.absent_line);
 }
 
