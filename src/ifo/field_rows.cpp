@@ -507,7 +507,8 @@ int assemble_fields(IfoContext& c, const FieldSection& section, std::span<const 
     for (std::size_t i = 1; i <= n; ++i) {
       key.cut(0);
       add_field_key(key, section, row, row.repeat.max ? i : 0);
-      auto value = lookup_or_report(c, section.name, key, section.missing_caption);
+      // Nothing below changes the list file, so the view stays valid.
+      auto value = lookup_view_or_report(c, section.name, key, section.missing_caption);
       if (!value) {
         ++reported;
         continue;

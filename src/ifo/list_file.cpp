@@ -120,6 +120,16 @@ std::optional<std::string> lookup_or_report(IfoContext& c, std::string_view sect
   return v;
 }
 
+std::optional<std::string_view> lookup_view_or_report(IfoContext& c, std::string_view section,
+                                                      std::string_view key,
+                                                      std::string_view caption) {
+  std::optional<std::string_view> v = c.ifo.list_file.find(section, key);
+  // As lookup_value: a value that begins with the marker is missing too.
+  if (v && v->starts_with(kMissingMarker)) v.reset();
+  if (!v) report_missing(c, section, key, caption);
+  return v;
+}
+
 std::size_t report_keys_after_gap(IfoContext& c, std::string_view section, std::string_view head,
                                   std::string_view tail, std::size_t last,
                                   std::string_view missing_key) {

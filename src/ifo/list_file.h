@@ -70,6 +70,12 @@ std::optional<std::string> lookup_value(const ProfileFile& list, std::string_vie
 std::optional<std::string> lookup_value(const IfoContext& c, std::string_view section,
                                         std::string_view key);
 
+// lookup_or_report without a copy of the value: the view lasts until the list
+// file next changes (a table's fields are read one after another, each once).
+std::optional<std::string_view> lookup_view_or_report(IfoContext& c, std::string_view section,
+                                                      std::string_view key,
+                                                      std::string_view caption);
+
 // Where a report is: "[section]", and for a chain's section which chain it is
 // ("[vtsm_lu01_02], menu chain 2 of language unit 1").
 std::string section_place(std::string_view section);

@@ -476,6 +476,13 @@ std::string ProfileFile::get(std::string_view section, std::string_view key,
   return std::string(cut_value(e ? value_of(*e) : def));
 }
 
+std::optional<std::string_view> ProfileFile::find(std::string_view section,
+                                                  std::string_view key) const {
+  const Entry* e = find_entry(section, key);
+  if (!e) return std::nullopt;
+  return cut_value(value_of(*e));
+}
+
 bool ProfileFile::has(std::string_view section, std::string_view key) const {
   return find_entry(section, key) != nullptr;
 }
@@ -520,7 +527,7 @@ void ProfileFile::add(std::string_view section, std::string_view key, std::strin
 void ProfileFile::break_no_line(const Entry& e) {
   // A value holding a line break would split into two lines on disk.
   char* v = arena_.at(e.ref) + e.key_len;
-  if (std::string_view(v, e.value_len).find_first_of("\n\r") == std::string_view::npos) return;
+  if (!std::memchr(v, '\n', e.value_len) && !std::memchr(v, '\r', e.value_len)) return;
   for (std::uint32_t i = 0; i < e.value_len; ++i)
     if (v[i] == '\n' || v[i] == '\r') v[i] = ' ';
 }

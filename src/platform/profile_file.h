@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,9 @@ class ProfileFile {
   // The value, or def when the section or key does not exist. At most 255 characters.
   std::string get(std::string_view section, std::string_view key, std::string_view def) const;
   bool has(std::string_view section, std::string_view key) const;
+  // get() without a copy: nullopt when the section or key does not exist. The
+  // view lasts until the file next changes.
+  std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
   // Appends the section and the key when new, else replaces the value in place.
   void set(std::string_view section, std::string_view key, std::string_view value);
   // The number of the section (as section_name() counts), appended when new:
