@@ -120,12 +120,18 @@ std::optional<std::string> lookup_or_report(IfoContext& c, std::string_view sect
   return v;
 }
 
-std::optional<std::string_view> lookup_view_or_report(IfoContext& c, std::string_view section,
-                                                      std::string_view key,
-                                                      std::string_view caption) {
+std::optional<std::string_view> lookup_view(const IfoContext& c, std::string_view section,
+                                            std::string_view key) {
   std::optional<std::string_view> v = c.ifo.list_file.find(section, key);
   // As lookup_value: a value that begins with the marker is missing too.
   if (v && v->starts_with(kMissingMarker)) v.reset();
+  return v;
+}
+
+std::optional<std::string_view> lookup_view_or_report(IfoContext& c, std::string_view section,
+                                                      std::string_view key,
+                                                      std::string_view caption) {
+  std::optional<std::string_view> v = lookup_view(c, section, key);
   if (!v) report_missing(c, section, key, caption);
   return v;
 }

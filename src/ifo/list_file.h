@@ -70,6 +70,9 @@ std::optional<std::string> lookup_value(const ProfileFile& list, std::string_vie
 std::optional<std::string> lookup_value(const IfoContext& c, std::string_view section,
                                         std::string_view key);
 
+// lookup_value without a copy of the value: the view lasts until the list file next changes.
+std::optional<std::string_view> lookup_view(const IfoContext& c, std::string_view section,
+                                            std::string_view key);
 // lookup_or_report without a copy of the value: the view lasts until the list
 // file next changes (a table's fields are read one after another, each once).
 std::optional<std::string_view> lookup_view_or_report(IfoContext& c, std::string_view section,

@@ -749,9 +749,9 @@ class KeyReader {
   std::string key_of(const PgcField& f, std::size_t entry, std::size_t record) const {
     return field_key(section(record), f.row, entry);
   }
-  // Missing with the report every field key gets.
-  std::optional<std::string> read(std::string_view suffix) {
-    return lookup_or_report(c_, section_, key(suffix), kPgcMissingCaption);
+  // Missing with the report every field key gets. The view lasts until the list file changes.
+  std::optional<std::string_view> read(std::string_view suffix) {
+    return lookup_view_or_report(c_, section_, key(suffix), kPgcMissingCaption);
   }
   // Reads the keyed fields of the part into it, each missing one reported.
   void fields(std::span<const PgcField> part, std::span<std::uint8_t> into,
@@ -813,7 +813,7 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
   a.cell_position.clear();
   std::size_t n = 1;
   for (; a.cell_position.size() < PgcAssembly::kMaxCells; ++n) {
-    if (!lookup_value(c, section, k.key_of(kCellPosition[1], 0, n))) break;
+    if (!lookup_view(c, section, k.key_of(kCellPosition[1], 0, n))) break;
     std::array<std::uint8_t, PgcAssembly::kCellPositionSize> rec{};
     k.fields(kCellPosition, rec, n);
     a.cell_position.push_back(rec);
@@ -824,7 +824,7 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
   // Cell playback: the first missing category ends the list.
   a.cell_playback.clear();
   for (n = 1; a.cell_playback.size() < PgcAssembly::kMaxCells; ++n) {
-    if (!lookup_value(c, section, k.key_of(kCellPlayback[0], 0, n))) break;
+    if (!lookup_view(c, section, k.key_of(kCellPlayback[0], 0, n))) break;
     std::array<std::uint8_t, PgcAssembly::kCellPlaybackSize> rec{};
     k.fields(kCellPlayback, rec, n);
     a.cell_playback.push_back(rec);
@@ -838,7 +838,7 @@ void assemble_pgc(IfoContext& c, std::string_view section, std::string_view key_
   a.program_map_count = 0;
   for (n = 1; a.program_map_count < PgcAssembly::kMaxMapEntries; ++n) {
     const std::string key = k.key_of(kProgramEntry[0], n, 0);
-    auto v = lookup_value(c, section, key);
+    auto v = lookup_view(c, section, key);
     if (!v) break;
     auto cell = read_checked_decimal(c, section, key, *v, 1);
     a.program_map[a.program_map_count++] = cell ? static_cast<std::uint8_t>(*cell) : 0;
