@@ -474,7 +474,7 @@ void assemble_reserved_bytes(IfoContext& c, const FieldSection& section,
     if (k.size() <= kReservedKey.size() || !istarts_with(k, kReservedKey)) continue;
     std::string_view digits = k.substr(kReservedKey.size());
     if (!std::all_of(digits.begin(), digits.end(), is_decimal_digit)) continue;
-    auto value = lookup_value(c, section.name, key);
+    auto value = lookup_view(c, section.name, key);
     if (!value || !check_value(c, section.name, key, *value, FieldForm::hex_bytes, 1)) continue;
     const std::size_t off =
         digits.size() > 9 ? buffer.size() : static_cast<std::size_t>(parse_decimal(digits));

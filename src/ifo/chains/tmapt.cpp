@@ -225,15 +225,16 @@ void assemble_vts_tmapt(IfoContext& c, const IfoTable&) {
       key.cut(map);
       key.add("_entry").decimal(j, 2).add('_');
       const std::size_t entry = key.size();
-      auto flag = lookup_or_report(c, kMapSection, key.add("discon"), kMissingCaption);
+      // Views: nothing in this loop changes the list file.
+      auto flag = lookup_view_or_report(c, kMapSection, key.add("discon"), kMissingCaption);
       if (!flag) break;
       key.cut(entry);
-      auto address = lookup_or_report(c, kMapSection, key.add("address"), kMissingCaption);
+      auto address = lookup_view_or_report(c, kMapSection, key.add("address"), kMissingCaption);
       if (!address) break;
       // A sector address of 31 bits: bit 31 is the discontinuity flag.
       auto sector = read_checked_decimal(c, kMapSection, key, *address, 4, 0x7fffffff);
       std::uint32_t value = sector ? static_cast<std::uint32_t>(*sector) : 0;
-      if ((*flag)[0] == '1')
+      if (flag->starts_with('1'))
         value |= kDiscontinuity;
       else
         value &= ~kDiscontinuity;

@@ -151,7 +151,7 @@ void assemble_vobu_admap(IfoContext& c, const IfoTable& t) {
   for (;; ++i) {
     key.cut(kEntryKey.size());
     key.decimal(static_cast<std::int64_t>(i), 4);
-    auto v = lookup_value(c, section, key);
+    auto v = lookup_view(c, section, key);
     if (!v) break;
     // A sector address: no sign, 32 bits.
     auto sector = read_checked_decimal(c, section, key, *v, 4, 0xffffffff);
@@ -160,7 +160,7 @@ void assemble_vobu_admap(IfoContext& c, const IfoTable& t) {
   report_keys_after_gap(c, section, kEntryKey, "", i - 1, key);
   entries = std::move(out.data());
   // A map without entries is still a map when its end address is listed.
-  st.assembled = !entries.empty() || lookup_value(c, section, n.end_key).has_value();
+  st.assembled = !entries.empty() || lookup_view(c, section, n.end_key).has_value();
 }
 
 TableSize size_vobu_admap(IfoContext& c, const IfoTable& t) {
