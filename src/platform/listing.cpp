@@ -6,6 +6,10 @@
 
 namespace quillon {
 
+namespace {
+constexpr std::size_t kKeptLines = 1024;
+}  // namespace
+
 void Listing::add_line(std::string text) {
   if (sink_) {
     sink_->line(text);
@@ -33,9 +37,13 @@ void Listing::add_linef(const char* fmt, ...) {
 }
 
 void Listing::clear() {
-  // Give the room back: a listing of a large table would otherwise keep its
-  // size in memory through whatever the next command does.
-  std::vector<std::string>().swap(lines_);
+  // Give the room back when it is large: a listing of a large table would
+  // otherwise keep its size in memory through whatever the next command does.
+  // A page's worth is kept, as the next view of a table fills it again.
+  if (lines_.capacity() > kKeptLines)
+    std::vector<std::string>().swap(lines_);
+  else
+    lines_.clear();
   selected_ = -1;
   ++revision_;
 }
