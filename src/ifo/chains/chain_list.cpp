@@ -72,15 +72,15 @@ std::size_t entries_inside(Bytes data, std::size_t first, std::size_t count, std
 }
 
 std::uint16_t read_count16(IfoContext& c, std::string_view section, std::string_view key,
-                           const std::string& value) {
+                           std::string_view value) {
   constexpr std::int64_t kMax = std::numeric_limits<std::uint16_t>::max();
   std::int64_t n = read_decimal(value);
   if (n >= 0 && n <= kMax) return static_cast<std::uint16_t>(n);
   std::int64_t held = n < 0 ? 0 : kMax;
   c.shell.message_box(
-      format("In [%.*s] %.*s=%s does not fit its 16-bit field; %d are read",
+      format("In [%.*s] %.*s=%.*s does not fit its 16-bit field; %d are read",
              static_cast<int>(section.size()), section.data(), static_cast<int>(key.size()),
-             key.data(), value.c_str(), static_cast<int>(held)),
+             key.data(), static_cast<int>(value.size()), value.data(), static_cast<int>(held)),
       "Illegal source format!", MessageType::ok);
   return static_cast<std::uint16_t>(held);
 }

@@ -91,7 +91,7 @@ ChainList read_chain_list(Bytes data, std::size_t base, ChainWalk& walk);
 // A count read from the list file for a 16-bit field: a value beyond what the
 // field holds is cut to it after one message naming section, key and value.
 std::uint16_t read_count16(IfoContext& c, std::string_view section, std::string_view key,
-                           const std::string& value);
+                           std::string_view value);
 
 // One chain from its section: assemble_pgc, layout_pgc, copy_pgc into a
 // zeroed record of the laid-out size.

@@ -142,11 +142,12 @@ void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
   st.chains.clear();
   // A title set always has the table: without a count it is written empty.
   st.assembled = true;
-  auto v = lookup_or_report(c, kSection, "vts_pgci_srp_ns", kCaption);
+  // Views into the list file: nothing below changes it.
+  auto v = lookup_view_or_report(c, kSection, "vts_pgci_srp_ns", kCaption);
   if (!v) return;
   std::uint16_t count = read_count16(c, kSection, "vts_pgci_srp_ns", *v);
   // The start address of each chain that has a section of its own, and its index.
-  std::unordered_map<std::string, int> own;
+  std::unordered_map<std::string_view, int> own;
   ShortText cat_key("vts_pgc_cat"), sa_key("vts_pgci_sa"), section("vts_pgcit");
   for (std::size_t n = 1; n <= count; ++n) {
     const auto number = static_cast<std::int64_t>(n);
@@ -154,13 +155,13 @@ void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
     sa_key.cut(11);
     section.cut(9);
     std::uint32_t category = 0;
-    if (auto cat = lookup_or_report(c, kSection, cat_key.decimal(number, 2), kCaption))
+    if (auto cat = lookup_view_or_report(c, kSection, cat_key.decimal(number, 2), kCaption))
       category = parse_hex_number(*cat);
     section.decimal(number, 2);
     // A chain without a section of its own would report each of its keys; one
     // message says so instead, so a count far beyond the sections given stays
     // a few messages, not millions. Its record is what no key gives: a zeroed fixed part.
-    auto start = lookup_value(c, kSection, sa_key.decimal(number, 2));
+    auto start = lookup_view(c, kSection, sa_key.decimal(number, 2));
     if (c.ifo.list_file.key_count(section) == 0) {
       // A pointer to the record of a chain before it, as the disassembly writes it.
       if (auto it = start ? own.find(*start) : own.end(); it != own.end()) {
