@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,40 +19,35 @@ namespace quillon {
 
 namespace {
 
-// The bytes of a hex value of exactly n bytes (one leading "x" allowed).
-std::optional<std::vector<std::uint8_t>> hex_value(std::string_view value, std::size_t n) {
+// The bytes of a hex value of exactly out.size() bytes (one leading "x" allowed)
+// into out; false when the value is not of that form.
+bool read_hex_value(std::string_view value, std::span<std::uint8_t> out) {
   if (!value.empty() && value[0] == 'x') value.remove_prefix(1);
-  if (value.size() != 2 * n) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < value.size(); i += 2) {
-    unsigned byte = 0;
-    for (char ch : value.substr(i, 2)) {
-      if (!std::isxdigit(static_cast<unsigned char>(ch))) return std::nullopt;
-      byte = byte * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(ch))
-                                                   ? ch - '0'
-                                                   : std::tolower(ch) - 'a' + 10);
-    }
-    out.push_back(static_cast<std::uint8_t>(byte));
-  }
-  return out;
-}
-
-// hex_value into a fixed array, without a heap buffer: a chain's commands are many.
-template <std::size_t N>
-std::optional<std::array<std::uint8_t, N>> hex_array(std::string_view value) {
-  if (!value.empty() && value[0] == 'x') value.remove_prefix(1);
-  if (value.size() != 2 * N) return std::nullopt;
-  std::array<std::uint8_t, N> out{};
-  for (std::size_t i = 0; i < N; ++i) {
+  if (value.size() != 2 * out.size()) return false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
     unsigned byte = 0;
     for (char ch : value.substr(2 * i, 2)) {
-      if (!std::isxdigit(static_cast<unsigned char>(ch))) return std::nullopt;
+      if (!std::isxdigit(static_cast<unsigned char>(ch))) return false;
       byte = byte * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(ch))
                                                    ? ch - '0'
                                                    : std::tolower(ch) - 'a' + 10);
     }
     out[i] = static_cast<std::uint8_t>(byte);
   }
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> hex_value(std::string_view value, std::size_t n) {
+  std::vector<std::uint8_t> out(n);
+  if (!read_hex_value(value, out)) return std::nullopt;
+  return out;
+}
+
+// The same into a fixed array, without a heap buffer: a chain's commands are many.
+template <std::size_t N>
+std::optional<std::array<std::uint8_t, N>> hex_array(std::string_view value) {
+  std::array<std::uint8_t, N> out{};
+  if (!read_hex_value(value, out)) return std::nullopt;
   return out;
 }
 

@@ -470,9 +470,8 @@ void assemble_reserved_bytes(IfoContext& c, const FieldSection& section,
   for (std::size_t i = 0; n < list.section_count() && i < list.entry_count(n); ++i) {
     // The list file is only read below, so the view stays valid.
     const std::string_view key = list.key_at(n, i);
-    std::string_view k = key;
-    if (k.size() <= kReservedKey.size() || !istarts_with(k, kReservedKey)) continue;
-    std::string_view digits = k.substr(kReservedKey.size());
+    if (key.size() <= kReservedKey.size() || !istarts_with(key, kReservedKey)) continue;
+    std::string_view digits = key.substr(kReservedKey.size());
     if (!std::all_of(digits.begin(), digits.end(), is_decimal_digit)) continue;
     auto value = lookup_view(c, section.name, key);
     if (!value || !check_value(c, section.name, key, *value, FieldForm::hex_bytes, 1)) continue;

@@ -69,11 +69,18 @@ void SectionWriter::put_decimal(std::string_view key, std::int64_t value) {
   put(key, text.decimal(value));
 }
 
+std::optional<std::string_view> lookup_view(const ProfileFile& list, std::string_view section,
+                                            std::string_view key) {
+  std::optional<std::string_view> v = list.find(section, key);
+  // A value that begins with the marker is missing too.
+  if (v && v->starts_with(kMissingMarker)) v.reset();
+  return v;
+}
+
 std::optional<std::string> lookup_value(const ProfileFile& list, std::string_view section,
                                         std::string_view key) {
-  std::string v = list.get(section, key, kMissingMarker);
-  if (!v.empty() && v[0] == kMissingMarker[0]) return std::nullopt;
-  return v;
+  if (auto v = lookup_view(list, section, key)) return std::string(*v);
+  return std::nullopt;
 }
 
 std::optional<std::string> lookup_value(const IfoContext& c, std::string_view section,
@@ -122,10 +129,7 @@ std::optional<std::string> lookup_or_report(IfoContext& c, std::string_view sect
 
 std::optional<std::string_view> lookup_view(const IfoContext& c, std::string_view section,
                                             std::string_view key) {
-  std::optional<std::string_view> v = c.ifo.list_file.find(section, key);
-  // As lookup_value: a value that begins with the marker is missing too.
-  if (v && v->starts_with(kMissingMarker)) v.reset();
-  return v;
+  return lookup_view(c.ifo.list_file, section, key);
 }
 
 std::optional<std::string_view> lookup_view_or_report(IfoContext& c, std::string_view section,

@@ -71,6 +71,8 @@ std::optional<std::string> lookup_value(const IfoContext& c, std::string_view se
                                         std::string_view key);
 
 // lookup_value without a copy of the value: the view lasts until the list file next changes.
+std::optional<std::string_view> lookup_view(const ProfileFile& list, std::string_view section,
+                                            std::string_view key);
 std::optional<std::string_view> lookup_view(const IfoContext& c, std::string_view section,
                                             std::string_view key);
 // lookup_or_report without a copy of the value: the view lasts until the list

@@ -472,8 +472,7 @@ void ProfileFile::compact() {
 
 std::string ProfileFile::get(std::string_view section, std::string_view key,
                              std::string_view def) const {
-  const Entry* e = find_entry(section, key);
-  return std::string(cut_value(e ? value_of(*e) : def));
+  return std::string(find(section, key).value_or(cut_value(def)));
 }
 
 std::optional<std::string_view> ProfileFile::find(std::string_view section,

@@ -316,16 +316,15 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
   };
   const std::string sa_key = format("%s_lui_pgc_pgci_sa", n.lower);
   ShortText count_of(n.lower), start_of(n.lower), section(n.lower);
-  count_of.add("_lui");
-  start_of.add("_lu_srp");
-  section.add("_lu");
-  const std::size_t lower = std::string_view(n.lower).size();
+  const std::size_t count_stem = count_of.add("_lui").size();
+  const std::size_t start_stem = start_of.add("_lu_srp").size();
+  const std::size_t section_stem = section.add("_lu").size();
   for (std::size_t i = 1; i <= st.units.size(); ++i) {
     AssembledLanguageUnit& unit = st.units[i - 1];
     const auto number = static_cast<std::int64_t>(i);
-    count_of.cut(lower + 4);
+    count_of.cut(count_stem);
     count_of.decimal(number, 2).add("_pgci_srp_ns");
-    start_of.cut(lower + 7);
+    start_of.cut(start_stem);
     auto start = lookup_value(c, ut_section, start_of.decimal(number, 2).add("_lu_sa"));
     auto chains = lookup_value(c, lu_section, count_of);
     if (!chains) {
@@ -341,7 +340,7 @@ void assemble_pgci_ut(IfoContext& c, const IfoTable& t) {
     std::uint16_t m = read_count16(c, lu_section, count_of, *chains);
     // The start address of each chain of the unit given keys of its own, and its index.
     std::unordered_map<std::string, int> own_chain;
-    section.cut(lower + 3);
+    section.cut(section_stem);
     section.decimal(number, 2).add('_');
     const std::size_t unit_section = section.size();
     for (std::size_t j = 1; j <= m; ++j) {

@@ -148,12 +148,14 @@ void assemble_vts_pgcit(IfoContext& c, const IfoTable&) {
   std::uint16_t count = read_count16(c, kSection, "vts_pgci_srp_ns", *v);
   // The start address of each chain that has a section of its own, and its index.
   std::unordered_map<std::string_view, int> own;
-  ShortText cat_key("vts_pgc_cat"), sa_key("vts_pgci_sa"), section("vts_pgcit");
+  ShortText cat_key("vts_pgc_cat"), sa_key("vts_pgci_sa"), section(kSection);
+  const std::size_t cat_stem = cat_key.size(), sa_stem = sa_key.size(),
+                    section_stem = section.size();
   for (std::size_t n = 1; n <= count; ++n) {
     const auto number = static_cast<std::int64_t>(n);
-    cat_key.cut(11);
-    sa_key.cut(11);
-    section.cut(9);
+    cat_key.cut(cat_stem);
+    sa_key.cut(sa_stem);
+    section.cut(section_stem);
     std::uint32_t category = 0;
     if (auto cat = lookup_view_or_report(c, kSection, cat_key.decimal(number, 2), kCaption))
       category = parse_hex_number(*cat);
